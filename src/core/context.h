@@ -1,0 +1,54 @@
+// The process-wide records of one computer, held in one object that is passed to every routine
+// (so that a test can run two computers of a Work Group in one process). Each record belongs to
+// the module that defines it; the context only holds them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "lists/exclusions.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+#include "receive/received_changes.h"
+#include "settings/settings.h"
+
+namespace px {
+
+constexpr char kProgramName[] = "Paxtrel";
+
+struct Context {
+  // Platform, given by the program (or the test) that made the context.
+  Desktop* desktop = nullptr;
+  FileSystem* files = nullptr;
+  Environment env;
+  MemoryStatus (*queryMemory)() = ReadMemoryStatus;  // tests put in their own figures
+
+  // Registry and settings.
+  std::string programFolder;  // host path without a trailing separator
+  bool installPathFound = false;
+  Settings settings = BlankSettings();
+  DriveTable driveTable;
+  int32_t settingsLoadResult = 0;
+
+  // Status line.
+  StatusLine status;
+
+  // Scan, database sets and compare.
+  bool scanInProgress = false;
+  int currentDatabaseSet = 1;
+  int32_t actionItemLineCount = 0;
+  std::string lastListedFolder;
+
+  // Working tables.
+  ExclusionTable exclusions;
+  ReceivedChanges receivedChanges;
+};
+
+// A file of the program folder: the folder, a separator and the name.
+std::string ProgramFile(const Context& ctx, std::string_view name);
+
+// Joins a folder and a name with "\" for drive-letter paths and "/" for host paths.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+}  // namespace px

@@ -1,0 +1,18 @@
+// The status line and the message pump of long work.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace px {
+
+struct Context;
+
+// Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
+// modes leave the text as it was. Repaints at once.
+void SetStatus(Context& ctx, char mode, std::string_view text);
+// Shows n right-aligned in the 8-character counter field; repaints at once.
+void SetStatusCounter(Context& ctx, int32_t n);
+// Lets waiting window messages through without waiting for any (menu commands are dropped).
+void PumpMessages(Context& ctx);
+
+}  // namespace px

@@ -1,0 +1,38 @@
+// Byte-text helpers shared by every module. Names and paths are bytes; the only case mapping in
+// the system is a-z to A-Z, and every comparison compares bytes (no locale anywhere).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace px {
+
+constexpr char kCr = '\r';
+// The system's own special characters, single Windows-1252 bytes in every file.
+constexpr char kCreatedMark = '\xBB';   // 187 »
+constexpr char kUpdatedMark = '\x9B';   // 155 ›
+constexpr char kDeletedMark = '\xD7';   // 215 ×
+constexpr char kHintBullet = '\xA4';    // 164 ¤
+
+inline char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+std::string UpperAZ(std::string_view s);
+bool EqualUpperAZ(std::string_view a, std::string_view b);
+
+std::string_view TrimRight(std::string_view s);  // trailing blanks only
+std::string_view TrimLeft(std::string_view s);   // leading blanks only
+std::string PadRight(std::string_view s, size_t width);  // cut or blank-padded to width
+
+// n right-aligned in `width` columns; a number that does not fit gives `width` asterisks.
+std::string RightAligned(int64_t n, int width);
+// Appends n right-aligned (blank-padded) or zero-padded, without allocating beyond `out`.
+void AppendRightAligned(std::string& out, int64_t n, int width);
+void AppendZeroPadded(std::string& out, int64_t n, int width);
+
+// Upper-cased byte order with blanks padding the shorter text (so a text sorts before every
+// longer text that begins with it): the file-name order of the lists.
+int CompareNames(std::string_view a, std::string_view b);
+// The same, except that a backslash ranks immediately above the blank and below every other
+// character: the folder-path order of the lists (C:\A, C:\A\X, C:\A-B, C:\AB).
+int ComparePaths(std::string_view a, std::string_view b);
+
+}  // namespace px

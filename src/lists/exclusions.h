@@ -1,0 +1,60 @@
+// Exclusion, inclusion and mapping lists: "TXexcl.dat" (Send) and "RXexcl.dat" (Receive) in the
+// program folder share one format. Plain text, one item per line, CR LF; a reader takes at most
+// the first 600 characters of a line; a-z are upper-cased before parsing except in a mapping
+// target. After leading blanks are removed: ";" starts a comment, an empty line is skipped,
+// every other line is DRIVE ":\" FOLDERS "\" FILE [switches], with "*" for any drive. The file
+// part NAME[.EXT] matches anything where NAME or EXT begins with "*". Switches: /S subfolders
+// too, /I include, /N exclude without listing, /M TARGET map (Receive; the rest of the line is
+// the target). Without /I and /N an item is a plain exclusion. At most 512 items.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace px {
+
+struct Context;
+
+constexpr int MatchInclude = 1;
+constexpr int MatchExclude = 0;
+constexpr int MatchNoList = -1;
+constexpr int kMaxExclusionItems = 512;
+
+struct ExclusionItem {
+  std::string folder;     // upper case, no trailing "\"; [0] is the drive letter or "*"
+  std::string name;       // upper case; "*..." matches any name
+  std::string extension;  // upper case, without the "."; empty when none; "*..." any
+  int16_t subtreeLength = 0;  // length of `folder` with /S, else 0
+  int8_t code = 0;            // 1 /I, -1 /N, 0 plain exclusion
+  bool isMapping = false;
+  std::string mapTarget;  // as written, ending with "\"; empty without /M
+};
+
+struct ExclusionTable {
+  bool loaded = false;
+  std::vector<ExclusionItem> items;
+  std::unique_ptr<File> source;  // the list file opened by the caller, read by the first query
+};
+
+// Opens the list file for the run, creating it empty when missing; the first query reads it.
+// The caller reports a failure with ReportIoError and may retry.
+IoStatus OpenExclusionList(Context& ctx, const std::string& path);
+
+// Answers MatchInclude, MatchExclude or MatchNoList for a file (its list record, name from
+// column 31) in `folderPath`, or for the folder as a whole with the probe record "?.?".
+// `mappedFolder` is set to the mapping target that applies, or to empty when none applies.
+int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view fileRecord,
+                    std::string* mappedFolder);
+
+// Empties the table, so that the next query of a run reads a list file again.
+void ReleaseExclusions(Context& ctx);
+
+// The fourteen lines a new list starts with (the Windows and System folders are /usr and /etc in
+// drive-letter form, and the program folder likewise, when a drive holds them).
+std::vector<std::string> FillDefaultExclusions(Context& ctx);
+
+}  // namespace px

@@ -1,0 +1,50 @@
+// What the engine needs from a desktop: message boxes, the four-button question, the status
+// line, the message pump, a beep and a pause. Three implementations: Qt (the GUI), the terminal
+// (src/cli) and a scripted one for tests (tests/support). Texts are bytes as the engine makes
+// them (names in UTF-8, the system's own specials as single Windows-1252 bytes); converting them
+// for display is the implementation's business (see DisplayText).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace px {
+
+enum class Buttons { Ok, OkCancel, RetryCancel, YesNo, YesNoCancel, AbortRetryIgnore };
+enum class Icon { None, Stop, Exclamation, Question, Information };
+enum class Answer { Ok, Cancel, Abort, Retry, Ignore, Yes, No, YesToAll, NoToAll };
+enum class Owner { MainWindow, DataPane, None };
+enum class Beep { Question, Default };
+
+struct MessageBox {
+  Owner owner = Owner::MainWindow;
+  std::string title;  // already built ("Paxtrel: Error")
+  std::string text;   // line breaks are single CR bytes
+  Icon icon = Icon::None;
+  Buttons buttons = Buttons::Ok;
+  int defaultButton = 1;  // 1-3
+};
+
+struct StatusLine {
+  char mode = 'r';          // 'm' message, 'x' arrow prompt, 'r' idle
+  std::string text;         // at most 128 bytes
+  std::string counterText;  // 8 characters, all blanks when none is waiting
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual Answer ShowMessageBox(const MessageBox& box) = 0;
+  // The four-button confirmation dialog: Yes, No, Yes to All, No to All.
+  virtual Answer AskFourButtons(const std::string& title, const std::string& text) = 0;
+  virtual void RepaintStatus(const StatusLine& status) = 0;
+  virtual void RepaintPanes() = 0;  // after a box closes: status, data and title panes
+  virtual void PumpMessages() = 0;  // lets waiting window messages through; never waits
+  virtual void Sound(Beep beep) = 0;
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+// Text for a person: valid UTF-8 stays, any other byte is read as Windows-1252; CR line breaks
+// become LF.
+std::string DisplayText(std::string_view bytes);
+
+}  // namespace px

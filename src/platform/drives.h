@@ -1,0 +1,65 @@
+// Drive letters on Linux. A drive map assigns the letters A-Z to roots, each with a type:
+// R removable, F fixed, N network, C CD-ROM, O other. It is kept in
+// $XDG_CONFIG_HOME/paxtrel/drives, a text file the user may edit, one drive per line:
+//
+//     LETTER TYPE ROOT          for example   C F /
+//                                             E R /media/ann/STICK
+//     LETTER TYPE removable                   E R removable
+//
+// "removable" binds the letter to whatever removable medium is mounted now (the first mount
+// under /media/$USER or /run/media/$USER), so sticks that mount at different paths share one
+// letter. Lines starting with "#" and blank lines are ignored; a line that does not parse is
+// ignored too (the letter then has no drive). Letters never change once given.
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/io_status.h"
+
+namespace px {
+
+constexpr std::string_view kRemovableMedium = "removable";
+
+struct Drive {
+  char type = ' ';   // ' ' when the letter has no drive
+  std::string root;  // host folder, or kRemovableMedium
+};
+
+struct DriveMap {
+  std::array<Drive, 26> drives;  // index 0 is A
+  const Drive& operator[](char letter) const;  // letter a-z or A-Z; anything else: an empty drive
+  Drive& operator[](char letter);
+};
+
+// Builds a map from /proc/self/mountinfo text: the root filesystem is C, further local disk
+// filesystems follow in mount-point order (D, E, ...), network filesystems get type N,
+// iso9660/udf type C, mounts under /media or /run/media type R; pseudo filesystems get none.
+DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env);
+
+// Reads the drive map file; when it is missing, makes the map from the mounted filesystems and
+// saves it, so the letters stay fixed from then on.
+DriveMap LoadDriveMap(const Environment& env);
+IoStatus SaveDriveMap(const Environment& env, const DriveMap& map);  // atomic
+std::string FormatDriveMap(const DriveMap& map);
+DriveMap ParseDriveMap(std::string_view text);
+
+// The host folder of a letter now ("" when the letter has none or its removable medium is
+// absent). Resolves the "removable" binding.
+std::string DriveRoot(const DriveMap& map, char letter, const Environment& env);
+
+// True for "X:" followed by nothing or by "\".
+bool IsDrivePath(std::string_view path);
+
+// "X:\A\B" -> root(X) + "/A/B". A component that does not exist in exactly that case resolves to
+// an existing entry whose name is equal under a-z/A-Z folding (as on FAT); components that do
+// not exist at all are kept as written, so a path to be created resolves too. A host path
+// (starting with "/") is returned unchanged. kIoNotFound when the letter has no drive.
+IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
+                     std::string* hostPath);
+
+// A drive "holds a readable disk" when its root is present and statvfs succeeds on it.
+bool DriveReady(const DriveMap& map, const Environment& env, char letter);
+
+}  // namespace px

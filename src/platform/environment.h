@@ -1,0 +1,22 @@
+// Where the per-user files live: HOME and the XDG base directories, read once from the process
+// environment so that tests can point a whole "computer" at a temporary tree.
+#pragma once
+#include <string>
+
+namespace px {
+
+struct Environment {
+  std::string home;        // $HOME
+  std::string configHome;  // $XDG_CONFIG_HOME or $HOME/.config
+  std::string dataHome;    // $XDG_DATA_HOME or $HOME/.local/share
+  std::string user;        // $USER (for /media/$USER), may be empty
+};
+
+// Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and USER; relative XDG values are ignored as the
+// base-directory specification says.
+Environment ReadEnvironment();
+
+// $XDG_CONFIG_HOME/paxtrel: the drive map and the registry file live here.
+std::string ConfigFolder(const Environment& env);
+
+}  // namespace px

@@ -1,0 +1,107 @@
+// The file layer: the only way the engine touches files and folders. Paths are either host paths
+// ("/home/ann/x") or drive-letter paths ("C:\Docs\x.txt", resolved through the drive map with
+// case folding, see drives.h). Every failure is an IoStatus (io_status.h).
+//
+// Attribute bits as the engine knows them: read-only = the owner has no write permission;
+// hidden = the name begins with "."; system = anything that is neither a regular file nor a
+// folder (links, fifos, sockets, devices); folder; archive = every regular file; volume label
+// never. Walks never follow symbolic links.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+#include "platform/io_status.h"
+#include "platform/local_time.h"
+
+namespace px {
+
+constexpr uint16_t kAttrReadOnly = 0x01;
+constexpr uint16_t kAttrHidden = 0x02;
+constexpr uint16_t kAttrSystem = 0x04;
+constexpr uint16_t kAttrVolumeLabel = 0x08;
+constexpr uint16_t kAttrFolder = 0x10;
+constexpr uint16_t kAttrArchive = 0x20;
+
+enum class EntryKind : uint8_t { Unknown, File, Folder, Other };
+
+struct EntryInfo {
+  int64_t size = 0;        // bytes, 64-bit
+  int64_t lastWrite = 0;   // seconds since the epoch
+  LocalTime lastWriteLocal;
+  uint16_t attributes = 0;
+  uint64_t device = 0;     // st_dev, so that walks stay on one filesystem
+};
+
+// One directory entry as the enumeration yields it: the name (valid until the next call of
+// Next) and a kind hint from the directory itself (Unknown when the filesystem gives none).
+struct RawEntry {
+  std::string_view name;
+  EntryKind kind = EntryKind::Unknown;
+};
+
+// An open directory. "." and ".." are never returned.
+class DirectoryReader {
+ public:
+  virtual ~DirectoryReader() = default;
+  // False at the end of the directory or when reading it fails.
+  virtual bool Next(RawEntry* entry) = 0;
+  // Size, times and attributes of the entry just returned, without following a link.
+  virtual IoStatus Stat(const RawEntry& entry, EntryInfo* info) = 0;
+};
+
+// An open file, read or written sequentially. Not buffered: callers read and write in blocks
+// (see core/text_io.h).
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `size` bytes; *got == 0 with kIoOk means the end of the file.
+  virtual IoStatus Read(char* buffer, size_t size, size_t* got) = 0;
+  virtual IoStatus Write(const char* data, size_t size) = 0;
+  virtual IoStatus Seek(int64_t offset) = 0;  // from the start
+  virtual IoStatus Close() = 0;               // also reports a failure the kernel delayed
+};
+
+enum class OpenMode : uint8_t {
+  Read,            // must exist
+  ReadWrite,       // created when missing, kept as it is
+  CreateTruncate,  // created or emptied
+  Append,          // created when missing, writes go to the end
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual IoStatus OpenDirectory(const std::string& path,
+                                 std::unique_ptr<DirectoryReader>* reader) = 0;
+  virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links
+  virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
+  virtual IoStatus Remove(const std::string& path) = 0;                         // a file
+  virtual IoStatus MakeFolder(const std::string& path) = 0;
+  virtual IoStatus RemoveFolder(const std::string& path) = 0;  // an empty folder
+  // Writes the whole file through a temporary file in the same folder, fsync and rename, so a
+  // crash leaves either the old or the new content.
+  virtual IoStatus WriteFileAtomically(const std::string& path, std::string_view data) = 0;
+  virtual IoStatus FreeBytes(const std::string& path, int64_t* bytes) = 0;  // statvfs
+  virtual IoStatus SetLastWriteTime(const std::string& path, const LocalTime& time) = 0;
+  // Read-only clears the write bits; clearing it gives the owner write permission back.
+  virtual IoStatus SetReadOnly(const std::string& path, bool readOnly) = 0;
+  // Host path of a drive-letter path (see ResolvePath); host paths pass unchanged.
+  virtual IoStatus Resolve(const std::string& path, std::string* hostPath) = 0;
+  virtual const DriveMap& Drives() const = 0;
+  virtual const Environment& Env() const = 0;
+};
+
+// The real file system over POSIX calls, with the given drive map.
+std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const Environment& env);
+
+// Reads a whole file into `data` (for small files: settings, records).
+IoStatus ReadWholeFile(FileSystem& fs, const std::string& path, std::string* data);
+
+bool FileExists(FileSystem& fs, const std::string& path);
+
+}  // namespace px

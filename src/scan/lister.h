@@ -1,0 +1,72 @@
+// The folder lister: the only way the program reads directories. ListFolder reads the entries of
+// one folder into the caller's array, filtered by attributes and bounded by a capacity;
+// ListFolderTree collects every folder of one drive breadth-first, staying on the filesystem of
+// the drive's root and never following links. Nothing is allocated per entry.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/local_time.h"
+
+namespace px {
+
+struct Context;
+
+constexpr int64_t kListCapBytes = 50331648;  // 48 MiB
+constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / 277
+constexpr size_t kMaxPathField = 255;
+
+// One directory entry. In a folder list the name is the folder's full drive-letter path.
+struct DirEntry {
+  int64_t size = 0;
+  LocalTime lastWrite;
+  uint16_t attributes = 0;  // kAttr* of platform/files.h
+  uint16_t nameLength = 0;
+  char name[kMaxPathField + 1];
+  std::string_view Name() const { return {name, nameLength}; }
+};
+
+struct EntryFilter {
+  bool includePlain = false;  // also enables the file-limit report
+  bool includeArchive = false;
+  bool includeReadOnly = false;
+  bool includeHidden = false;
+  bool includeSystem = false;
+  bool foldersOnly = false;
+  bool includeVolumeLabel = false;
+};
+
+// Names the list formats cannot carry, left out of a scan: how many, and the first one's path.
+struct ListOmissions {
+  int64_t count = 0;
+  std::string first;
+  void Note(std::string_view folder, std::string_view name);
+};
+
+// True when `name` can stand in a list or record: no "\" "<" ">" "|" "*", no control character,
+// no trailing blank, not empty.
+bool NameFitsLists(std::string_view name);
+
+// Entries the arrays of one scan may hold: min(half available physical + half available page
+// file, half available virtual), capped at byteCap, divided by 277.
+int32_t ComputeListCapacity(Context& ctx, int64_t byteCap);
+
+// Lists the entries matching `pattern` (a folder path + "\*.*", or the path of one entry; the
+// last part may hold * and ?) into entries[0..*count), at most `capacity`, in the order the
+// directory gives them. A folder that cannot be read gives 0 entries and no message. Entries
+// whose names do not fit the lists are left out and noted in `omissions` when it is given.
+void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32_t capacity,
+                int32_t* count, const EntryFilter& filter, ListOmissions* omissions = nullptr);
+
+// The folder list of `drive`: the root ("C:") first, then breadth-first, every path in full.
+// Folders whose names begin with "." are left out with everything below them, as are folders on
+// another filesystem, folders whose path would not fit its 255-byte field, and of folder names
+// equal under case folding all but the first in byte order (noted in `omissions`).
+void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders, int32_t* count,
+                    ListOmissions* omissions = nullptr);
+
+void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern);
+void ReportFolderLimit(Context& ctx, int32_t capacity);
+
+}  // namespace px
