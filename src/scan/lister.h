@@ -18,11 +18,13 @@ constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / 277
 constexpr size_t kMaxPathField = 255;
 
 // One directory entry. In a folder list the name is the folder's full drive-letter path.
+// Plain fields only: a scan allocates room for up to 181702 of them at once, uninitialised, and
+// only the slots it fills are ever touched.
 struct DirEntry {
-  int64_t size = 0;
+  int64_t size;
   LocalTime lastWrite;
-  uint16_t attributes = 0;  // kAttr* of platform/files.h
-  uint16_t nameLength = 0;
+  uint16_t attributes;  // kAttr* of platform/files.h
+  uint16_t nameLength;
   char name[kMaxPathField + 1];
   std::string_view Name() const { return {name, nameLength}; }
 };
@@ -35,6 +37,7 @@ struct EntryFilter {
   bool includeSystem = false;
   bool foldersOnly = false;
   bool includeVolumeLabel = false;
+  uint64_t device = 0;  // when not 0, folders on another filesystem are left out
 };
 
 // Names the list formats cannot carry, left out of a scan: how many, and the first one's path.

@@ -1,0 +1,36 @@
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "core/context.h"
+#include "core/text.h"
+#include "scan/database_sets.h"
+#include "scan/drive_scan.h"
+#include "scan/lister.h"
+
+namespace px {
+
+int RunScanCommand(Context& ctx, const Args& args) {
+  if (!args.empty()) {
+    std::fputs("usage: paxtrel scan\n", stderr);
+    return 2;
+  }
+  std::string_view drives(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives);
+  ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
+  return result.skippedDrives.empty() ? 0 : 1;
+}
+
+int RunDatabaseCommand(Context& ctx, const Args& args) {
+  if (!args.empty()) {
+    std::fputs("usage: paxtrel database\n", stderr);
+    return 2;
+  }
+  DatabaseSetChoices choices = ReadDatabaseSetChoices(ctx);
+  for (int n = 1; n <= 3; ++n) {
+    std::string_view label = TrimRight(choices.labels[n - 1]);
+    std::printf("%d %s\n", n, label.empty() ? "(none)" : std::string(label).c_str());
+  }
+  return 0;
+}
+
+}  // namespace px

@@ -1,0 +1,21 @@
+// The subcommands of the terminal edition. Each gets the context of this computer (registry
+// read, settings loaded) and the words after its own name; it returns the exit status.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace px {
+
+struct Context;
+
+using Args = std::vector<std::string>;
+
+int RunSettingsCommand(Context& ctx, const Args& args);  // settings [set NAME VALUE]
+int RunDrivesCommand(Context& ctx, const Args& args);    // drives [set L T ROOT | unset L]
+int RunRulesCommand(Context& ctx, const Args& args);     // rules test send|receive FOLDER NAME
+int RunScanCommand(Context& ctx, const Args& args);      // scan
+int RunDatabaseCommand(Context& ctx, const Args& args);  // database
+// install [--program-folder DIR]: runs before the registry is read.
+int RunInstallCommand(const Args& args, const std::string& selfPath);
+
+}  // namespace px

@@ -1,0 +1,231 @@
+#include "scan/drive_scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "core/text_io.h"
+#include "scan/database_sets.h"
+#include "scan/lister.h"
+#include "scan/list_format.h"
+
+namespace px {
+
+namespace {
+
+// Keeps the main window from closing for as long as the scan runs, also when it is left through
+// EndProgram.
+struct ScanInProgressFlag {
+  explicit ScanInProgressFlag(Context& c) : ctx(c) { ctx.scanInProgress = true; }
+  ~ScanInProgressFlag() { ctx.scanInProgress = false; }
+  Context& ctx;
+};
+
+struct FreeMemory {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// The arrays of one scan, allocated once and reused for every drive and every folder. The
+// records are left uninitialised (an aggregate of plain fields may live in malloc'd memory), so
+// that only the slots a scan fills are ever touched.
+struct ScanArrays {
+  std::unique_ptr<DirEntry[], FreeMemory> records;
+  std::unique_ptr<int32_t[], FreeMemory> index;
+  int32_t capacity = 0;
+  // The sorted folder list of the current drive, kept while `records` holds one folder's files.
+  std::string folderPaths;
+  std::vector<uint32_t> folderEnds;
+  std::string line;
+};
+
+void AllocateArrays(Context& ctx, ScanArrays& a) {
+  if (a.capacity <= 0) return;
+  for (;;) {
+    a.records.reset(static_cast<DirEntry*>(std::malloc(sizeof(DirEntry) * size_t(a.capacity))));
+    a.index.reset(static_cast<int32_t*>(std::malloc(sizeof(int32_t) * size_t(a.capacity))));
+    if (a.records && a.index) return;
+    a.records.reset();
+    a.index.reset();
+    ReportIoError(ctx, 'A', kIoNoMemory, " ", kCancelExit);
+  }
+}
+
+// Opens a list file for writing; the list files have no recovery of their own.
+std::unique_ptr<File> CreateListFile(Context& ctx, const std::string& path) {
+  std::unique_ptr<File> file;
+  IoStatus st = ctx.files->Open(path, OpenMode::CreateTruncate, &file);
+  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+  return file;
+}
+
+void FinishListFile(Context& ctx, BufferedWriter& out, File& file, const std::string& path) {
+  IoStatus st = out.Flush();
+  IoStatus closed = file.Close();
+  if (st == kIoOk) st = closed;
+  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+}
+
+bool DriveCanBeListed(Context& ctx, char drive) {
+  if (!DriveReady(ctx.files->Drives(), ctx.env, drive)) return false;
+  std::unique_ptr<DirectoryReader> reader;
+  return ctx.files->OpenDirectory(std::string(1, drive) + ":\\", &reader) == kIoOk;
+}
+
+void ReportDriveNotReady(Context& ctx, char drive) {
+  std::string text = "Drive ";
+  text += drive;
+  text +=
+      " cannot be read. This drive will be skipped. Its changes will be found next time you "
+      "Send Files.";
+  ShowMessage(ctx, Owner::MainWindow, " ", text, "X", "O", 1);
+}
+
+void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
+  std::string text = RightAligned(omissions.count, 1);
+  text +=
+      omissions.count == 1 ? " file or folder was" : " files or folders were";
+  text +=
+      " left out of the lists because the lists cannot hold them: a name with \\ < > | * or a "
+      "control character, a name ending in a blank, a name that differs from another of its "
+      "folder only in letter case, a path longer than 255 characters, or a file larger than "
+      "99999999999 bytes. They are not sent, and they are not deleted elsewhere. The first is:";
+  text += kCr;
+  text += omissions.first;
+  ShowMessage(ctx, Owner::MainWindow, " ", text, "!", "O", 1);
+}
+
+// Sorts and writes the folder list of one drive, keeping the sorted paths in memory.
+void WriteFolderList(Context& ctx, ScanArrays& a, int32_t folderCount, const std::string& path) {
+  DirEntry* records = a.records.get();
+  int32_t* index = a.index.get();
+  for (int32_t i = 0; i < folderCount; ++i) index[i] = i;
+  std::sort(index, index + folderCount, [records](int32_t x, int32_t y) {
+    return ComparePaths(records[x].Name(), records[y].Name()) < 0;
+  });
+  a.folderPaths.clear();
+  a.folderEnds.clear();
+  std::unique_ptr<File> file = CreateListFile(ctx, path);
+  BufferedWriter out(*file);
+  for (int32_t i = 0; i < folderCount; ++i) {
+    std::string_view folder = records[index[i]].Name();
+    a.folderPaths.append(folder);
+    a.folderEnds.push_back(uint32_t(a.folderPaths.size()));
+    out.WriteLine(folder);
+  }
+  FinishListFile(ctx, out, *file, path);
+}
+
+// Lists, sorts and writes the files of every folder of the drive into the new file list.
+void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const std::string& path) {
+  EntryFilter filter;
+  filter.includePlain = true;
+  filter.includeArchive = true;
+  filter.includeReadOnly = true;
+  DirEntry* records = a.records.get();
+  int32_t* index = a.index.get();
+  std::unique_ptr<File> file = CreateListFile(ctx, path);
+  BufferedWriter out(*file);
+  std::string pattern;
+  std::string& line = a.line;
+  int64_t total = 0;
+  uint32_t begin = 0;
+  for (uint32_t end : a.folderEnds) {
+    std::string_view folder(a.folderPaths.data() + begin, end - begin);
+    begin = end;
+    PumpMessages(ctx);
+    pattern.assign(folder);
+    pattern += "\\*.*";
+    int32_t found = 0;
+    ListFolder(ctx, pattern, records, a.capacity, &found, filter, &omissions);
+    for (int32_t i = 0; i < found; ++i) index[i] = i;
+    // Ties under case folding go by bytes so that the first in byte order is the one kept.
+    std::sort(index, index + found, [records](int32_t x, int32_t y) {
+      int c = CompareNames(records[x].Name(), records[y].Name());
+      return c != 0 ? c < 0 : records[x].Name() < records[y].Name();
+    });
+    int32_t kept = 0;
+    for (int32_t i = 0; i < found; ++i) {
+      if (kept > 0 && CompareNames(records[index[kept - 1]].Name(), records[index[i]].Name()) == 0) {
+        omissions.Note(folder, records[index[i]].Name());
+        continue;
+      }
+      index[kept++] = index[i];
+    }
+    line.clear();
+    AppendFolderHeader(line, kept, folder);
+    out.WriteLine(line);
+    total += kept;
+    SetStatusCounter(ctx, int32_t(std::min<int64_t>(total, INT32_MAX)));
+    for (int32_t i = 0; i < kept; ++i) {
+      const DirEntry& e = records[index[i]];
+      line.clear();
+      AppendFileLine(line, e.size, e.lastWrite, e.Name());
+      out.WriteLine(line);
+    }
+  }
+  FinishListFile(ctx, out, *file, path);
+}
+
+void RotateGenerations(Context& ctx, const std::string& programFolder, char drive) {
+  std::string current = JoinPath(programFolder, ListFileName("FILELIST.", drive));
+  FileSystem& fs = *ctx.files;
+  fs.Remove(current + "-3");
+  fs.Rename(current + "-2", current + "-3");
+  fs.Rename(current + "-1", current + "-2");
+  fs.Rename(current, current + "-1");
+  fs.Rename(JoinPath(programFolder, ListFileName("TEMPLIST.", drive)), current);
+}
+
+void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
+               const std::string& programFolder, char drive) {
+  std::string letter(1, drive);
+  SetStatus(ctx, 'm', "Finding folder list for drive " + letter);
+  int32_t folderCount = 0;
+  ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions);
+  SetStatusCounter(ctx, folderCount);
+
+  SetStatus(ctx, 'm', "Sorting folder list for drive " + letter);
+  WriteFolderList(ctx, a, folderCount, JoinPath(programFolder, ListFileName("DIRLIST.", drive)));
+
+  SetStatus(ctx, 'm', "Finding file list for drive " + letter);
+  WriteFileList(ctx, a, omissions, JoinPath(programFolder, ListFileName("TEMPLIST.", drive)));
+
+  SetStatus(ctx, 'm', "Backing up file lists for drive " + letter);
+  RotateGenerations(ctx, programFolder, drive);
+}
+
+}  // namespace
+
+ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
+                            const std::string& programFolder, int64_t byteCap) {
+  ScanInProgressFlag flag(ctx);
+  ScanResult result;
+  ScanArrays arrays;
+  arrays.capacity = ComputeListCapacity(ctx, byteCap);
+  AllocateArrays(ctx, arrays);
+
+  ListOmissions omissions;
+  bool anyScanned = false;
+  for (size_t i = 0; i < sourceDrives.size() && i < 24 && sourceDrives[i] != ' '; ++i) {
+    char drive = UpperAZ(sourceDrives[i]);
+    // A drive that cannot be read must not be listed as empty: every other computer would then
+    // delete its files. Its lists stay as they were for the next Send that can read it.
+    if (arrays.capacity <= 0 || !DriveCanBeListed(ctx, drive)) {
+      result.skippedDrives += drive;
+      ReportDriveNotReady(ctx, drive);
+      continue;
+    }
+    ScanDrive(ctx, arrays, omissions, programFolder, drive);
+    anyScanned = true;
+  }
+  if (omissions.count > 0) ReportOmissions(ctx, omissions);
+  if (anyScanned) StampDatabaseSets(ctx, programFolder);
+  return result;
+}
+
+}  // namespace px

@@ -1,0 +1,313 @@
+#include "scan/lister.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "scan/list_format.h"
+
+namespace px {
+
+void ListOmissions::Note(std::string_view folder, std::string_view name) {
+  if (count++ == 0) first = JoinPath(folder, name);
+}
+
+bool NameFitsLists(std::string_view name) {
+  if (name.empty() || name.back() == ' ') return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || c == '\\' || c == '<' || c == '>' || c == '|' || c == '*')
+      return false;
+  }
+  return true;
+}
+
+int32_t ComputeListCapacity(Context& ctx, int64_t byteCap) {
+  MemoryStatus m = ctx.queryMemory();
+  int64_t halfVirtual = m.availableVirtual / 2;
+  int64_t halfPhysical = m.availablePhysical / 2;
+  int64_t halfPageFile = m.availablePageFile / 2;
+  int64_t budget = std::min(halfPhysical + halfPageFile, halfVirtual);
+  if (budget > byteCap) budget = byteCap;
+  int64_t capacity = budget / 277;
+  return capacity > 0 ? int32_t(capacity) : 0;
+}
+
+namespace {
+
+// Windows wildcard matching of one name: * any run, ? any one character, letters a-z/A-Z equal.
+bool MatchWildcard(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || UpperAZ(pattern[p]) == UpperAZ(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && (pattern[p] == '*' || pattern[p] == '.')) ++p;
+  return p == pattern.size();
+}
+
+bool MatchesEverything(std::string_view pattern) { return pattern == "*.*" || pattern == "*"; }
+
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+uint16_t AttributesFromKind(EntryKind kind, std::string_view name) {
+  uint16_t a = 0;
+  if (!name.empty() && name[0] == '.') a |= kAttrHidden;
+  if (kind == EntryKind::Folder) a |= kAttrFolder;
+  if (kind == EntryKind::File) a |= kAttrArchive;
+  if (kind == EntryKind::Other) a |= kAttrSystem;
+  return a;
+}
+
+// The attribute test of a listing; `attributes` complete.
+bool Accepts(const EntryFilter& f, uint16_t a, std::string_view name) {
+  bool folder = (a & kAttrFolder) != 0;
+  if (folder && !name.empty() && name[0] == '.') return false;
+  if (f.foldersOnly) return folder;
+  if (a == 0 && !f.includePlain) return false;
+  if ((a & kAttrArchive) && !f.includeArchive) return false;
+  if ((a & kAttrReadOnly) && !f.includeReadOnly) return false;
+  if ((a & kAttrHidden) && !f.includeHidden) return false;
+  if ((a & kAttrSystem) && !f.includeSystem) return false;
+  if (folder) return false;
+  if ((a & kAttrVolumeLabel) && !f.includeVolumeLabel) return false;
+  return true;
+}
+
+// Whether an entry can be rejected from what the directory alone tells (no stat needed).
+bool RejectedBeforeStat(const EntryFilter& f, EntryKind kind, std::string_view name) {
+  if (kind == EntryKind::Unknown) return false;
+  uint16_t a = AttributesFromKind(kind, name);
+  if (f.foldersOnly) return kind != EntryKind::Folder || name[0] == '.';
+  // Read-only is not known yet, so only the tests that cannot depend on it.
+  if ((a & kAttrHidden) && !f.includeHidden) return true;
+  if ((a & kAttrSystem) && !f.includeSystem) return true;
+  if ((a & kAttrArchive) && !f.includeArchive) return true;
+  return (a & kAttrFolder) != 0;
+}
+
+void StoreName(DirEntry& e, std::string_view name) {
+  size_t n = std::min(name.size(), kMaxPathField);
+  memcpy(e.name, name.data(), n);
+  e.name[n] = '\0';
+  e.nameLength = uint16_t(n);
+}
+
+// The one-entry form of a listing: the pattern names one file or folder.
+void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int32_t* count,
+                  const EntryFilter& filter) {
+  std::string host;
+  EntryInfo info;
+  if (ctx.files->Resolve(path, &host) != kIoOk || ctx.files->Stat(host, &info) != kIoOk) return;
+  PumpMessages(ctx);
+  std::string_view name = host;
+  name = name.substr(name.rfind('/') + 1);
+  if (!Accepts(filter, info.attributes, name)) return;
+  if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device)
+    return;
+  DirEntry& e = entries[0];
+  e.size = info.size;
+  e.lastWrite = info.lastWriteLocal;
+  e.attributes = info.attributes;
+  StoreName(e, name);
+  *count = 1;
+}
+
+}  // namespace
+
+void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32_t capacity,
+                int32_t* count, const EntryFilter& filter, ListOmissions* omissions) {
+  *count = 0;
+  if (capacity <= 0) return;
+  size_t slash = pattern.rfind('\\');
+  std::string folder(slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash));
+  std::string_view wildcard = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  if (!HasWildcard(wildcard)) {
+    ListOneEntry(ctx, std::string(pattern), entries, count, filter);
+    return;
+  }
+  std::unique_ptr<DirectoryReader> reader;
+  if (ctx.files->OpenDirectory(folder, &reader) != kIoOk) return;
+  bool everything = MatchesEverything(wildcard);
+  RawEntry raw;
+  EntryInfo info;
+  while (reader->Next(&raw)) {
+    PumpMessages(ctx);
+    std::string_view name = raw.name;
+    if (!everything && !MatchWildcard(wildcard, name)) continue;
+    if (RejectedBeforeStat(filter, raw.kind, name)) continue;
+    bool needStat = !filter.foldersOnly || filter.device != 0 || raw.kind == EntryKind::Unknown;
+    if (needStat) {
+      if (reader->Stat(raw, &info) != kIoOk) continue;  // vanished since the directory was read
+    } else {
+      info.size = 0;
+      info.attributes = AttributesFromKind(raw.kind, name);
+    }
+    if (!Accepts(filter, info.attributes, name)) continue;
+    if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device)
+      continue;
+    if (omissions != nullptr && (!NameFitsLists(name) || info.size > kMaxListedSize)) {
+      omissions->Note(folder, name);
+      continue;
+    }
+    DirEntry& e = entries[*count];
+    e.size = info.size;
+    e.lastWrite = info.lastWriteLocal;
+    e.attributes = info.attributes;
+    StoreName(e, name);
+    if (++*count >= capacity) {
+      if (capacity > 1 && filter.includePlain) ReportFileLimit(ctx, capacity, TrimRight(pattern));
+      return;
+    }
+  }
+}
+
+namespace {
+
+// Orders names of one folder in list order, ties (names equal under case folding) by bytes, so
+// that of such a group the first in byte order comes first.
+bool NameBefore(std::string_view a, std::string_view b) {
+  int c = CompareNames(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
+
+// Leaves out, of the folders found in one parent (slots first..first+n), those whose full path
+// would not fit its field and all but the first in byte order of names equal under folding; turns
+// the others into full paths. Returns how many remain, packed from `first`.
+int32_t AdmitSubfolders(DirEntry* folders, int32_t first, int32_t n, std::string_view parent,
+                        std::vector<int32_t>& order, ListOmissions* omissions,
+                        std::string& scratch) {
+  order.clear();
+  for (int32_t i = 0; i < n; ++i) order.push_back(first + i);
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return NameBefore(folders[a].Name(), folders[b].Name());
+  });
+  // Rejected slots get nameLength 0, then the rest is packed.
+  std::string previousName;
+  for (int32_t slot : order) {
+    DirEntry& e = folders[slot];
+    std::string_view name = e.Name();
+    bool duplicate = !previousName.empty() && CompareNames(previousName, name) == 0;
+    bool fits = parent.size() + 1 + name.size() <= kMaxPathField;
+    if (duplicate || !fits) {
+      if (omissions != nullptr) omissions->Note(parent, name);
+      e.nameLength = 0;
+      continue;
+    }
+    previousName.assign(name);
+  }
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    DirEntry& e = folders[first + i];
+    if (e.nameLength == 0) continue;
+    scratch.assign(parent);
+    scratch += '\\';
+    scratch.append(e.Name());
+    DirEntry& target = folders[first + kept];
+    if (&target != &e) target = e;
+    StoreName(target, scratch);
+    ++kept;
+  }
+  return kept;
+}
+
+}  // namespace
+
+void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders, int32_t* count,
+                    ListOmissions* omissions) {
+  *count = 0;
+  if (capacity <= 0) return;
+  char root[3] = {UpperAZ(drive), ':', '\0'};
+  DirEntry& rootEntry = folders[0];
+  rootEntry.size = 0;
+  rootEntry.lastWrite = LocalTime{};
+  rootEntry.attributes = kAttrFolder;
+  StoreName(rootEntry, root);
+  *count = 1;
+
+  EntryFilter filter;
+  filter.foldersOnly = true;
+  EntryInfo rootInfo;
+  if (ctx.files->Stat(std::string(root) + "\\", &rootInfo) == kIoOk) filter.device = rootInfo.device;
+
+  std::vector<int32_t> order;
+  std::string pattern, scratch, parent;
+  int32_t levelBegin = 0;
+  int32_t levelEnd = 1;
+  while (levelBegin < levelEnd) {
+    for (int32_t i = levelBegin; i < levelEnd; ++i) {
+      PumpMessages(ctx);
+      int32_t room = capacity - *count;
+      if (room <= 0) {
+        ReportFolderLimit(ctx, capacity);
+        return;
+      }
+      parent.assign(folders[i].Name());
+      pattern.assign(parent);
+      pattern += "\\*.*";
+      int32_t found = 0;
+      ListFolder(ctx, pattern, folders + *count, room, &found, filter, omissions);
+      found = AdmitSubfolders(folders, *count, found, parent, order, omissions, scratch);
+      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx, ++*count);
+    }
+    levelBegin = levelEnd;
+    levelEnd = *count;
+  }
+}
+
+namespace {
+constexpr char kMaxAllowed[] = "There are more than the maximum allowed";
+constexpr char kVirtualMemoryHelp[] =
+    "close other programs to free memory, or delete unneeded files from disk to allow more "
+    "virtual memory. See Windows Help to configure Virtual Memory";
+
+void ShowLimit(Context& ctx, const std::string& text) {
+  ShowMessage(ctx, Owner::DataPane, "Error", text, "X", "O", 1);
+}
+}  // namespace
+
+void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
+  std::string text;
+  if (capacity >= kMaxListCapacity) {
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) + " files in folder " +
+           std::string(TrimRight(pattern)) +
+           " . Some files were ignored. To avoid this error in the future, delete unneeded files "
+           "from the folder.";
+  } else {
+    text = "Some files were ignored in folder " + std::string(TrimRight(pattern)) +
+           " because memory is low. To avoid this error in the future, delete unneeded files, or " +
+           kVirtualMemoryHelp;
+  }
+  ShowLimit(ctx, text);
+}
+
+void ReportFolderLimit(Context& ctx, int32_t capacity) {
+  std::string text;
+  if (capacity >= kMaxListCapacity) {
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) +
+           " folders on the disk. Some folders were ignored. To avoid this error in the future, "
+           "delete unneeded folders from the disk.";
+  } else {
+    text = std::string(
+               "Some folders were ignored because memory is low. To avoid this error in the "
+               "future, delete unneeded folders, or ") +
+           kVirtualMemoryHelp;
+  }
+  ShowLimit(ctx, text);
+}
+
+}  // namespace px

@@ -1,0 +1,183 @@
+#include "scan/drive_scan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scan/lister.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DriveScanTest : ::testing::Test {
+  TestComputer pc;
+  std::string c = pc.BindDrive('C');
+
+  ScanResult Scan(std::string_view drives = "C") {
+    return ScanSourceDrives(pc.ctx, drives, pc.ctx.programFolder, kListCapBytes);
+  }
+  std::string Program(std::string_view name) { return pc.ctx.programFolder + "/" + std::string(name); }
+  void File(const std::string& relative, size_t size, int year, int month, int day, int hour,
+            int minute, int second) {
+    WriteTestFile(c + "/" + relative, std::string(size, 'x'));
+    SetTestFileTime(c + "/" + relative, year, month, day, hour, minute, second);
+  }
+};
+
+TEST_F(DriveScanTest, ListsAreWrittenInTheirExactFormatAndOrder) {
+  File("LETTER.DOC", 700, 2003, 3, 7, 9, 5, 2);
+  File("A/c.txt", 1, 2010, 12, 31, 23, 59, 59);
+  File("A/B.TXT", 22, 1999, 1, 1, 0, 0, 0);
+  File("A/a.txt", 333, 2024, 10, 5, 14, 30, 9);
+  fs::create_directories(c + "/A/X");
+  fs::create_directories(c + "/A-B");
+  fs::create_directories(c + "/AB");
+  fs::create_directories(c + "/Bang!");
+
+  EXPECT_TRUE(Scan().skippedDrives.empty());
+
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")),
+            "C:\r\nC:\\A\r\nC:\\A\\X\r\nC:\\A-B\r\nC:\\AB\r\nC:\\Bang!\r\n");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
+            ":      1 C:\r\n"
+            "        700  3-07-03  9:05:02 LETTER.DOC\r\n"
+            ":      3 C:\\A\r\n"
+            "        333 10-05-24 14:30:09 a.txt\r\n"
+            "         22  1-01-99  0:00:00 B.TXT\r\n"
+            "          1 12-31-10 23:59:59 c.txt\r\n"
+            ":      0 C:\\A\\X\r\n"
+            ":      0 C:\\A-B\r\n"
+            ":      0 C:\\AB\r\n"
+            ":      0 C:\\Bang!\r\n");
+  EXPECT_FALSE(TestFileExists(Program("TEMPLIST.C")));
+  EXPECT_FALSE(TestFileExists(Program("FILELIST.C-1")));
+  EXPECT_TRUE(TestFileExists(Program("PX_DATABASE.dat")));
+}
+
+TEST_F(DriveScanTest, HiddenSystemAndReadOnlyAsTheFileLayerMapsThem) {
+  File("plain.txt", 1, 2020, 1, 2, 3, 4, 5);
+  File("ro.txt", 2, 2020, 1, 2, 3, 4, 5);
+  chmod((c + "/ro.txt").c_str(), 0444);
+  File(".profile", 3, 2020, 1, 2, 3, 4, 5);
+  File(".git/config", 4, 2020, 1, 2, 3, 4, 5);
+  fs::create_symlink("plain.txt", c + "/link.txt");
+  mkfifo((c + "/pipe").c_str(), 0644);
+
+  Scan();
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\n");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
+            ":      2 C:\r\n"
+            "          1  1-02-20  3:04:05 plain.txt\r\n"
+            "          2  1-02-20  3:04:05 ro.txt\r\n");
+}
+
+TEST_F(DriveScanTest, FiveScansKeepFourGenerationsNewestFirst) {
+  std::string previous[5];
+  for (int scan = 0; scan < 5; ++scan) {
+    File("f" + std::to_string(scan), size_t(scan), 2020, 1, 1, 0, 0, 0);
+    Scan();
+    previous[scan] = ReadTestFile(Program("FILELIST.C"));
+  }
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-1")), previous[3]);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-2")), previous[2]);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-3")), previous[1]);
+  EXPECT_FALSE(TestFileExists(Program("FILELIST.C-4")));
+  int lists = 0;
+  for (const auto& entry : fs::directory_iterator(pc.ctx.programFolder))
+    lists += entry.path().filename().string().rfind("FILELIST.C", 0) == 0;
+  EXPECT_EQ(lists, 4);
+}
+
+TEST_F(DriveScanTest, DriveThatCannotBeReadKeepsItsListsAndIsReported) {
+  File("keep.txt", 5, 2020, 1, 1, 0, 0, 0);
+  Scan();
+  Scan();
+  std::string latest = ReadTestFile(Program("FILELIST.C"));
+  std::string older = ReadTestFile(Program("FILELIST.C-1"));
+  std::string stamps = ReadTestFile(Program("PX_DATABASE.dat"));
+
+  pc.BindDriveTo('C', 'R', pc.Path("stick-not-inserted"));
+  std::string d = pc.BindDrive('D');
+  WriteTestFile(d + "/d.txt", "d");
+  pc.desktop.Expect("Drive C cannot be read. This drive will be skipped.", Answer::Ok);
+  ScanResult result = Scan("CD");
+  EXPECT_EQ(result.skippedDrives, "C");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), latest);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-1")), older);
+  EXPECT_FALSE(TestFileExists(Program("FILELIST.C-2")));
+  EXPECT_TRUE(TestFileExists(Program("FILELIST.D")));
+  EXPECT_NE(ReadTestFile(Program("PX_DATABASE.dat")), stamps);  // drive D was scanned
+
+  // Nothing scanned at all: the database sets do not move either.
+  stamps = ReadTestFile(Program("PX_DATABASE.dat"));
+  pc.desktop.Expect("Drive C cannot be read.", Answer::Ok);
+  EXPECT_EQ(Scan("C").skippedDrives, "C");
+  EXPECT_EQ(ReadTestFile(Program("PX_DATABASE.dat")), stamps);
+}
+
+TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
+  File("good.txt", 1, 2020, 1, 1, 0, 0, 0);
+  File("Readme", 1, 2020, 1, 1, 0, 0, 0);
+  File("README", 2, 2021, 1, 1, 0, 0, 0);  // byte order puts it first: it is kept
+  File("bad|name", 1, 2020, 1, 1, 0, 0, 0);
+  File("Sub/trailing ", 1, 2020, 1, 1, 0, 0, 0);
+  File("Sub/line\nbreak", 1, 2020, 1, 1, 0, 0, 0);
+  // Larger than the eleven size columns carry, without using the space.
+  WriteTestFile(c + "/huge.bin", "");
+  ASSERT_EQ(truncate((c + "/huge.bin").c_str(), 100000000000LL), 0);
+
+  pc.desktop.Expect("5 files or folders were left out of the lists", Answer::Ok);
+  Scan();
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
+            ":      2 C:\r\n"
+            "          1  1-01-20  0:00:00 good.txt\r\n"
+            "          2  1-01-21  0:00:00 README\r\n"
+            ":      0 C:\\Sub\r\n");
+  ASSERT_EQ(pc.desktop.shown().size(), 1u);
+  EXPECT_NE(pc.desktop.shown()[0].box.text.find("C:\\"), std::string::npos);
+}
+
+TEST_F(DriveScanTest, StatusLineTellsEachStep) {
+  File("x.txt", 1, 2020, 1, 1, 0, 0, 0);
+  Scan();
+  std::vector<std::string> texts;
+  for (const StatusLine& s : pc.desktop.statusHistory())
+    if (s.mode == 'm' && (texts.empty() || texts.back() != s.text)) texts.push_back(s.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Finding folder list for drive C",
+                                             "Sorting folder list for drive C",
+                                             "Finding file list for drive C",
+                                             "Backing up file lists for drive C"}));
+  EXPECT_GT(pc.desktop.pumps(), 0);
+}
+
+// Closing the window is refused while the scan runs: the flag is up whenever the scan pumps.
+class FlagWatchingDesktop : public ScriptedDesktop {
+ public:
+  explicit FlagWatchingDesktop(const Context& c) : ctx(c) {}
+  void PumpMessages() override {
+    ++pumps;
+    if (!ctx.scanInProgress) ++pumpsWithoutFlag;
+  }
+  const Context& ctx;
+  int pumps = 0;
+  int pumpsWithoutFlag = 0;
+};
+
+TEST_F(DriveScanTest, ScanInProgressIsSetForTheWholeScan) {
+  File("a/b.txt", 1, 2020, 1, 1, 0, 0, 0);
+  FlagWatchingDesktop desktop(pc.ctx);
+  pc.ctx.desktop = &desktop;
+  Scan();
+  EXPECT_GT(desktop.pumps, 0);
+  EXPECT_EQ(desktop.pumpsWithoutFlag, 0);
+  EXPECT_FALSE(pc.ctx.scanInProgress);
+}
+
+}  // namespace
+}  // namespace px
