@@ -2,13 +2,17 @@
 //
 //   scan_bench [--work DIR] [--runs N] [--sizes 10000,100000,300000] [--mktree PATH]
 //
-// For each size a tree is made once with mktree (kept in DIR between runs). Then, on a warm
+// For each size a tree is made once with mktree --size-dist small (kept in DIR between runs;
+// the scan reads metadata only, so small files keep the trees quick to make). Then, on a warm
 // cache, the median of N runs of
 //   - ScanSourceDrives of one drive bound to the tree, against
 //     find ROOT -xdev -printf '%s %T@ %p\n' > /dev/null
 //   - the compare walk of the tree's file list before and after `mktree --mutate 5`, against
 //     LC_ALL=C comm -3 --nocheck-order OLD NEW > /dev/null
-// is printed with the ratio ours / theirs.
+// is printed with the ratio ours / theirs, as wall-clock time and as processor time (user +
+// system; the fairer figure while other work runs on the machine).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,15 +58,36 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Processor seconds (user + system) of this process and of its finished children.
+double CpuSeconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage u;
+    getrusage(who, &u);
+    total += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
+             u.ru_stime.tv_usec / 1e6;
+  }
+  return total;
+}
+
+// Medians of wall-clock and processor seconds over `runs` runs. The processor figure is the
+// fairer one on a busy machine; on a quiet one the two agree.
+struct Timing {
+  double wall;
+  double cpu;
+};
+
 template <typename F>
-double MedianSeconds(int runs, F&& f) {
-  std::vector<double> t;
+Timing Measure(int runs, F&& f) {
+  std::vector<double> wall, cpu;
   for (int i = 0; i < runs; ++i) {
     auto start = Clock::now();
+    double cpuStart = CpuSeconds();
     f();
-    t.push_back(Seconds(Clock::now() - start));
+    cpu.push_back(CpuSeconds() - cpuStart);
+    wall.push_back(Seconds(Clock::now() - start));
   }
-  return Median(t);
+  return {Median(wall), Median(cpu)};
 }
 
 void Run(const std::string& command) {
@@ -97,6 +122,11 @@ int main(int argc, char** argv) {
   std::string mktree = "../shared/tools/mktree";
   int runs = 5;
   std::vector<long> sizes = {10000, 100000, 300000};
+  bool scanOnly = false;  // for profiling: only the scans of the first size
+  if (argc > 1 && std::string(argv[argc - 1]) == "--scan-only") {
+    scanOnly = true;
+    --argc;
+  }
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--work") work = value;
@@ -113,8 +143,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("%-8s %10s %10s %7s   %10s %10s %7s\n", "files", "scan s", "find s", "ratio",
-              "compare s", "comm s", "ratio");
+  std::printf("%-8s %-6s %10s %10s %7s   %10s %10s %7s\n", "files", "time", "scan s", "find s",
+              "ratio", "compare s", "comm s", "ratio");
   for (long size : sizes) {
     std::string base = work + "/" + std::to_string(size);
     std::string tree = base + "/tree";
@@ -122,18 +152,22 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(tree + ".done")) {
       std::filesystem::remove_all(base);
       std::filesystem::create_directories(base);
-      Run(mktree + " " + tree + " " + std::to_string(size) + " 1 > /dev/null");
+      Run(mktree + " --size-dist small " + tree + " " + std::to_string(size) + " 1 > /dev/null");
       Run("touch " + tree + ".done");
     }
     Computer pc(program, tree);
+    if (scanOnly) {
+      for (int i = 0; i < runs; ++i) px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes);
+      return 0;
+    }
 
     // Warm the cache, then time both.
     Run("find " + tree + " -xdev -printf '%s %T@ %p\\n' > /dev/null");
     px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes);
-    double scan = MedianSeconds(
-        runs, [&] { px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes); });
-    double find = MedianSeconds(
-        runs, [&] { Run("find " + tree + " -xdev -printf '%s %T@ %p\\n' > /dev/null"); });
+    Timing scan =
+        Measure(runs, [&] { px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes); });
+    Timing find =
+        Measure(runs, [&] { Run("find " + tree + " -xdev -printf '%s %T@ %p\\n' > /dev/null"); });
 
     // Two lists of the same tree, before and after a mutation of 5% of its files.
     std::string oldList = base + "/old.list", newList = base + "/new.list";
@@ -146,16 +180,19 @@ int main(int argc, char** argv) {
     std::string copyList = program + "/PX_COPYLIST.dat";
     std::string rules = program + "/TXexcl.dat";
     int32_t lines = 0;
-    double compare = MedianSeconds(runs, [&] {
+    Timing compare = Measure(runs, [&] {
       px::OpenExclusionList(pc.ctx, rules);
       lines = px::CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
       px::ReleaseExclusions(pc.ctx);
     });
-    double comm = MedianSeconds(runs, [&] {
+    Timing comm = Measure(runs, [&] {
       Run("LC_ALL=C comm -3 --nocheck-order " + oldList + " " + newList + " > /dev/null");
     });
-    std::printf("%-8ld %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f   (%d action lines)\n", size,
-                scan, find, scan / find, compare, comm, compare / comm, lines);
+    std::printf("%-8ld %-6s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f   (%d action lines)\n",
+                size, "wall", scan.wall, find.wall, scan.wall / find.wall, compare.wall,
+                comm.wall, compare.wall / comm.wall, lines);
+    std::printf("%-8s %-6s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f\n", "", "cpu", scan.cpu,
+                find.cpu, scan.cpu / find.cpu, compare.cpu, comm.cpu, compare.cpu / comm.cpu);
     std::fflush(stdout);
   }
   return 0;

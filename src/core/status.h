@@ -10,7 +10,10 @@ struct Context;
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
 // modes leave the text as it was. Repaints at once.
 void SetStatus(Context& ctx, char mode, std::string_view text);
-// Shows n right-aligned in the 8-character counter field; repaints at once.
+// Shows n right-aligned in the 8-character counter field ("********" when it does not fit);
+// repaints at once. The desktop draws the count once, over the right end of the line, and the
+// count is then no longer waiting (ctx.status.counterText is blank again); the next full paint of
+// the line covers it.
 void SetStatusCounter(Context& ctx, int32_t n);
 // Lets waiting window messages through without waiting for any (menu commands are dropped).
 void PumpMessages(Context& ctx);

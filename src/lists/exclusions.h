@@ -25,9 +25,9 @@ constexpr int MatchNoList = -1;
 constexpr int kMaxExclusionItems = 512;
 
 struct ExclusionItem {
-  std::string folder;     // upper case, no trailing "\"; [0] is the drive letter or "*"
-  std::string name;       // upper case; "*..." matches any name
-  std::string extension;  // upper case, without the "."; empty when none; "*..." any
+  std::string folder;         // upper case, no trailing "\"; [0] is the drive letter or "*"
+  std::string name;           // upper case; "*..." matches any name
+  std::string extension;      // upper case, without the "."; empty when none; "*..." any
   int16_t subtreeLength = 0;  // length of `folder` with /S, else 0
   int8_t code = 0;            // 1 /I, -1 /N, 0 plain exclusion
   bool isMapping = false;
@@ -38,23 +38,41 @@ struct ExclusionTable {
   bool loaded = false;
   std::vector<ExclusionItem> items;
   std::unique_ptr<File> source;  // the list file opened by the caller, read by the first query
+  std::string sourcePath;        // its path, for error reports and for reading it again
 };
 
 // Opens the list file for the run, creating it empty when missing; the first query reads it.
-// The caller reports a failure with ReportIoError and may retry.
+// A table still loaded from an earlier run is released first, so the file opened is the one
+// read. The caller reports a failure with ReportIoError and may retry.
 IoStatus OpenExclusionList(Context& ctx, const std::string& path);
 
 // Answers MatchInclude, MatchExclude or MatchNoList for a file (its list record, name from
-// column 31) in `folderPath`, or for the folder as a whole with the probe record "?.?".
-// `mappedFolder` is set to the mapping target that applies, or to empty when none applies.
+// column 31) in `folderPath`, or for the folder as a whole with the probe record "?.?" (or 30
+// blanks and "?.?"). Up to 256 characters of each are used. Every item is tested in file order
+// and the last matching item decides. `mappedFolder` (may be null) is set to the mapping target
+// that applies, ending with "\", or to empty when none applies.
+//
+// The first query after a release reads the list opened by OpenExclusionList (no list opened:
+// an empty table). Each refused line is shown in an "Error" box and skipped; after 512 items the
+// rest of the file is ignored after one box. A read failure other than the end of the file is
+// offered for Retry (the list is read again from its start); Cancel asks whether to exit, since
+// a list read only in part would silently change what is transferred.
 int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view fileRecord,
                     std::string* mappedFolder);
 
-// Empties the table, so that the next query of a run reads a list file again.
+// Empties the table and closes a list file not yet read, so that the next query of a run reads
+// a list file again.
 void ReleaseExclusions(Context& ctx);
 
-// The fourteen lines a new list starts with (the Windows and System folders are /usr and /etc in
-// drive-letter form, and the program folder likewise, when a drive holds them).
+// The lines a new list starts with, in order: the Windows folder (/usr), the System folder
+// (/etc) and the program folder in drive-letter form, each followed by "\*.* /s /n", then the
+// eleven fixed lines. A folder that no drive holds cannot be written as a list path, so its
+// line is left out: the result then has fewer than fourteen lines.
 std::vector<std::string> FillDefaultExclusions(Context& ctx);
+
+// The drive-letter form of a host folder ("/usr" -> "C:\usr" when C is bound to "/"): the
+// drive whose root is the longest leading part of the folder, "X:" and the rest with "/" turned
+// into "\". Empty when no drive holds the folder.
+std::string DriveLetterFolder(const Context& ctx, std::string_view hostFolder);
 
 }  // namespace px

@@ -34,7 +34,8 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
   virtual Answer ShowMessageBox(const MessageBox& box) = 0;
-  // The four-button confirmation dialog: Yes, No, Yes to All, No to All.
+  // The four-button confirmation dialog: Yes, No, Yes to All, No to All. Closing it without a
+  // button (close box, Escape) answers No, which changes nothing.
   virtual Answer AskFourButtons(const std::string& title, const std::string& text) = 0;
   virtual void RepaintStatus(const StatusLine& status) = 0;
   virtual void RepaintPanes() = 0;  // after a box closes: status, data and title panes
@@ -44,7 +45,9 @@ class Desktop {
 };
 
 // Text for a person: valid UTF-8 stays, any other byte is read as Windows-1252; CR line breaks
-// become LF.
+// (and CR LF pairs) become LF. The test is made per sequence, so names in UTF-8 and the
+// system's single-byte specials mix in one text; a pair of Windows-1252 bytes that happens to
+// form valid UTF-8 (such as "×" followed by "¤") shows as that UTF-8 character.
 std::string DisplayText(std::string_view bytes);
 
 }  // namespace px

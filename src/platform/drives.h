@@ -28,14 +28,18 @@ struct Drive {
 };
 
 struct DriveMap {
-  std::array<Drive, 26> drives;  // index 0 is A
+  std::array<Drive, 26> drives;                // index 0 is A
   const Drive& operator[](char letter) const;  // letter a-z or A-Z; anything else: an empty drive
   Drive& operator[](char letter);
 };
 
-// Builds a map from /proc/self/mountinfo text: the root filesystem is C, further local disk
-// filesystems follow in mount-point order (D, E, ...), network filesystems get type N,
-// iso9660/udf type C, mounts under /media or /run/media type R; pseudo filesystems get none.
+// Builds a map from /proc/self/mountinfo text. A is "R removable", the user's removable medium
+// (as the floppy drive was, so the default Transfer Drive A finds the stick mounted now); the
+// root filesystem is C; further filesystems follow in mount-point order (D, E, ...): local disk
+// filesystems type F, network filesystems N, iso9660/udf C, other mounts under /media or
+// /run/media R. The user's own media mounts (reached through A), pseudo filesystems, tmpfs,
+// mounts under /proc, /sys, /dev, /run, /boot, /efi, /snap and bind mounts of a part of a
+// filesystem get no letter. A later mount on the same point hides an earlier one.
 DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env);
 
 // Reads the drive map file; when it is missing, makes the map from the mounted filesystems and
@@ -49,13 +53,19 @@ DriveMap ParseDriveMap(std::string_view text);
 // absent). Resolves the "removable" binding.
 std::string DriveRoot(const DriveMap& map, char letter, const Environment& env);
 
+// The removable medium mounted now according to `mountinfo`: the first mount strictly below
+// /media/$USER or /run/media/$USER; "" when there is none.
+std::string RemovableMediumRoot(std::string_view mountinfo, const Environment& env);
+
 // True for "X:" followed by nothing or by "\".
 bool IsDrivePath(std::string_view path);
 
 // "X:\A\B" -> root(X) + "/A/B". A component that does not exist in exactly that case resolves to
 // an existing entry whose name is equal under a-z/A-Z folding (as on FAT); components that do
 // not exist at all are kept as written, so a path to be created resolves too. A host path
-// (starting with "/") is returned unchanged. kIoNotFound when the letter has no drive.
+// (starting with "/") is returned unchanged. Empty components and "." are dropped and ".."
+// takes back one component, never above the root, so a path cannot leave its drive.
+// kIoNotFound when the letter has no drive.
 IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
                      std::string* hostPath);
 

@@ -13,7 +13,7 @@ struct Environment {
 };
 
 // Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and USER; relative XDG values are ignored as the
-// base-directory specification says.
+// base-directory specification says. A missing HOME or USER is taken from the password entry.
 Environment ReadEnvironment();
 
 // $XDG_CONFIG_HOME/paxtrel: the drive map and the registry file live here.

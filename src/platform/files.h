@@ -29,11 +29,11 @@ constexpr uint16_t kAttrArchive = 0x20;
 enum class EntryKind : uint8_t { Unknown, File, Folder, Other };
 
 struct EntryInfo {
-  int64_t size = 0;        // bytes, 64-bit
-  int64_t lastWrite = 0;   // seconds since the epoch
+  int64_t size = 0;       // bytes, 64-bit
+  int64_t lastWrite = 0;  // seconds since the epoch
   LocalTime lastWriteLocal;
   uint16_t attributes = 0;
-  uint64_t device = 0;     // st_dev, so that walks stay on one filesystem
+  uint64_t device = 0;  // st_dev, so that walks stay on one filesystem
 };
 
 // One directory entry as the enumeration yields it: the name (valid until the next call of
@@ -102,6 +102,7 @@ std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const En
 // Reads a whole file into `data` (for small files: settings, records).
 IoStatus ReadWholeFile(FileSystem& fs, const std::string& path, std::string* data);
 
+// True when an entry that is not a folder exists at `path` (links are not followed).
 bool FileExists(FileSystem& fs, const std::string& path);
 
 }  // namespace px

@@ -17,4 +17,9 @@ LocalTime ToLocalTime(int64_t unixSeconds);  // localtime_r, cached per hour of 
 int64_t FromLocalTime(const LocalTime& t);   // mktime with the zone's own daylight rule
 LocalTime CurrentLocalTime();
 
+// ToLocalTime notices a zone change made with setenv("TZ") and tzset() by itself in most cases
+// (glibc replaces the zone names); a program that switches between zones with the same names
+// calls this after tzset().
+void ResetLocalTimeCache();
+
 }  // namespace px

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace px {
 
@@ -21,6 +22,9 @@ struct MemoryStatus {
 // Reads /proc/meminfo: MemTotal, MemAvailable, SwapTotal, SwapFree. The "page file" is physical
 // memory plus swap, as the Windows figure was. Never fails: an unreadable file gives zeros.
 MemoryStatus ReadMemoryStatus();
+// The same from /proc/meminfo text; missing figures count as zero (MemFree stands in for a
+// missing MemAvailable).
+MemoryStatus MemoryStatusFromMeminfo(std::string_view meminfo);
 
 // The host name, as the computer name of the Work Group (at most `maxLength` bytes kept).
 std::string ReadHostName(size_t maxLength);

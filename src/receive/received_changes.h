@@ -26,18 +26,33 @@ struct Context;
 constexpr size_t kReceivedKeyLength = 270;
 
 struct ReceivedChanges {
-  bool appendOpen = false;   // "XinList.dat" is open for appending in this run
-  int32_t entryCount = 0;    // for "XinList.num"
+  bool appendOpen = false;  // "XinList.dat" is open for appending in this run
+  int32_t entryCount = 0;   // for "XinList.num"
   std::unique_ptr<File> appendFile;
+  int64_t appendOffset = 0;  // where the next entry goes (a failed write is redone there)
   bool tableLoaded = false;
   int32_t tableCount = 0;
   std::unordered_set<std::string> table;  // 270-byte keys
+  std::string scratch;                    // the entry or key being built, reused
 };
 
+// Notes a file that Receive wrote or deleted. The first call of a run takes the count from
+// "XinList.num" (leading blanks, then up to 7 digits; none gives 0) and opens "XinList.dat". The
+// path is upper-cased (a-z only) and cut at 256 bytes. A failed write is offered for Retry (the
+// entry is written again in the same place); after Cancel the entry is not counted, and the file
+// will look like this computer's own change at the next Send.
 void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+// Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
+// a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(Context& ctx);
+// True when the path (any case) with this time is among the first "XinList.num" entries of
+// "XinList.dat". The first call after a release reads the files; without "XinList.num" every
+// answer is false and "XinList.dat" is not read. Paths are compared up to their 256th byte.
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+// Frees the lookup table, so that the next lookup reads both files again.
 void ReleaseReceivedChanges(Context& ctx);
+// Deletes "XinList.dat" and "XinList.num" (missing files are no error). When "XinList.dat"
+// cannot be deleted, "XinList.num" is kept too, so that the count still describes the file.
 void ClearReceivedChanges(Context& ctx);
 
 }  // namespace px

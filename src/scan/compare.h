@@ -20,9 +20,27 @@ struct Context;
 
 constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 
-// Writes "PX_COPYLIST.dat" and sets ctx.actionItemLineCount.
+// Scans the Source Drives, then compares each drive's new list "FILELIST." + X with generation
+// "FILELIST." + X + "-" + ctx.currentDatabaseSet, with the send list "TXexcl.dat". Writes
+// "PX_COPYLIST.dat" and sets ctx.actionItemLineCount. Drives the scan could not read are left
+// out without a further message; a drive without that generation is skipped with a message.
 void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
                          const std::string& programFolder, int64_t byteCap,
                          bool allowFileDeletion, bool allowFolderDeletion);
+
+// The walk of one drive on its own: compares the file list `oldList` with `newList` and writes
+// the items into `copyList` (created anew). Returns the number of lines written, also set in
+// ctx.actionItemLineCount. Precondition: the exclusion list is opened (OpenExclusionList); the
+// caller releases it afterwards.
+//
+// One pass over both lists, nothing allocated per line. A list that breaks its format (a header
+// promising more lines than follow, a line that is not a header or a file line, names or folders
+// out of order, a last line without its line end, no header at all) is reported once and taken
+// as ending there. For the old list that lists the files after that point as created and none as
+// deleted. For the new list it ends the walk at once: the rest of the old list would otherwise
+// turn into deletions. Read errors end the program (FatalFileError).
+int32_t CompareListFiles(Context& ctx, const std::string& oldList, const std::string& newList,
+                         const std::string& copyList, bool allowFileDeletion,
+                         bool allowFolderDeletion);
 
 }  // namespace px

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,11 +38,22 @@ struct ScanArrays {
   std::unique_ptr<DirEntry[], FreeMemory> records;
   std::unique_ptr<int32_t[], FreeMemory> index;
   int32_t capacity = 0;
-  // The sorted folder list of the current drive, kept while `records` holds one folder's files.
+  // The sorted folder list of the current drive, kept while `records` holds one folder's files,
+  // with the slot each folder had while the tree was walked (to find its cached files).
   std::string folderPaths;
   std::vector<uint32_t> folderEnds;
+  std::vector<int32_t> folderSlots;
+  FileCache cache;
   std::string line;
 };
+
+EntryFilter FileFilter() {
+  EntryFilter filter;
+  filter.includePlain = true;
+  filter.includeArchive = true;
+  filter.includeReadOnly = true;
+  return filter;
+}
 
 void AllocateArrays(Context& ctx, ScanArrays& a) {
   if (a.capacity <= 0) return;
@@ -109,23 +121,48 @@ void WriteFolderList(Context& ctx, ScanArrays& a, int32_t folderCount, const std
   });
   a.folderPaths.clear();
   a.folderEnds.clear();
+  a.folderSlots.clear();
   std::unique_ptr<File> file = CreateListFile(ctx, path);
   BufferedWriter out(*file);
   for (int32_t i = 0; i < folderCount; ++i) {
     std::string_view folder = records[index[i]].Name();
     a.folderPaths.append(folder);
     a.folderEnds.push_back(uint32_t(a.folderPaths.size()));
+    a.folderSlots.push_back(index[i]);
     out.WriteLine(folder);
   }
   FinishListFile(ctx, out, *file, path);
 }
 
 // Lists, sorts and writes the files of every folder of the drive into the new file list.
+// The files of one folder into records[0..): from the cache when the tree walk kept them all,
+// otherwise listed afresh.
+int32_t FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view folder,
+                    std::string& pattern, ListOmissions& omissions) {
+  const FileCache& cache = a.cache;
+  if (size_t(slot) < cache.folders.size() && cache.folders[size_t(slot)].complete) {
+    const FileCache::Range& range = cache.folders[size_t(slot)];
+    DirEntry* records = a.records.get();
+    int32_t n = 0;
+    for (uint32_t k = range.begin; k < range.end; ++k, ++n) {
+      const FileCache::File& f = cache.files[k];
+      DirEntry& e = records[n];
+      e.size = f.size;
+      e.lastWrite = f.lastWrite;
+      e.attributes = f.attributes;
+      e.nameLength = f.nameLength;
+      memcpy(e.name, cache.names.data() + f.nameOffset, f.nameLength);
+    }
+    return n;
+  }
+  pattern.assign(folder);
+  pattern += "\\*.*";
+  int32_t found = 0;
+  ListFolder(ctx, pattern, a.records.get(), a.capacity, &found, FileFilter(), &omissions);
+  return found;
+}
+
 void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const std::string& path) {
-  EntryFilter filter;
-  filter.includePlain = true;
-  filter.includeArchive = true;
-  filter.includeReadOnly = true;
   DirEntry* records = a.records.get();
   int32_t* index = a.index.get();
   std::unique_ptr<File> file = CreateListFile(ctx, path);
@@ -134,14 +171,11 @@ void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const 
   std::string& line = a.line;
   int64_t total = 0;
   uint32_t begin = 0;
-  for (uint32_t end : a.folderEnds) {
-    std::string_view folder(a.folderPaths.data() + begin, end - begin);
-    begin = end;
+  for (size_t f = 0; f < a.folderEnds.size(); ++f) {
+    std::string_view folder(a.folderPaths.data() + begin, a.folderEnds[f] - begin);
+    begin = a.folderEnds[f];
     PumpMessages(ctx);
-    pattern.assign(folder);
-    pattern += "\\*.*";
-    int32_t found = 0;
-    ListFolder(ctx, pattern, records, a.capacity, &found, filter, &omissions);
+    int32_t found = FolderFiles(ctx, a, a.folderSlots[f], folder, pattern, omissions);
     for (int32_t i = 0; i < found; ++i) index[i] = i;
     // Ties under case folding go by bytes so that the first in byte order is the one kept.
     std::sort(index, index + found, [records](int32_t x, int32_t y) {
@@ -186,7 +220,12 @@ void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
   std::string letter(1, drive);
   SetStatus(ctx, 'm', "Finding folder list for drive " + letter);
   int32_t folderCount = 0;
-  ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions);
+  FileCache& cache = a.cache;
+  cache.files.clear();
+  cache.names.clear();
+  cache.folders.clear();
+  cache.full = false;
+  ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions, &cache);
   SetStatusCounter(ctx, folderCount);
 
   SetStatus(ctx, 'm', "Sorting folder list for drive " + letter);
@@ -207,6 +246,9 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
   ScanResult result;
   ScanArrays arrays;
   arrays.capacity = ComputeListCapacity(ctx, byteCap);
+  arrays.cache.filter = FileFilter();
+  arrays.cache.capacity = arrays.capacity;
+  arrays.cache.byteBudget = size_t(std::max<int64_t>(byteCap, 0));
   AllocateArrays(ctx, arrays);
 
   ListOmissions omissions;

@@ -107,6 +107,38 @@ void StoreName(DirEntry& e, std::string_view name) {
   e.nameLength = uint16_t(n);
 }
 
+// Whether `filter` accepts the entry; reads its attributes into `info` only when it must.
+bool AcceptEntry(DirectoryReader& reader, const RawEntry& raw, const EntryFilter& filter,
+                 EntryInfo* info) {
+  if (RejectedBeforeStat(filter, raw.kind, raw.name)) return false;
+  if (!filter.foldersOnly || filter.device != 0 || raw.kind == EntryKind::Unknown) {
+    if (reader.Stat(raw, info) != kIoOk) return false;  // gone since the folder was read
+  } else {
+    info->size = 0;
+    info->attributes = AttributesFromKind(raw.kind, raw.name);
+  }
+  if (!Accepts(filter, info->attributes, raw.name)) return false;
+  return filter.device == 0 || !(info->attributes & kAttrFolder) || info->device == filter.device;
+}
+
+void KeepFile(FileCache& cache, std::string_view folder, std::string_view name,
+              const EntryInfo& info) {
+  if (cache.full || cache.limitHit) return;
+  if (!NameFitsLists(name) || info.size > kMaxListedSize) {
+    cache.omissions.Note(folder, name);
+    return;
+  }
+  if (cache.names.size() + name.size() + (cache.files.size() + 1) * sizeof(FileCache::File) >
+      cache.byteBudget) {
+    cache.full = true;
+    return;
+  }
+  cache.files.push_back({info.size, info.lastWriteLocal, info.attributes, uint16_t(name.size()),
+                         uint32_t(cache.names.size())});
+  cache.names.append(name);
+  if (++cache.folderCount >= cache.capacity) cache.limitHit = true;
+}
+
 // The one-entry form of a listing: the pattern names one file or folder.
 void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int32_t* count,
                   const EntryFilter& filter) {
@@ -130,7 +162,8 @@ void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int3
 }  // namespace
 
 void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32_t capacity,
-                int32_t* count, const EntryFilter& filter, ListOmissions* omissions) {
+                int32_t* count, const EntryFilter& filter, ListOmissions* omissions,
+                FileCache* files) {
   *count = 0;
   if (capacity <= 0) return;
   size_t slash = pattern.rfind('\\');
@@ -149,17 +182,11 @@ void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32
     PumpMessages(ctx);
     std::string_view name = raw.name;
     if (!everything && !MatchWildcard(wildcard, name)) continue;
-    if (RejectedBeforeStat(filter, raw.kind, name)) continue;
-    bool needStat = !filter.foldersOnly || filter.device != 0 || raw.kind == EntryKind::Unknown;
-    if (needStat) {
-      if (reader->Stat(raw, &info) != kIoOk) continue;  // vanished since the directory was read
-    } else {
-      info.size = 0;
-      info.attributes = AttributesFromKind(raw.kind, name);
-    }
-    if (!Accepts(filter, info.attributes, name)) continue;
-    if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device)
+    if (!AcceptEntry(*reader, raw, filter, &info)) {
+      if (files != nullptr && AcceptEntry(*reader, raw, files->filter, &info))
+        KeepFile(*files, folder, name, info);
       continue;
+    }
     if (omissions != nullptr && (!NameFitsLists(name) || info.size > kMaxListedSize)) {
       omissions->Note(folder, name);
       continue;
@@ -171,6 +198,7 @@ void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32
     StoreName(e, name);
     if (++*count >= capacity) {
       if (capacity > 1 && filter.includePlain) ReportFileLimit(ctx, capacity, TrimRight(pattern));
+      if (files != nullptr) files->cut = true;
       return;
     }
   }
@@ -225,10 +253,35 @@ int32_t AdmitSubfolders(DirEntry* folders, int32_t first, int32_t n, std::string
   return kept;
 }
 
+void BeginCachedFolder(FileCache& cache, int32_t slot) {
+  if (cache.folders.size() <= size_t(slot)) cache.folders.resize(size_t(slot) + 1);
+  cache.folders[size_t(slot)].begin = uint32_t(cache.files.size());
+  cache.folderCount = 0;
+  cache.limitHit = false;
+  cache.cut = false;
+  cache.omissions = ListOmissions{};
+}
+
+void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::string& pattern,
+                     ListOmissions* omissions) {
+  FileCache::Range& range = cache.folders[size_t(slot)];
+  range.complete = !cache.full && !cache.cut;
+  if (!range.complete) {
+    cache.files.resize(range.begin);  // listed again later, all of it
+    return;
+  }
+  range.end = uint32_t(cache.files.size());
+  if (omissions != nullptr && cache.omissions.count > 0) {
+    if (omissions->count == 0) omissions->first = cache.omissions.first;
+    omissions->count += cache.omissions.count;
+  }
+  if (cache.limitHit && cache.capacity > 1) ReportFileLimit(ctx, cache.capacity, pattern);
+}
+
 }  // namespace
 
 void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders, int32_t* count,
-                    ListOmissions* omissions) {
+                    ListOmissions* omissions, FileCache* files) {
   *count = 0;
   if (capacity <= 0) return;
   char root[3] = {UpperAZ(drive), ':', '\0'};
@@ -260,7 +313,9 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
       pattern.assign(parent);
       pattern += "\\*.*";
       int32_t found = 0;
-      ListFolder(ctx, pattern, folders + *count, room, &found, filter, omissions);
+      if (files != nullptr) BeginCachedFolder(*files, i);
+      ListFolder(ctx, pattern, folders + *count, room, &found, filter, omissions, files);
+      if (files != nullptr) EndCachedFolder(ctx, *files, i, pattern, omissions);
       found = AdmitSubfolders(folders, *count, found, parent, order, omissions, scratch);
       for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx, ++*count);
     }

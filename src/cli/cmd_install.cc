@@ -1,0 +1,128 @@
+// paxtrel install [--program-folder DIR]: a per-user installation. Copies the programs and help
+// files that stand beside the running program into the program folder and writes the program
+// key ("Path") and the uninstall entry, so that every other command finds its folder.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/commands.h"
+#include "core/context.h"
+#include "platform/environment.h"
+#include "platform/registry.h"
+#include "settings/registry_settings.h"
+
+namespace px {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] = "usage: paxtrel install [--program-folder DIR]\n";
+constexpr char kTerminalProgram[] = "paxtrel";
+
+// What an installation consists of. Only the terminal edition is required; the others are
+// copied when the build made them.
+std::vector<std::string> OptionalFiles() {
+  return {MainProgramFileName(), UninstallerFileName(), ReminderFileName(), "PXL010.hlp",
+          "PXL010.cnt"};
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "paxtrel install: %s\n", what.c_str());
+  return 1;
+}
+
+// Copies through a temporary file and a rename, so that a program that is running from the
+// program folder can be replaced and a failed copy leaves the old file in place.
+bool CopyInto(const fs::path& from, const fs::path& to, std::string* error) {
+  std::error_code ec;
+  if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;
+  fs::path temporary = to;
+  temporary += ".install-tmp";
+  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temporary, to, ec);
+  if (ec) {
+    *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+// The folder as the registry keeps it: absolute, normalized, without a trailing separator.
+std::string ProgramFolderText(const std::string& given) {
+  std::error_code ec;
+  fs::path folder = fs::absolute(given, ec);
+  if (ec) return "";
+  std::string text = folder.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+int WriteRegistry(const Environment& env, const std::string& folder) {
+  struct Entry {
+    std::string key;
+    std::string_view value;
+    std::string data;
+  };
+  const Entry entries[] = {
+      {ProgramKeyName(), kPathValue, folder},
+      {UninstallKeyName(), kDisplayNameValue, UninstallDisplayName()},
+      {UninstallKeyName(), kUninstallStringValue, JoinPath(folder, UninstallerFileName())},
+  };
+  for (const Entry& e : entries) {
+    IoStatus status = RegistryWriteString(env, e.key, e.value, e.data);
+    if (status != kIoOk) {
+      return Fail("cannot write the registry in " + ConfigFolder(env) + " (error " +
+                  std::to_string(status) + ")");
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunInstallCommand(const Args& args, const std::string& selfPath) {
+  Environment env = ReadEnvironment();
+  // The registry and the default program folder live under HOME.
+  if (env.home.empty()) return Fail("HOME is not set");
+  std::string given;
+  if (args.size() == 2 && args[0] == "--program-folder") {
+    given = args[1];
+  } else if (args.empty()) {
+    given = env.dataHome + "/paxtrel";
+  } else {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string folder = ProgramFolderText(given);
+  if (folder.empty()) return Fail("cannot make \"" + given + "\" an absolute folder");
+  if (folder.size() > kMaxInstallPath) {
+    return Fail("the program folder's path is longer than " + std::to_string(kMaxInstallPath) +
+                " bytes");
+  }
+
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec))
+    return Fail("cannot make the program folder " + folder + ": " + ec.message());
+
+  std::string error;
+  fs::path self = selfPath;
+  if (!CopyInto(self, fs::path(folder) / kTerminalProgram, &error)) return Fail(error);
+  std::printf("copied %s\n", kTerminalProgram);
+  for (const std::string& name : OptionalFiles()) {
+    fs::path source = self.parent_path() / name;
+    if (!fs::is_regular_file(source, ec)) continue;
+    if (!CopyInto(source, fs::path(folder) / name, &error)) return Fail(error);
+    std::printf("copied %s\n", name.c_str());
+  }
+
+  if (int failed = WriteRegistry(env, folder)) return failed;
+  std::printf("Paxtrel is installed in %s\nRun it as %s/%s\n", folder.c_str(), folder.c_str(),
+              kTerminalProgram);
+  return 0;
+}
+
+}  // namespace px

@@ -1,0 +1,60 @@
+// rules test send|receive FOLDER NAME: how the send or receive list treats one file, as the
+// compare and the Receive ask it. Prints "include", "exclude" or "no-list", and when a mapping
+// applies a tab and the folder the file would go to.
+#include <iostream>
+
+#include "cli/commands.h"
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "lists/exclusions.h"
+
+namespace px {
+namespace {
+
+constexpr char kRulesUsage[] = "usage: paxtrel rules test send|receive FOLDER NAME\n";
+
+// A drive-letter folder such as C: or C:\Docs.
+bool IsDriveLetterFolder(const std::string& s) {
+  char letter = UpperAZ(s.empty() ? ' ' : s[0]);
+  return s.size() >= 2 && letter >= 'A' && letter <= 'Z' && s[1] == ':' &&
+         (s.size() == 2 || s[2] == '\\');
+}
+
+const char* ResultWord(int result) {
+  if (result == MatchInclude) return "include";
+  if (result == MatchExclude) return "exclude";
+  return "no-list";
+}
+
+}  // namespace
+
+int RunRulesCommand(Context& ctx, const Args& args) {
+  if (args.size() != 4 || args[0] != "test" || (args[1] != "send" && args[1] != "receive") ||
+      args[3].empty()) {
+    std::cerr << kRulesUsage;
+    return 2;
+  }
+  const std::string& folder = args[2];
+  if (!IsDriveLetterFolder(folder)) {
+    std::cerr << "paxtrel: FOLDER must be a drive-letter path such as C:\\Docs\n" << kRulesUsage;
+    return 2;
+  }
+  std::string path = ProgramFile(ctx, args[1] == "send" ? "TXexcl.dat" : "RXexcl.dat");
+  for (;;) {
+    IoStatus status = OpenExclusionList(ctx, path);
+    if (status == kIoOk) break;
+    if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) return 1;
+  }
+  std::string record(30, ' ');
+  record += args[3];
+  std::string mappedFolder;
+  int result = QueryExclusions(ctx, folder, record, &mappedFolder);
+  ReleaseExclusions(ctx);
+  std::cout << ResultWord(result);
+  if (!mappedFolder.empty()) std::cout << '\t' << mappedFolder;
+  std::cout << '\n';
+  return 0;
+}
+
+}  // namespace px

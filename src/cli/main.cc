@@ -1,0 +1,104 @@
+// paxtrel: the terminal edition. The same engine, settings and files as the main program, with
+// the terminal as its message box.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/terminal_desktop.h"
+#include "core/context.h"
+#include "core/messages.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "settings/registry_settings.h"
+#include "settings/settings.h"
+
+namespace px {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: paxtrel COMMAND [ARGUMENTS]\n"
+    "\n"
+    "  install [--program-folder DIR]  install into DIR (default $XDG_DATA_HOME/paxtrel)\n"
+    "  settings                        show this computer's settings\n"
+    "  settings set NAME VALUE         change one setting\n"
+    "  drives                          show the drive letters: letter, type, root\n"
+    "  drives set LETTER TYPE ROOT     bind a letter; TYPE R, F, N, C or O; ROOT an absolute\n"
+    "                                  folder or \"removable\"\n"
+    "  drives unset LETTER             remove a letter\n"
+    "  rules test send|receive FOLDER NAME\n"
+    "                                  how the send or receive list treats a file\n"
+    "  scan                            scan the Source Drives\n"
+    "  database                        show the database sets\n";
+
+using CommandFunction = int (*)(Context&, const Args&);
+
+struct Command {
+  const char* name;
+  CommandFunction run;
+};
+
+constexpr Command kCommands[] = {
+    {"settings", RunSettingsCommand}, {"drives", RunDrivesCommand},     {"rules", RunRulesCommand},
+    {"scan", RunScanCommand},         {"database", RunDatabaseCommand},
+};
+
+// The path of this very executable, so that the installer copies what is running.
+std::string SelfPath(const char* argv0) {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) return std::string(buffer, size_t(length));
+  return argv0 ? std::string(argv0) : std::string();
+}
+
+int RunWithContext(CommandFunction run, const Args& args) {
+  Environment env = ReadEnvironment();
+  DriveMap drives = LoadDriveMap(env);
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(drives, env);
+  std::unique_ptr<TerminalDesktop> desktop = MakeStandardTerminalDesktop();
+  Context ctx;
+  ctx.desktop = desktop.get();
+  ctx.files = files.get();
+  ctx.env = env;
+  if (!ReadInstallPath(ctx)) {
+    ShowRegistryMissingMessage(ctx);
+    return 1;
+  }
+  ctx.settingsLoadResult = LoadSettings(ctx);
+  return run(ctx, args);
+}
+
+int Main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string name = argv[1];
+  Args args(argv + 2, argv + argc);
+  if (name == "help" || name == "--help" || name == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // The installer writes the registry, so it is the one command that runs without it.
+  if (name == "install") return RunInstallCommand(args, SelfPath(argv[0]));
+  for (const Command& command : kCommands) {
+    if (name == command.name) return RunWithContext(command.run, args);
+  }
+  std::fprintf(stderr, "paxtrel: unknown command \"%s\"\n\n%s", name.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+}  // namespace px
+
+int main(int argc, char** argv) {
+  try {
+    return px::Main(argc, argv);
+  } catch (const px::ProgramExit& exit) {
+    std::fflush(stdout);
+    return exit.code;
+  }
+}

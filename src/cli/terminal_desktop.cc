@@ -1,0 +1,229 @@
+#include "cli/terminal_desktop.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "core/messages.h"
+#include "core/text.h"
+
+namespace px {
+
+namespace {
+
+constexpr size_t kQuestionNameBytes = 300;
+
+// Lower-cases a-z and reduces every run of blanks and tabs to one blank, without blanks at
+// either end, so that "  Yes   to ALL " reads as "yes to all".
+std::string NormalizedAnswer(std::string_view line) {
+  std::string out;
+  bool pendingBlank = false;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      pendingBlank = !out.empty();
+      continue;
+    }
+    if (pendingBlank) out += ' ';
+    pendingBlank = false;
+    out += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  }
+  return out;
+}
+
+// Cuts UTF-8 text to at most `bytes` bytes without splitting a character.
+std::string_view CutUtf8(std::string_view text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// Cuts UTF-8 text to at most `columns` characters (one column each, which holds for the texts the
+// system shows).
+std::string_view CutColumns(std::string_view text, int columns) {
+  int seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen == columns) return text.substr(0, i);
+    ++seen;
+  }
+  return text;
+}
+
+// The question on one line, for the message that says it was left unanswered.
+std::string QuestionName(const std::string& title, const std::string& text) {
+  std::string flat;
+  for (char c : DisplayText(title + ": " + text)) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
+    flat += c;
+  }
+  std::string_view cut = CutUtf8(flat, kQuestionNameBytes);
+  return cut.size() < flat.size() ? std::string(cut) + "..." : flat;
+}
+
+}  // namespace
+
+TerminalDesktop::TerminalDesktop(std::istream& in, std::ostream& out, std::ostream& err,
+                                 TerminalOptions options)
+    : in_(in), out_(out), err_(err), options_(options) {}
+
+Answer TerminalDesktop::ShowMessageBox(const MessageBox& box) {
+  static constexpr Choice kOk[] = {{Answer::Ok, "o", "ok"}};
+  static constexpr Choice kOkCancel[] = {{Answer::Ok, "o", "ok"}, {Answer::Cancel, "c", "cancel"}};
+  static constexpr Choice kRetryCancel[] = {{Answer::Retry, "r", "retry"},
+                                            {Answer::Cancel, "c", "cancel"}};
+  static constexpr Choice kYesNo[] = {{Answer::Yes, "y", "yes"}, {Answer::No, "n", "no"}};
+  static constexpr Choice kYesNoCancel[] = {
+      {Answer::Yes, "y", "yes"}, {Answer::No, "n", "no"}, {Answer::Cancel, "c", "cancel"}};
+  static constexpr Choice kAbortRetryIgnore[] = {{Answer::Abort, "a", "abort"},
+                                                 {Answer::Retry, "r", "retry"},
+                                                 {Answer::Ignore, "i", "ignore"}};
+  const Choice* choices = kOk;
+  int count = 1;
+  switch (box.buttons) {
+    case Buttons::Ok:
+      break;
+    case Buttons::OkCancel:
+      choices = kOkCancel, count = 2;
+      break;
+    case Buttons::RetryCancel:
+      choices = kRetryCancel, count = 2;
+      break;
+    case Buttons::YesNo:
+      choices = kYesNo, count = 2;
+      break;
+    case Buttons::YesNoCancel:
+      choices = kYesNoCancel, count = 3;
+      break;
+    case Buttons::AbortRetryIgnore:
+      choices = kAbortRetryIgnore, count = 3;
+      break;
+  }
+  int defaultIndex =
+      (box.defaultButton >= 1 && box.defaultButton <= count) ? box.defaultButton - 1 : 0;
+  return Ask(box.title, box.text, choices, count, defaultIndex);
+}
+
+Answer TerminalDesktop::AskFourButtons(const std::string& title, const std::string& text) {
+  static constexpr Choice kFour[] = {{Answer::Yes, "y", "yes"},
+                                     {Answer::No, "n", "no"},
+                                     {Answer::YesToAll, "a", "yes to all"},
+                                     {Answer::NoToAll, "o", "no to all"}};
+  return Ask(title, text, kFour, 4, 1);
+}
+
+Answer TerminalDesktop::Ask(const std::string& title, const std::string& text,
+                            const Choice* choices, int count, int defaultIndex) {
+  ClearStatusLine();
+  out_ << '\n' << DisplayText(title) << '\n' << DisplayText(text) << '\n';
+  if (count == 1) {
+    out_.flush();
+    return choices[0].answer;
+  }
+  std::string prompt = "Answer ";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) prompt += ", ";
+    prompt += choices[i].letter;
+    prompt += " (";
+    prompt += choices[i].word;
+    prompt += ')';
+  }
+  prompt += " [Enter: ";
+  prompt += choices[defaultIndex].word;
+  prompt += "]: ";
+
+  for (;;) {
+    out_ << prompt;
+    out_.flush();
+    std::string line;
+    if (!std::getline(in_, line)) {
+      out_ << '\n';
+      out_.flush();
+      err_ << "paxtrel: end of input; this question was left unanswered: "
+           << QuestionName(title, text) << '\n';
+      err_.flush();
+      throw ProgramExit{2};
+    }
+    if (options_.echoAnswers) out_ << line << '\n';
+    std::string answer = NormalizedAnswer(line);
+    if (answer.empty()) return choices[defaultIndex].answer;
+    for (int i = 0; i < count; ++i) {
+      if (answer == choices[i].letter || answer == choices[i].word) return choices[i].answer;
+    }
+    out_ << "Please answer with one of the letters or words shown.\n";
+  }
+}
+
+void TerminalDesktop::RepaintStatus(const StatusLine& status) {
+  std::string_view counter = TrimLeft(status.counterText);
+  if (counter.empty()) {
+    // A full paint: the message of the mode, covering any count shown before.
+    message_ = status.mode == 'm' ? DisplayText(TrimRight(status.text)) : std::string();
+    counter_.clear();
+  } else {
+    // Only the count is drawn; the message keeps what it showed.
+    counter_.assign(counter);
+  }
+  // A scan counts once per folder: draw counts only now and then, so that the terminal (or a
+  // log) is not what the scan waits for. Messages are always drawn.
+  if (!counter.empty()) {
+    auto now = std::chrono::steady_clock::now();
+    auto gap = options_.statusOnTerminal ? std::chrono::milliseconds(100) : std::chrono::seconds(1);
+    if (now - lastCountDrawn_ < gap) return;
+    lastCountDrawn_ = now;
+  }
+  std::string line = message_;
+  if (!counter_.empty()) line += (line.empty() ? "" : "  ") + counter_;
+  if (line == statusLine_ && (statusShown_ == !line.empty() || !options_.statusOnTerminal)) return;
+  statusLine_ = line;
+  if (options_.statusOnTerminal) {
+    DrawStatusLine();
+  } else if (!line.empty()) {
+    err_ << line << '\n';
+    err_.flush();
+  }
+}
+
+void TerminalDesktop::RepaintPanes() {
+  if (options_.statusOnTerminal && !statusShown_) DrawStatusLine();
+}
+
+void TerminalDesktop::PumpMessages() {}
+
+void TerminalDesktop::Sound(Beep) {}
+
+void TerminalDesktop::Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TerminalDesktop::ClearStatusLine() {
+  if (!statusShown_) return;
+  err_ << "\r\x1b[K";
+  err_.flush();
+  statusShown_ = false;
+}
+
+void TerminalDesktop::DrawStatusLine() {
+  int columns = options_.columns > 1 ? options_.columns - 1 : 1;
+  err_ << '\r' << CutColumns(statusLine_, columns) << "\x1b[K";
+  err_.flush();
+  statusShown_ = !statusLine_.empty();
+}
+
+std::unique_ptr<TerminalDesktop> MakeStandardTerminalDesktop() {
+  TerminalOptions options;
+  options.statusOnTerminal = isatty(STDERR_FILENO) == 1;
+  options.echoAnswers = isatty(STDIN_FILENO) != 1;
+  winsize size = {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    options.columns = size.ws_col;
+  // Boxes go to the error stream with the status line, so that standard output carries only
+  // what a command answers (for scripts).
+  return std::make_unique<TerminalDesktop>(std::cin, std::cerr, std::cerr, options);
+}
+
+}  // namespace px

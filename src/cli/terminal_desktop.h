@@ -1,0 +1,71 @@
+// The desktop of the terminal edition. A message box prints its title, text and buttons to the
+// output stream and reads one answer line from the input stream: a button's letter or its word,
+// in any case ("r" or "retry", "y" or "yes"); an empty line takes the default button; anything
+// else asks again. A box whose only button is OK is printed only and reads nothing.
+//
+// The four-button question answers to y (Yes), n (No), a (Yes to all) and o (No to all); an
+// empty line takes No, the answer that changes nothing.
+//
+// At the end of the input no question can be answered: the desktop names the question on the
+// error stream and ends the program with ProgramExit{2}, never falling back on a default.
+//
+// Status texts and counters go to the error stream: on a terminal as one line that is rewritten
+// in place, otherwise as one line per change; a count alone is drawn at most ten times a second
+// on a terminal and once a second otherwise.
+#pragma once
+#include <chrono>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/desktop.h"
+
+namespace px {
+
+struct TerminalOptions {
+  bool statusOnTerminal =
+      false;                // the error stream is a terminal: the status line updates in place
+  bool echoAnswers = true;  // the input is not a terminal: answers are echoed after the prompt
+  int columns = 80;         // width of the terminal, for the status line that updates in place
+};
+
+class TerminalDesktop : public Desktop {
+ public:
+  TerminalDesktop(std::istream& in, std::ostream& out, std::ostream& err,
+                  TerminalOptions options = {});
+
+  Answer ShowMessageBox(const MessageBox& box) override;
+  Answer AskFourButtons(const std::string& title, const std::string& text) override;
+  void RepaintStatus(const StatusLine& status) override;
+  void RepaintPanes() override;  // redraws a status line that a box interrupted
+  void PumpMessages() override;  // nothing waits in a terminal
+  void Sound(Beep beep) override;
+  void Sleep(int milliseconds) override;
+
+ private:
+  struct Choice {
+    Answer answer;
+    const char* letter;
+    const char* word;
+  };
+  Answer Ask(const std::string& title, const std::string& text, const Choice* choices, int count,
+             int defaultIndex);
+  void ClearStatusLine();
+  void DrawStatusLine();
+
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  TerminalOptions options_;
+  std::string message_;       // the status message, display-converted
+  std::string counter_;       // the count drawn after it, "" when none
+  std::string statusLine_;    // the line as last drawn
+  bool statusShown_ = false;  // a terminal status line is on the screen
+  std::chrono::steady_clock::time_point lastCountDrawn_{};
+};
+
+// The terminal desktop on standard input, output and error, with the options their devices call
+// for.
+std::unique_ptr<TerminalDesktop> MakeStandardTerminalDesktop();
+
+}  // namespace px

@@ -1,0 +1,90 @@
+#include "core/context.h"
+#include "lists/exclusions.h"
+#include "platform/drives.h"
+
+namespace px {
+namespace {
+
+// The operating system's own trees: what the Windows folder and the System folder were.
+constexpr std::string_view kSystemFolders[] = {"/usr", "/etc"};
+
+constexpr std::string_view kFixedLines[] = {
+    "*:\\Program Files\\*.* /s /n",
+    "*:\\dos\\*.* /n",
+    "*:\\*.bat /s",
+    "*:\\*.dll /s",
+    "*:\\*.exe /s",
+    "*:\\*.ini /s",
+    "*:\\*.pif /s",
+    "*:\\*.sys /s",
+    "*:\\*.cab /s",
+    "*:\\*.cpy /s",
+    "*:\\recycled\\*.* /s /n",
+};
+
+constexpr std::string_view kTreeNotListed = "\\*.* /s /n";
+
+// The part of `folder` below `root`, or false when `root` does not hold it.
+bool BelowRoot(std::string_view root, std::string_view folder, std::string_view* rest) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  if (root == "/") {
+    *rest = folder.substr(1);
+    return true;
+  }
+  if (folder.substr(0, root.size()) != root) return false;
+  if (folder.size() == root.size()) {
+    *rest = {};
+    return true;
+  }
+  if (folder[root.size()] != '/') return false;  // /home/ann does not hold /home/anna
+  *rest = folder.substr(root.size() + 1);
+  return true;
+}
+
+void AddTreeLine(std::vector<std::string>& lines, const Context& ctx, std::string_view folder) {
+  std::string driveFolder = DriveLetterFolder(ctx, folder);
+  if (driveFolder.empty()) return;
+  lines.push_back(driveFolder + std::string(kTreeNotListed));
+}
+
+}  // namespace
+
+std::string DriveLetterFolder(const Context& ctx, std::string_view hostFolder) {
+  while (hostFolder.size() > 1 && hostFolder.back() == '/') hostFolder.remove_suffix(1);
+  if (hostFolder.empty() || hostFolder[0] != '/') return {};
+  const DriveMap& drives = ctx.files->Drives();
+  char bestLetter = 0;
+  size_t bestRootLength = 0;
+  std::string_view bestRest;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string root = DriveRoot(drives, letter, ctx.env);
+    std::string_view rest;
+    if (root.empty() || root[0] != '/' || !BelowRoot(root, hostFolder, &rest)) continue;
+    if (bestLetter == 0 || root.size() > bestRootLength) {
+      bestLetter = letter;
+      bestRootLength = root.size();
+      bestRest = rest;
+    }
+  }
+  if (bestLetter == 0) return {};
+  std::string out{bestLetter, ':'};
+  for (char c : bestRest) {
+    if (c == '/') {
+      if (out.back() != '\\') out += '\\';  // "//" is one separator
+      continue;
+    }
+    if (out.size() == 2) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> FillDefaultExclusions(Context& ctx) {
+  std::vector<std::string> lines;
+  for (std::string_view folder : kSystemFolders) AddTreeLine(lines, ctx, folder);
+  AddTreeLine(lines, ctx, ctx.programFolder);
+  for (std::string_view line : kFixedLines) lines.emplace_back(line);
+  return lines;
+}
+
+}  // namespace px

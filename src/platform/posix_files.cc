@@ -1,0 +1,382 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+
+#include "platform/files.h"
+
+namespace px {
+namespace {
+
+IoStatus LastError(bool writing) { return IoStatusFromErrno(errno, writing); }
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  for (;;) {
+    int fd = open(path, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+IoStatus WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t put = write(fd, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return LastError(true);
+    }
+    if (put == 0) return kIoDiskFull;  // a regular file writes nothing only when full
+    data += put;
+    size -= size_t(put);
+  }
+  return kIoOk;
+}
+
+// Closes and reports a failure the kernel delayed until now (NFS, quotas). EINTR still closes
+// the descriptor on Linux, so it must not be retried.
+IoStatus CloseReporting(int fd) {
+  if (close(fd) == 0 || errno == EINTR) return kIoOk;
+  return LastError(true);
+}
+
+std::string_view LastComponent(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void FillInfo(const struct stat& st, std::string_view name, EntryInfo* info) {
+  info->size = int64_t(st.st_size);
+  info->lastWrite = int64_t(st.st_mtim.tv_sec);
+  info->lastWriteLocal = ToLocalTime(info->lastWrite);
+  uint16_t attributes = 0;
+  if (!(st.st_mode & S_IWUSR)) attributes |= kAttrReadOnly;
+  if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
+  if (S_ISDIR(st.st_mode)) {
+    attributes |= kAttrFolder;
+  } else if (S_ISREG(st.st_mode)) {
+    attributes |= kAttrArchive;
+  } else {
+    attributes |= kAttrSystem;
+  }
+  info->attributes = attributes;
+  info->device = uint64_t(st.st_dev);
+}
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  IoStatus Read(char* buffer, size_t size, size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return kIoSystemError;
+    for (;;) {
+      ssize_t n = read(fd_, buffer, size);
+      if (n >= 0) {
+        *got = size_t(n);
+        return kIoOk;
+      }
+      if (errno != EINTR) return LastError(false);
+    }
+  }
+
+  IoStatus Write(const char* data, size_t size) override {
+    if (fd_ < 0) return kIoSystemError;
+    return WriteAll(fd_, data, size);
+  }
+
+  IoStatus Seek(int64_t offset) override {
+    if (fd_ < 0) return kIoSystemError;
+    return lseek(fd_, off_t(offset), SEEK_SET) < 0 ? LastError(false) : kIoOk;
+  }
+
+  IoStatus Close() override {
+    if (fd_ < 0) return kIoOk;
+    int fd = fd_;
+    fd_ = -1;
+    return CloseReporting(fd);
+  }
+
+ private:
+  int fd_;
+};
+
+// The record layout getdents64 fills in.
+struct KernelDirent {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// Reads the directory in large blocks straight from the kernel; entries are handed out as views
+// into the block, so nothing is allocated per entry.
+class PosixDirectoryReader : public DirectoryReader {
+ public:
+  explicit PosixDirectoryReader(int fd) : fd_(fd) {}
+  ~PosixDirectoryReader() override { close(fd_); }
+
+  bool Next(RawEntry* entry) override {
+    for (;;) {
+      if (pos_ >= length_) {
+        if (finished_) return false;
+        ssize_t n;
+        do {
+          n = getdents64(fd_, buffer_, sizeof buffer_);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+          finished_ = true;
+          return false;
+        }
+        pos_ = 0;
+        length_ = size_t(n);
+      }
+      const char* record = buffer_ + pos_;
+      const KernelDirent* d = reinterpret_cast<const KernelDirent*>(record);
+      pos_ += d->d_reclen;
+      const char* name = record + offsetof(KernelDirent, d_name);
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      entry->name = std::string_view(name);
+      switch (d->d_type) {
+        case DT_REG:
+          entry->kind = EntryKind::File;
+          break;
+        case DT_DIR:
+          entry->kind = EntryKind::Folder;
+          break;
+        case DT_UNKNOWN:
+          entry->kind = EntryKind::Unknown;
+          break;
+        default:
+          entry->kind = EntryKind::Other;
+          break;
+      }
+      return true;
+    }
+  }
+
+  IoStatus Stat(const RawEntry& entry, EntryInfo* info) override {
+    struct stat st;
+    const char* name = entry.name.data();
+    std::string copy;  // only when the caller passes a name that is not the block's own
+    if (name < buffer_ || name >= buffer_ + sizeof buffer_) {
+      copy.assign(entry.name);
+      name = copy.c_str();
+    }
+    if (fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return LastError(false);
+    FillInfo(st, entry.name, info);
+    return kIoOk;
+  }
+
+ private:
+  int fd_;
+  size_t pos_ = 0;
+  size_t length_ = 0;
+  bool finished_ = false;
+  alignas(8) char buffer_[32768];
+};
+
+std::atomic<unsigned> tempCounter{0};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  PosixFileSystem(const DriveMap& drives, const Environment& env) : drives_(drives), env_(env) {}
+
+  IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    int flags = O_CLOEXEC;
+    bool writing = true;
+    switch (mode) {
+      case OpenMode::Read:
+        flags |= O_RDONLY;
+        writing = false;
+        break;
+      case OpenMode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenMode::CreateTruncate:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    }
+    int fd = OpenRetrying(host.c_str(), flags, 0666);
+    if (fd < 0) return LastError(writing);
+    if (!writing) {
+      // A folder opens for reading on Linux; as a file it is refused, as Windows does.
+      struct stat st;
+      if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return kIoAccessDenied;
+      }
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return kIoOk;
+  }
+
+  IoStatus OpenDirectory(const std::string& path,
+                         std::unique_ptr<DirectoryReader>* reader) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    int fd = OpenRetrying(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError(false);
+    *reader = std::make_unique<PosixDirectoryReader>(fd);
+    return kIoOk;
+  }
+
+  IoStatus Stat(const std::string& path, EntryInfo* info) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return LastError(false);
+    FillInfo(st, LastComponent(host), info);
+    return kIoOk;
+  }
+
+  IoStatus Rename(const std::string& from, const std::string& to) override {
+    std::string hostFrom, hostTo;
+    if (IoStatus s = Resolve(from, &hostFrom)) return s;
+    if (IoStatus s = Resolve(to, &hostTo)) return s;
+    return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus Remove(const std::string& path) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    return unlink(host.c_str()) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus MakeFolder(const std::string& path) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    return mkdir(host.c_str(), 0777) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus RemoveFolder(const std::string& path) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    return rmdir(host.c_str()) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    struct stat old;
+    const bool replacing = lstat(host.c_str(), &old) == 0;
+    // A read-only file is not overwritten, as Windows refuses it too.
+    if (replacing && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR)) return kIoAccessDenied;
+
+    // A short name of its own, so that a long target name cannot make it too long.
+    const std::string folderPrefix(host.substr(0, host.size() - LastComponent(host).size()));
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+      temp = folderPrefix + ".px" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++) +
+             ".tmp";
+      fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) return LastError(true);
+    }
+    if (fd < 0) return kIoExists;
+
+    IoStatus status = WriteAll(fd, data.data(), data.size());
+    if (status == kIoOk && replacing && S_ISREG(old.st_mode) &&
+        fchmod(fd, old.st_mode & 07777) != 0)
+      status = LastError(true);
+    if (status == kIoOk && fsync(fd) != 0) status = LastError(true);
+    IoStatus closed = CloseReporting(fd);
+    if (status == kIoOk) status = closed;
+    if (status == kIoOk && rename(temp.c_str(), host.c_str()) != 0) status = LastError(true);
+    if (status != kIoOk) {
+      unlink(temp.c_str());
+      return status;
+    }
+    // Make the rename itself durable.
+    const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
+    int dirFd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+    return kIoOk;
+  }
+
+  IoStatus FreeBytes(const std::string& path, int64_t* bytes) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    struct statvfs vfs;
+    if (statvfs(host.c_str(), &vfs) != 0) return LastError(false);
+    *bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+    return kIoOk;
+  }
+
+  IoStatus SetLastWriteTime(const std::string& path, const LocalTime& time) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(FromLocalTime(time));
+    times[1].tv_nsec = 0;
+    if (utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return LastError(true);
+    return kIoOk;
+  }
+
+  IoStatus SetReadOnly(const std::string& path, bool readOnly) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) return LastError(false);
+    if (S_ISLNK(st.st_mode)) return kIoAccessDenied;  // chmod would change the link's target
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    if (mode == (st.st_mode & 07777)) return kIoOk;
+    return chmod(host.c_str(), mode) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus Resolve(const std::string& path, std::string* hostPath) override {
+    return ResolvePath(drives_, env_, path, hostPath);
+  }
+
+  const DriveMap& Drives() const override { return drives_; }
+  const Environment& Env() const override { return env_; }
+
+ private:
+  DriveMap drives_;
+  Environment env_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const Environment& env) {
+  return std::make_unique<PosixFileSystem>(drives, env);
+}
+
+IoStatus ReadWholeFile(FileSystem& fs, const std::string& path, std::string* data) {
+  data->clear();
+  std::unique_ptr<File> file;
+  if (IoStatus s = fs.Open(path, OpenMode::Read, &file)) return s;
+  char buffer[65536];
+  for (;;) {
+    size_t got = 0;
+    if (IoStatus s = file->Read(buffer, sizeof buffer, &got)) return s;
+    if (got == 0) break;
+    data->append(buffer, got);
+  }
+  return file->Close();
+}
+
+bool FileExists(FileSystem& fs, const std::string& path) {
+  EntryInfo info;
+  return fs.Stat(path, &info) == kIoOk && !(info.attributes & kAttrFolder);
+}
+
+}  // namespace px

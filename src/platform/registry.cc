@@ -1,0 +1,467 @@
+#include "platform/registry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <vector>
+
+namespace px {
+namespace {
+
+struct Value {
+  std::string name;
+  std::string data;
+};
+
+struct Key {
+  std::string name;
+  std::vector<Value> values;
+};
+
+using Store = std::vector<Key>;
+
+char FoldAZ(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
+  return true;
+}
+
+bool IsRunKey(std::string_view key) { return EqualFolded(key, kRunKey); }
+
+std::string RegistryPath(const Environment& env) { return ConfigFolder(env) + "/registry"; }
+
+// ---- the file ----------------------------------------------------------------------------
+
+bool MustEscape(char c, bool name) {
+  if (c == '%' || c == '\n' || c == '\r') return true;
+  return name && (c == '=' || c == '[' || c == ']' || c == '#');
+}
+
+void AppendEscaped(std::string* out, std::string_view text, bool name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (char c : text) {
+    if (MustEscape(c, name)) {
+      const unsigned char b = static_cast<unsigned char>(c);
+      *out += '%';
+      *out += kHex[b >> 4];
+      *out += kHex[b & 15];
+    } else {
+      *out += c;
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A "%" without two hex digits after it is taken as it stands.
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
+      out += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string FormatStore(const Store& store) {
+  std::string text =
+      "# Paxtrel registry. [key] lines, then name=data lines; %XX stands for the byte XX.\n";
+  for (const Key& key : store) {
+    text += '[';
+    AppendEscaped(&text, key.name, true);
+    text += "]\n";
+    for (const Value& value : key.values) {
+      AppendEscaped(&text, value.name, true);
+      text += '=';
+      AppendEscaped(&text, value.data, false);
+      text += '\n';
+    }
+  }
+  return text;
+}
+
+Key* FindKey(Store& store, std::string_view name) {
+  for (Key& key : store)
+    if (EqualFolded(key.name, name)) return &key;
+  return nullptr;
+}
+
+Value* FindValue(Key& key, std::string_view name) {
+  for (Value& value : key.values)
+    if (EqualFolded(value.name, name)) return &value;
+  return nullptr;
+}
+
+// Lines that do not parse are skipped; values before the first key line have no key and are
+// dropped. A repeated key or value name joins the first one.
+Store ParseStore(std::string_view text) {
+  Store store;
+  Key* current = nullptr;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      if (line.back() != ']' || line.size() < 2) {
+        current = nullptr;
+        continue;
+      }
+      std::string name = Unescape(line.substr(1, line.size() - 2));
+      current = FindKey(store, name);
+      if (!current) {
+        store.push_back(Key{std::move(name), {}});
+        current = &store.back();
+      }
+      continue;
+    }
+    size_t equals = line.find('=');
+    if (!current || equals == std::string_view::npos) continue;
+    std::string name = Unescape(line.substr(0, equals));
+    std::string data = Unescape(line.substr(equals + 1));
+    if (Value* value = FindValue(*current, name)) {
+      value->data = std::move(data);
+    } else {
+      current->values.push_back(Value{std::move(name), std::move(data)});
+    }
+  }
+  return store;
+}
+
+IoStatus ReadFileText(const std::string& path, std::string* text) {
+  text->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IoStatusFromErrno(errno, false);
+  char buffer[16384];
+  IoStatus status = kIoOk;
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) status = IoStatusFromErrno(errno, false);
+    if (got <= 0) break;
+    text->append(buffer, size_t(got));
+  }
+  close(fd);
+  return status;
+}
+
+std::atomic<unsigned> tempCounter{0};
+
+IoStatus WriteFileText(const std::string& path, std::string_view text) {
+  const std::string temp =
+      path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++);
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return IoStatusFromErrno(errno, true);
+  IoStatus status = kIoOk;
+  while (!text.empty()) {
+    ssize_t put = write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      status = put < 0 ? IoStatusFromErrno(errno, true) : kIoDiskFull;
+      break;
+    }
+    text.remove_prefix(size_t(put));
+  }
+  if (status == kIoOk && fsync(fd) != 0) status = IoStatusFromErrno(errno, true);
+  if (close(fd) != 0 && status == kIoOk && errno != EINTR) status = IoStatusFromErrno(errno, true);
+  if (status == kIoOk && rename(temp.c_str(), path.c_str()) != 0)
+    status = IoStatusFromErrno(errno, true);
+  if (status != kIoOk) {
+    unlink(temp.c_str());
+    return status;
+  }
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return kIoOk;
+}
+
+IoStatus MakeFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    if (mkdir(path.substr(0, i).c_str(), 0777) != 0 && errno != EEXIST)
+      return IoStatusFromErrno(errno, true);
+  }
+  return kIoOk;
+}
+
+Store LoadStore(const Environment& env) {
+  std::string text;
+  ReadFileText(RegistryPath(env), &text);
+  return ParseStore(text);
+}
+
+// Reads, changes and rewrites the store while holding the lock file, so that the three
+// programs never lose one another's changes. `change` returns kIoOk when the store is to be
+// written back, anything else to leave the file alone.
+template <typename Change>
+IoStatus UpdateStore(const Environment& env, Change change) {
+  const std::string folder = ConfigFolder(env);
+  if (IoStatus s = MakeFolders(folder)) return s;
+  int lockFd = open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (lockFd < 0) return IoStatusFromErrno(errno, true);
+  while (flock(lockFd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      IoStatus s = IoStatusFromErrno(errno, true);
+      close(lockFd);
+      return s;
+    }
+  }
+  std::string text;
+  IoStatus status = ReadFileText(RegistryPath(env), &text);
+  if (status == kIoNotFound) status = kIoOk;
+  if (status == kIoOk) {
+    Store store = ParseStore(text);
+    status = change(store);
+    if (status == kIoOk) status = WriteFileText(RegistryPath(env), FormatStore(store));
+  }
+  close(lockFd);  // releases the lock
+  return status;
+}
+
+// ---- the Run key: autostart entries ------------------------------------------------------
+
+std::string AutostartFolder(const Environment& env) { return env.configHome + "/autostart"; }
+
+bool IsUsableEntryName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+// The file of value `name`: an existing one whose name matches under folding, or the one to
+// create.
+std::string AutostartFile(const Environment& env, std::string_view name, bool* exists) {
+  const std::string folder = AutostartFolder(env);
+  std::string wanted = std::string(name) + ".desktop";
+  *exists = false;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (EqualFolded(entry->d_name, wanted)) {
+        wanted = entry->d_name;
+        *exists = true;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  return folder + "/" + wanted;
+}
+
+// The string escapes of Desktop Entry values.
+std::string EscapeDesktopString(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case ' ':
+        out += i == 0 ? "\\s" : " ";  // a leading blank would be taken as layout
+        break;
+      default:
+        out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string UnescapeDesktopString(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (text[++i]) {
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:  // not an escape: kept as written
+        out += '\\';
+        out += text[i];
+    }
+  }
+  return out;
+}
+
+// The Exec value of the [Desktop Entry] group.
+bool FindExec(std::string_view text, std::string* exec) {
+  bool inEntry = false;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] == '[') {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inEntry || line.substr(0, 4) != "Exec") continue;
+    std::string_view rest = line.substr(4);
+    while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    if (rest.empty() || rest[0] != '=') continue;
+    rest.remove_prefix(1);
+    while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    *exec = UnescapeDesktopString(rest);
+    return true;
+  }
+  return false;
+}
+
+IoStatus ReadRunValue(const Environment& env, std::string_view name, std::string* data) {
+  if (!IsUsableEntryName(name)) return kIoNotFound;
+  bool exists;
+  const std::string path = AutostartFile(env, name, &exists);
+  if (!exists) return kIoNotFound;
+  std::string text;
+  if (IoStatus s = ReadFileText(path, &text)) return s;
+  return FindExec(text, data) ? kIoOk : kIoNotFound;
+}
+
+IoStatus WriteRunValue(const Environment& env, std::string_view name, std::string_view data) {
+  if (!IsUsableEntryName(name)) return kIoAccessDenied;
+  if (IoStatus s = MakeFolders(AutostartFolder(env))) return s;
+  bool exists;
+  const std::string path = AutostartFile(env, name, &exists);
+  std::string text = "[Desktop Entry]\nType=Application\nName=";
+  text += EscapeDesktopString(name);
+  text += "\nExec=";
+  text += EscapeDesktopString(data);
+  text += "\n";
+  return WriteFileText(path, text);
+}
+
+IoStatus DeleteRunValue(const Environment& env, std::string_view name) {
+  if (!IsUsableEntryName(name)) return kIoNotFound;
+  bool exists;
+  const std::string path = AutostartFile(env, name, &exists);
+  if (!exists) return kIoNotFound;
+  return unlink(path.c_str()) == 0 ? kIoOk : IoStatusFromErrno(errno, true);
+}
+
+bool IsBelow(std::string_view key, std::string_view parent) {
+  return key.size() > parent.size() && key[parent.size()] == '\\' &&
+         EqualFolded(key.substr(0, parent.size()), parent);
+}
+
+}  // namespace
+
+bool RegistryKeyExists(const Environment& env, std::string_view key) {
+  if (IsRunKey(key)) return true;
+  Store store = LoadStore(env);
+  // A key whose subkeys exist exists too, as in the machine registry.
+  for (const Key& k : store)
+    if (EqualFolded(k.name, key) || IsBelow(k.name, key)) return true;
+  return false;
+}
+
+IoStatus RegistryCreateKey(const Environment& env, std::string_view key) {
+  if (IsRunKey(key)) return kIoOk;
+  // An existing key is only opened: the file is left alone.
+  if (RegistryKeyExists(env, key)) return kIoOk;
+  return UpdateStore(env, [&](Store& store) {
+    if (!FindKey(store, key)) store.push_back(Key{std::string(key), {}});
+    return kIoOk;
+  });
+}
+
+IoStatus RegistryReadString(const Environment& env, std::string_view key, std::string_view value,
+                            std::string* data) {
+  if (IsRunKey(key)) return ReadRunValue(env, value, data);
+  Store store = LoadStore(env);
+  Key* found = FindKey(store, key);
+  if (!found) return kIoNotFound;
+  Value* v = FindValue(*found, value);
+  if (!v) return kIoNotFound;
+  *data = v->data;
+  return kIoOk;
+}
+
+IoStatus RegistryWriteString(const Environment& env, std::string_view key, std::string_view value,
+                             std::string_view data) {
+  if (IsRunKey(key)) return WriteRunValue(env, value, data);
+  return UpdateStore(env, [&](Store& store) {
+    Key* found = FindKey(store, key);
+    if (!found) {
+      store.push_back(Key{std::string(key), {}});
+      found = &store.back();
+    }
+    if (Value* v = FindValue(*found, value)) {
+      v->data = std::string(data);
+    } else {
+      found->values.push_back(Value{std::string(value), std::string(data)});
+    }
+    return kIoOk;
+  });
+}
+
+IoStatus RegistryDeleteValue(const Environment& env, std::string_view key, std::string_view value) {
+  if (IsRunKey(key)) return DeleteRunValue(env, value);
+  return UpdateStore(env, [&](Store& store) {
+    Key* found = FindKey(store, key);
+    if (!found) return kIoNotFound;
+    for (auto it = found->values.begin(); it != found->values.end(); ++it) {
+      if (EqualFolded(it->name, value)) {
+        found->values.erase(it);
+        return kIoOk;
+      }
+    }
+    return kIoNotFound;
+  });
+}
+
+IoStatus RegistryDeleteKey(const Environment& env, std::string_view key) {
+  if (IsRunKey(key)) return kIoAccessDenied;  // the autostart folder is not ours to remove
+  return UpdateStore(env, [&](Store& store) {
+    size_t before = store.size();
+    std::erase_if(store,
+                  [&](const Key& k) { return EqualFolded(k.name, key) || IsBelow(k.name, key); });
+    return store.size() == before ? kIoNotFound : kIoOk;
+  });
+}
+
+}  // namespace px

@@ -1,0 +1,84 @@
+#include "settings/registry_settings.h"
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/registry.h"
+
+namespace px {
+namespace {
+
+// The first three characters of the version text: its trimmed length minus 3.
+std::string ShortVersion() {
+  std::string_view text = TrimRight(kVersionText);
+  return std::string(text.substr(0, text.size() - 3));
+}
+
+}  // namespace
+
+std::string VersionNumberText() {
+  std::string digits;
+  AppendZeroPadded(digits, kVersionNumber, 3);
+  return digits;
+}
+
+std::string ProgramKeyName() { return "Software\\Morvane\\Veltrin" + VersionNumberText(); }
+
+std::string UninstallKeyName() {
+  return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + std::string(kProgramName) +
+         ShortVersion();
+}
+
+std::string UninstallDisplayName() {
+  return std::string(kProgramName) + " version " + ShortVersion();
+}
+
+std::string MainProgramFileName() {
+  return "PXL" + VersionNumberText() + std::string(kExecutableSuffix);
+}
+
+std::string UninstallerFileName() {
+  return "uninst" + VersionNumberText() + std::string(kExecutableSuffix);
+}
+
+std::string ReminderFileName() { return "PXL_remind" + std::string(kExecutableSuffix); }
+
+bool ReadInstallPath(Context& ctx) {
+  ctx.programFolder.clear();
+  ctx.installPathFound = false;
+  std::string data;
+  if (RegistryReadString(ctx.env, ProgramKeyName(), kPathValue, &data) != kIoOk) return false;
+  if (data.size() > kMaxInstallPath) return false;
+  size_t nul = data.find('\0');
+  if (nul != std::string::npos) data.resize(nul);
+  if (data.empty() || data[0] != '/') return false;
+  ctx.programFolder = data;
+  ctx.installPathFound = true;
+  return true;
+}
+
+void ApplyReminderSetting(Context& ctx, bool on) {
+  if (!on) {
+    RegistryDeleteKey(ctx.env, kRemindersKey);
+    return;
+  }
+  if (RegistryCreateKey(ctx.env, kRemindersKey) != kIoOk) return;
+  RegistryWriteString(ctx.env, kRemindersKey, kPxlPathValue,
+                      JoinPath(ctx.programFolder, MainProgramFileName()));
+}
+
+std::string RegistryMissingText() {
+  std::string text = "The Windows Registry information pertaining to ";
+  text += kProgramName;
+  text += " is missing or corrupted.";
+  text += " Please un-install then re-install ";
+  text += kProgramName;
+  text += ".";
+  return text;
+}
+
+void ShowRegistryMissingMessage(Context& ctx) {
+  ShowMessage(ctx, Owner::MainWindow, "", RegistryMissingText(), "X", "O", 1);
+}
+
+}  // namespace px

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "cli/cli_run.h"
+#include "platform/registry.h"
+#include "settings/registry_settings.h"
+
+namespace px {
+namespace {
+
+bool IsExecutable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+std::string RegistryValue(const Environment& env, const std::string& key, std::string_view name) {
+  std::string data;
+  EXPECT_EQ(kIoOk, RegistryReadString(env, key, name, &data)) << key << " " << name;
+  return data;
+}
+
+TEST(InstallCommand, DefaultFolderIsUnderXdgDataHome) {
+  CliUser user;
+  CliResult r = user.Run(CliUser::Program(), {"install"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string folder = user.env.dataHome + "/paxtrel";
+  EXPECT_TRUE(IsExecutable(folder + "/paxtrel"));
+  EXPECT_EQ(folder, RegistryValue(user.env, ProgramKeyName(), "Path"));
+  EXPECT_EQ("Paxtrel version 1.0", RegistryValue(user.env, UninstallKeyName(), "DisplayName"));
+  EXPECT_EQ(folder + "/uninst010", RegistryValue(user.env, UninstallKeyName(), "UninstallString"));
+
+  // The installed program finds its folder and runs.
+  CliResult settings = user.Run(folder + "/paxtrel", {"settings"});
+  EXPECT_EQ(0, settings.exitCode) << settings.err;
+  EXPECT_NE(std::string::npos, settings.out.find("fontDivisor=33\n")) << settings.out;
+}
+
+TEST(InstallCommand, RelativeFolderIsStoredAbsoluteAndReinstallingOverItselfWorks) {
+  CliUser user;
+  // The program runs in the tree, so "apps/px/" is <tree>/apps/px.
+  CliResult r = user.Run(CliUser::Program(), {"install", "--program-folder", "apps/px/"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string folder = user.Path("apps/px");
+  EXPECT_EQ(folder, RegistryValue(user.env, ProgramKeyName(), "Path"));
+
+  CliResult again = user.Run(folder + "/paxtrel", {"install", "--program-folder", folder});
+  EXPECT_EQ(0, again.exitCode) << again.err;
+  EXPECT_TRUE(IsExecutable(folder + "/paxtrel"));
+  EXPECT_EQ(0, user.Run(folder + "/paxtrel", {"settings"}).exitCode);
+}
+
+TEST(InstallCommand, RefusesBadArgumentsAndWritesNothing) {
+  CliUser user;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"install", "--program-folder"},
+        std::vector<std::string>{"install", "--folder", "x"},
+        std::vector<std::string>{"install", "--program-folder", "/" + std::string(255, 'p')}}) {
+    CliResult r = user.Run(CliUser::Program(), args);
+    EXPECT_NE(0, r.exitCode) << args.back();
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_FALSE(RegistryKeyExists(user.env, ProgramKeyName()));
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,31 @@
+#include "platform/desktop.h"
+
+#include <gtest/gtest.h>
+
+namespace px {
+namespace {
+
+TEST(DesktopTest, DisplayTextKeepsUtf8AndReadsOtherBytesAsWindows1252) {
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain ASCII", "plain ASCII"},
+      {"Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x98\x80",
+       "Gr\xc3\xbc\xc3\x9f\x65 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      // The system's own special bytes: » › × ¤
+      {"\xbb\x9b \xd7 \xa4", "\xc2\xbb\xe2\x80\xba \xc3\x97 \xc2\xa4"},
+      {"\x80 \x81 \x9f", "\xe2\x82\xac \xc2\x81 \xc5\xb8"},
+      // Overlong, surrogate and cut-off sequences are not UTF-8.
+      {"\xc0\x80", "\xc3\x80\xe2\x82\xac"},
+      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xe2\x82\xac"},
+      {"x\xe2\x82", "x\xc3\xa2\xe2\x80\x9a"},
+      {"one\rtwo\r\nthree\n", "one\ntwo\nthree\n"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisplayText(c.bytes), c.shown) << c.bytes;
+}
+
+}  // namespace
+}  // namespace px

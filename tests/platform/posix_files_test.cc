@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "platform/files.h"
+#include "temp_tree.h"
+
+namespace px {
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree.MakeFolder("x");
+    drives['X'] = Drive{'F', tree.Path("x")};
+    fs = MakePosixFileSystem(drives, tree.env);
+  }
+  // Every entry of a folder with its kind hint and attributes.
+  struct Listed {
+    EntryKind kind;
+    EntryInfo info;
+  };
+  std::map<std::string, Listed> List(const std::string& path) {
+    std::map<std::string, Listed> listed;
+    std::unique_ptr<DirectoryReader> reader;
+    EXPECT_EQ(fs->OpenDirectory(path, &reader), kIoOk);
+    if (!reader) return listed;
+    RawEntry entry;
+    while (reader->Next(&entry)) {
+      Listed item{entry.kind, {}};
+      EXPECT_EQ(reader->Stat(entry, &item.info), kIoOk) << entry.name;
+      EXPECT_TRUE(listed.emplace(std::string(entry.name), item).second) << "twice: " << entry.name;
+    }
+    return listed;
+  }
+  std::string ReadAll(const std::string& path) {
+    std::string data;
+    EXPECT_EQ(ReadWholeFile(*fs, path, &data), kIoOk) << path;
+    return data;
+  }
+
+  TempTree tree;
+  DriveMap drives;
+  std::unique_ptr<FileSystem> fs;
+};
+
+TEST_F(PosixFilesTest, DirectoryReaderGivesKindsAndAttributes) {
+  tree.Write("x/plain.txt", "12345");
+  tree.Write("x/.hidden", "");
+  tree.Write("x/readonly.txt", "r");
+  chmod(tree.Path("x/readonly.txt").c_str(), 0444);
+  tree.MakeFolder("x/sub");
+  ASSERT_EQ(symlink("sub", tree.Path("x/link").c_str()), 0);
+  ASSERT_EQ(symlink("plain.txt", tree.Path("x/filelink").c_str()), 0);
+  ASSERT_EQ(mkfifo(tree.Path("x/pipe").c_str(), 0666), 0);
+  tree.Write("x/big.bin", "");
+  const int64_t big = 5LL * 1024 * 1024 * 1024 + 3;  // sparse, beyond 32 bits
+  ASSERT_EQ(truncate(tree.Path("x/big.bin").c_str(), big), 0);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("x/plain.txt").c_str(), times, 0), 0);
+  struct stat folder;
+  ASSERT_EQ(stat(tree.Path("x").c_str(), &folder), 0);
+
+  auto listed = List("X:\\");
+  ASSERT_EQ(listed.size(), 8u);
+  struct Expected {
+    const char* name;
+    EntryKind kind;
+    uint16_t attributes;
+  };
+  const Expected expected[] = {
+      {"plain.txt", EntryKind::File, kAttrArchive},
+      {".hidden", EntryKind::File, kAttrArchive | kAttrHidden},
+      {"readonly.txt", EntryKind::File, kAttrArchive | kAttrReadOnly},
+      {"sub", EntryKind::Folder, kAttrFolder},
+      {"link", EntryKind::Other, kAttrSystem},
+      {"filelink", EntryKind::Other, kAttrSystem},
+      {"pipe", EntryKind::Other, kAttrSystem},
+      {"big.bin", EntryKind::File, kAttrArchive},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    ASSERT_TRUE(listed.count(e.name));
+    const Listed& item = listed[e.name];
+    if (item.kind != EntryKind::Unknown) {
+      EXPECT_EQ(item.kind, e.kind);
+    }
+    EXPECT_EQ(item.info.attributes, e.attributes);
+    EXPECT_EQ(item.info.device, uint64_t(folder.st_dev));
+  }
+  EXPECT_EQ(listed["big.bin"].info.size, big);
+  EXPECT_EQ(listed["plain.txt"].info.size, 5);
+  EXPECT_EQ(listed["link"].info.size, 3);  // the link itself, not the folder it points to
+  EXPECT_EQ(listed["plain.txt"].info.lastWrite, 1700000000);
+  const LocalTime local = listed["plain.txt"].info.lastWriteLocal;
+  const time_t seconds = 1700000000;
+  struct tm expectedLocal;
+  localtime_r(&seconds, &expectedLocal);
+  EXPECT_EQ(local.year, expectedLocal.tm_year + 1900);
+  EXPECT_EQ(local.hour, expectedLocal.tm_hour);
+  EXPECT_EQ(local.minute, expectedLocal.tm_min);
+}
+
+TEST_F(PosixFilesTest, DirectoryReaderReturnsEveryEntryOfALargeFolderOnce) {
+  // Far more than one block of entries: the reader must refill across block boundaries.
+  std::set<std::string> made;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "entry_with_a_rather_long_name_to_fill_blocks_" + std::to_string(i);
+    tree.Write("x/many/" + name, "");
+    made.insert(name);
+  }
+  auto listed = List("X:\\MANY");
+  std::set<std::string> names;
+  for (const auto& [name, item] : listed) names.insert(name);
+  EXPECT_EQ(names, made);
+}
+
+TEST_F(PosixFilesTest, StatOfAPathDoesNotFollowLinks) {
+  tree.MakeFolder("x/Sub");
+  ASSERT_EQ(symlink("Sub", tree.Path("x/link").c_str()), 0);
+  EntryInfo info;
+  ASSERT_EQ(fs->Stat("X:\\SUB", &info), kIoOk);
+  EXPECT_EQ(info.attributes, kAttrFolder);
+  ASSERT_EQ(fs->Stat("X:\\link", &info), kIoOk);
+  EXPECT_EQ(info.attributes, kAttrSystem);
+  EXPECT_EQ(fs->Stat("X:\\nothing", &info), kIoNotFound);
+  EXPECT_EQ(fs->Stat("X:\\link\\..\\..\\nothing", &info), kIoNotFound);
+  EXPECT_TRUE(FileExists(*fs, "X:\\LINK"));
+  EXPECT_FALSE(FileExists(*fs, "X:\\sub"));
+  EXPECT_FALSE(FileExists(*fs, "X:\\nothing"));
+}
+
+TEST_F(PosixFilesTest, OpenModes) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs->Open("X:\\Docs.txt", OpenMode::Read, &file), kIoNotFound);
+
+  ASSERT_EQ(fs->Open("X:\\Docs.txt", OpenMode::CreateTruncate, &file), kIoOk);
+  ASSERT_EQ(file->Write("hello world", 11), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  struct stat st;
+  ASSERT_EQ(stat(tree.Path("x/Docs.txt").c_str(), &st), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  ASSERT_EQ(fs->Open("X:\\DOCS.TXT", OpenMode::Append, &file), kIoOk);  // the same file
+  ASSERT_EQ(file->Write("!", 1), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(ReadAll("X:\\docs.txt"), "hello world!");
+
+  ASSERT_EQ(fs->Open("X:\\Docs.txt", OpenMode::ReadWrite, &file), kIoOk);
+  ASSERT_EQ(file->Seek(6), kIoOk);
+  char buffer[16];
+  size_t got = 0;
+  ASSERT_EQ(file->Read(buffer, 5, &got), kIoOk);
+  EXPECT_EQ(std::string(buffer, got), "world");
+  ASSERT_EQ(file->Seek(0), kIoOk);
+  ASSERT_EQ(file->Write("J", 1), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/Docs.txt"), "Jello world!");
+
+  ASSERT_EQ(fs->Open("X:\\Docs.txt", OpenMode::CreateTruncate, &file), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/Docs.txt"), "");
+
+  ASSERT_EQ(fs->Open("X:\\New.txt", OpenMode::ReadWrite, &file), kIoOk);  // created
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kIoOk);
+  EXPECT_EQ(got, 0u);  // end of file
+  file.reset();
+  EXPECT_TRUE(tree.Exists("x/New.txt"));
+}
+
+TEST_F(PosixFilesTest, OpenFailures) {
+  tree.MakeFolder("x/folder");
+  std::unique_ptr<File> file;
+  EXPECT_EQ(fs->Open("X:\\folder", OpenMode::Read, &file), kIoAccessDenied);
+  EXPECT_EQ(fs->Open("X:\\folder", OpenMode::CreateTruncate, &file), kIoAccessDenied);
+  EXPECT_EQ(fs->Open("X:\\missing\\file.txt", OpenMode::CreateTruncate, &file), kIoNotFound);
+  EXPECT_EQ(fs->Open("Q:\\file.txt", OpenMode::Read, &file), kIoNotFound);
+  std::unique_ptr<DirectoryReader> reader;
+  EXPECT_EQ(fs->OpenDirectory("X:\\missing", &reader), kIoNotFound);
+}
+
+TEST_F(PosixFilesTest, WriteOnAFullDeviceReportsDiskFull) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs->Open("/dev/full", OpenMode::Append, &file), kIoOk);
+  EXPECT_EQ(file->Write("x", 1), kIoDiskFull);
+}
+
+TEST_F(PosixFilesTest, WriteFileAtomicallyReplacesContentAndKeepsMode) {
+  EXPECT_EQ(fs->WriteFileAtomically("X:\\Settings.dat", "first"), kIoOk);
+  EXPECT_EQ(tree.Read("x/Settings.dat"), "first");
+  chmod(tree.Path("x/Settings.dat").c_str(), 0640);
+  EXPECT_EQ(fs->WriteFileAtomically("X:\\SETTINGS.DAT", std::string(100000, 'z')), kIoOk);
+  EXPECT_EQ(tree.Read("x/Settings.dat"), std::string(100000, 'z'));
+  struct stat st;
+  ASSERT_EQ(stat(tree.Path("x/Settings.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(List("X:\\").size(), 1u);  // no temporary file left
+}
+
+TEST_F(PosixFilesTest, WriteFileAtomicallyTakesTheLongestName) {
+  const std::string name(255, 'n');
+  EXPECT_EQ(fs->WriteFileAtomically("X:\\" + name, "data"), kIoOk);
+  EXPECT_EQ(tree.Read("x/" + name), "data");
+}
+
+TEST_F(PosixFilesTest, FailedAtomicWriteLeavesTheOldStateAndNoTemporaryFile) {
+  tree.Write("x/readonly.dat", "old");
+  chmod(tree.Path("x/readonly.dat").c_str(), 0444);
+  EXPECT_EQ(fs->WriteFileAtomically("X:\\readonly.dat", "new"), kIoAccessDenied);
+  EXPECT_EQ(tree.Read("x/readonly.dat"), "old");
+
+  // The rename fails when the target is a folder.
+  tree.Write("x/target/inside.txt", "kept");
+  EXPECT_NE(fs->WriteFileAtomically("X:\\target", "new"), kIoOk);
+  EXPECT_EQ(tree.Read("x/target/inside.txt"), "kept");
+
+  EXPECT_EQ(fs->WriteFileAtomically("X:\\no folder\\file", "new"), kIoNotFound);
+  auto listed = List("X:\\");
+  EXPECT_EQ(listed.size(), 2u);  // readonly.dat and target only
+
+  if (geteuid() != 0) {  // root writes into read-only folders
+    tree.Write("x/locked/file.dat", "old");
+    chmod(tree.Path("x/locked").c_str(), 0555);
+    EXPECT_EQ(fs->WriteFileAtomically("X:\\locked\\file.dat", "new"), kIoAccessDenied);
+    EXPECT_EQ(tree.Read("x/locked/file.dat"), "old");
+  }
+}
+
+TEST_F(PosixFilesTest, FolderAndFileOperations) {
+  EXPECT_EQ(fs->MakeFolder("X:\\Data"), kIoOk);
+  EXPECT_EQ(fs->MakeFolder("X:\\DATA"), kIoExists);  // folds onto the existing one
+  tree.Write("x/Data/a.txt", "a");
+  tree.Write("x/Data/b.txt", "b");
+  EXPECT_NE(fs->RemoveFolder("X:\\data"), kIoOk);                      // not empty
+  EXPECT_EQ(fs->Rename("X:\\data\\A.TXT", "X:\\data\\b.txt"), kIoOk);  // replaces
+  EXPECT_EQ(tree.Read("x/Data/b.txt"), "a");
+  EXPECT_FALSE(tree.Exists("x/Data/a.txt"));
+  EXPECT_EQ(fs->Rename("X:\\data\\gone.txt", "X:\\data\\c.txt"), kIoNotFound);
+  EXPECT_EQ(fs->Remove("X:\\data\\B.txt"), kIoOk);
+  EXPECT_EQ(fs->Remove("X:\\data\\B.txt"), kIoNotFound);
+  EXPECT_EQ(fs->RemoveFolder("X:\\data"), kIoOk);
+  EXPECT_FALSE(tree.Exists("x/Data"));
+}
+
+TEST_F(PosixFilesTest, SetLastWriteTimeAndReadOnly) {
+  tree.Write("x/file.txt", "x");
+  const LocalTime when{2021, 3, 4, 5, 6, 7};
+  ASSERT_EQ(fs->SetLastWriteTime("X:\\FILE.TXT", when), kIoOk);
+  EntryInfo info;
+  ASSERT_EQ(fs->Stat("X:\\file.txt", &info), kIoOk);
+  EXPECT_EQ(info.lastWrite, FromLocalTime(when));
+  EXPECT_EQ(info.lastWriteLocal.year, 2021);
+  EXPECT_EQ(info.lastWriteLocal.day, 4);
+  EXPECT_EQ(info.lastWriteLocal.second, 7);
+
+  chmod(tree.Path("x/file.txt").c_str(), 0664);
+  ASSERT_EQ(fs->SetReadOnly("X:\\file.txt", true), kIoOk);
+  struct stat st;
+  stat(tree.Path("x/file.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ASSERT_EQ(fs->Stat("X:\\file.txt", &info), kIoOk);
+  EXPECT_TRUE(info.attributes & kAttrReadOnly);
+  ASSERT_EQ(fs->SetReadOnly("X:\\file.txt", false), kIoOk);
+  stat(tree.Path("x/file.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+
+  // A link is left alone, and so is what it points to.
+  ASSERT_EQ(symlink("file.txt", tree.Path("x/link").c_str()), 0);
+  EXPECT_NE(fs->SetReadOnly("X:\\link", true), kIoOk);
+  stat(tree.Path("x/file.txt").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(PosixFilesTest, FreeBytesComeFromStatvfs) {
+  int64_t bytes = -1;
+  ASSERT_EQ(fs->FreeBytes("X:\\", &bytes), kIoOk);
+  struct statvfs vfs;
+  ASSERT_EQ(statvfs(tree.Path("x").c_str(), &vfs), 0);
+  const int64_t expected = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+  EXPECT_GT(bytes, 0);
+  EXPECT_LT(std::llabs(bytes - expected), 64LL * 1024 * 1024);  // others write meanwhile
+  EXPECT_EQ(fs->FreeBytes("Q:\\", &bytes), kIoNotFound);
+}
+
+TEST_F(PosixFilesTest, ReadWholeFileReadsBeyondOneBlock) {
+  std::string content;
+  for (int i = 0; i < 100000; ++i) content += char('a' + i % 26);
+  tree.Write("x/long.txt", content);
+  EXPECT_EQ(ReadAll("X:\\LONG.txt"), content);
+  std::string data = "stale";
+  EXPECT_EQ(ReadWholeFile(*fs, "X:\\none.txt", &data), kIoNotFound);
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,340 @@
+#include "receive/received_changes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/text.h"
+#include "support/faulty_files.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = int16_t(year);
+  t.month = int8_t(month);
+  t.day = int8_t(day);
+  t.hour = int8_t(hour);
+  t.minute = int8_t(minute);
+  t.second = int8_t(second);
+  return t;
+}
+
+class ReceivedChangesTest : public ::testing::Test {
+ protected:
+  std::string ListPath() { return ProgramFile(pc.ctx, "XinList.dat"); }
+  std::string CountPath() { return ProgramFile(pc.ctx, "XinList.num"); }
+
+  TestComputer pc;
+};
+
+TEST_F(ReceivedChangesTest, EntriesAreWrittenByteForByte) {
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\a.txt", Time(2003, 2, 17, 21, 56, 3));
+  AppendReceivedChange(pc.ctx, "D:\\x\\\xE9t\xE9 b.doc   ", Time(1999, 12, 1, 0, 0, 59));
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_EQ(
+      "03562117022003C:\\DOCS\\A.TXT\r\n"
+      "59000001121999D:\\X\\\xE9T\xE9 B.DOC\r\n",
+      ReadTestFile(ListPath()));
+  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+}
+
+TEST_F(ReceivedChangesTest, TwoReceivesInOneRunAddUp) {
+  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 1, 1, 1, 1, 1));
+  AppendReceivedChange(pc.ctx, "C:\\B", Time(2020, 1, 1, 1, 1, 2));
+  CloseReceivedChanges(pc.ctx);
+  CloseReceivedChanges(pc.ctx);  // nothing appended since: the count stays
+  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+  for (int i = 0; i < 3; ++i) AppendReceivedChange(pc.ctx, "C:\\C", Time(2020, 1, 1, 1, 1, 3));
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_EQ("      5\r\n", ReadTestFile(CountPath()));
+  std::string list = ReadTestFile(ListPath());
+  EXPECT_EQ(5 * 20u, list.size());
+  EXPECT_EQ("01010101012020C:\\A\r\n", list.substr(0, 20));
+  EXPECT_EQ("03010101012020C:\\C\r\n", list.substr(80));
+}
+
+TEST_F(ReceivedChangesTest, LookupsMatchPathAnyCaseAndExactTime) {
+  LocalTime first = Time(2003, 2, 17, 21, 56, 3);
+  LocalTime second = Time(2003, 2, 18, 8, 0, 0);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\A.txt", first);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\A.txt", second);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\Sub\\B.txt", first);
+  CloseReceivedChanges(pc.ctx);
+
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\DOCS\\a.TXT", first));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "c:\\docs\\a.txt", second));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\Docs\\Sub\\B.txt", first));
+  // The user edited the file since: a new time is this computer's own change.
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", Time(2003, 2, 18, 8, 0, 1)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", Time(2004, 2, 17, 21, 56, 3)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\Sub\\A.txt", first));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt2", first));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs", first));
+  // Only a-z fold: other bytes must be equal.
+  EXPECT_FALSE(IsReceivedChange(pc.ctx,
+                                "C:\\D\xD6"
+                                "CS\\A.TXT",
+                                first));
+}
+
+TEST_F(ReceivedChangesTest, WithoutCountFileNothingIsRead) {
+  WriteTestFile(ListPath(), "03562117022003C:\\DOCS\\A.TXT\r\n");
+  FaultyFileSystem faulty(pc.ctx.files);
+  faulty.FailOpen("XinList.dat", kIoAccessDenied);
+  pc.ctx.files = &faulty;
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\a.txt", Time(2003, 2, 17, 21, 56, 3)));
+  EXPECT_EQ(0, faulty.injectedFailures());
+}
+
+TEST_F(ReceivedChangesTest, TheCountSaysHowManyLinesAreRead) {
+  WriteTestFile(ListPath(),
+                "01000001012020C:\\ONE\r\n"
+                "02000001012020C:\\TWO\r\n"
+                "03000001012020C:\\THREE\r\n");
+  struct Case {
+    std::string count;
+    std::vector<bool> found;  // ONE, TWO, THREE
+  };
+  const Case cases[] = {
+      {"      2\r\n", {true, true, false}},
+      {"2", {true, true, false}},
+      {"     99\r\n", {true, true, true}},  // more than there are: what is there
+      {"      0\r\n", {false, false, false}},
+      {"  1junk\r\n", {true, false, false}},  // a damaged count: the digits it starts with
+      {"junk\r\n", {false, false, false}},
+      {"", {false, false, false}},
+  };
+  const char* names[] = {"C:\\ONE", "C:\\TWO", "C:\\THREE"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count \"" + c.count + "\"");
+    WriteTestFile(CountPath(), c.count);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.found[i], IsReceivedChange(pc.ctx, names[i], Time(2020, 1, 1, 0, 0, i + 1)))
+          << names[i];
+    }
+    ReleaseReceivedChanges(pc.ctx);
+  }
+  // A damaged count is continued from its digits when appending.
+  WriteTestFile(CountPath(), "  1junk\r\n");
+  AppendReceivedChange(pc.ctx, "C:\\FOUR", Time(2020, 1, 1, 0, 0, 4));
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+}
+
+TEST_F(ReceivedChangesTest, LongPathsAreComparedUpTo256Bytes) {
+  std::string folder = "C:\\" + std::string(253, 'f');  // 256 bytes
+  std::string path = folder + "\\name.txt";
+  LocalTime t = Time(2010, 5, 6, 7, 8, 9);
+  AppendReceivedChange(pc.ctx, path, t);
+  CloseReceivedChanges(pc.ctx);
+  std::string line = ReadTestFile(ListPath());
+  EXPECT_EQ(14 + 256 + 2u, line.size());
+  EXPECT_EQ(UpperAZ(path.substr(0, 256)), line.substr(14, 256));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, path, t));
+  // A path that differs only beyond the 256th byte cannot be told apart.
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, folder + "\\other.txt", t));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, path.substr(0, 255), t));
+}
+
+TEST_F(ReceivedChangesTest, ReleaseReadsTheFilesAgain) {
+  LocalTime t = Time(2020, 3, 4, 5, 6, 7);
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));
+  AppendReceivedChange(pc.ctx, "C:\\A", t);
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));  // loaded before the Receive
+  ReleaseReceivedChanges(pc.ctx);
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\A", t));
+}
+
+TEST_F(ReceivedChangesTest, ClearDeletesBothFiles) {
+  ClearReceivedChanges(pc.ctx);  // missing files are no error
+  EXPECT_TRUE(pc.desktop.shown().empty());
+
+  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 3, 4, 5, 6, 7));
+  CloseReceivedChanges(pc.ctx);
+  ClearReceivedChanges(pc.ctx);
+  EXPECT_FALSE(TestFileExists(ListPath()));
+  EXPECT_FALSE(TestFileExists(CountPath()));
+
+  // When the list cannot be deleted, its count stays with it, so the next Receive appends after
+  // the entries it counts.
+  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 3, 4, 5, 6, 7));
+  CloseReceivedChanges(pc.ctx);
+  FaultyFileSystem faulty(pc.ctx.files);
+  faulty.FailRemove(kIoAccessDenied, "XinList.dat");
+  pc.ctx.files = &faulty;
+  ClearReceivedChanges(pc.ctx);
+  EXPECT_TRUE(TestFileExists(ListPath()));
+  EXPECT_EQ("      1\r\n", ReadTestFile(CountPath()));
+}
+
+// Fails the n-th write of a file opened here once, after writing half of it.
+class FailingWriteFile : public File {
+ public:
+  FailingWriteFile(std::unique_ptr<File> base, int* writesBeforeFailure)
+      : base_(std::move(base)), writesBeforeFailure_(writesBeforeFailure) {}
+  IoStatus Read(char* buffer, size_t size, size_t* got) override {
+    return base_->Read(buffer, size, got);
+  }
+  IoStatus Write(const char* data, size_t size) override {
+    if ((*writesBeforeFailure_)-- != 0) return base_->Write(data, size);
+    base_->Write(data, size / 2);
+    return kIoDiskFull;
+  }
+  IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
+  IoStatus Close() override { return base_->Close(); }
+
+ private:
+  std::unique_ptr<File> base_;
+  int* writesBeforeFailure_;
+};
+
+class FailingWriteFileSystem : public FaultyFileSystem {
+ public:
+  using FaultyFileSystem::FaultyFileSystem;
+  IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    IoStatus status = FaultyFileSystem::Open(path, mode, file);
+    if (status == kIoOk && mode != OpenMode::Read) {
+      *file = std::make_unique<FailingWriteFile>(std::move(*file), &writesBeforeFailure);
+    }
+    return status;
+  }
+  int writesBeforeFailure = -1;  // never
+};
+
+TEST_F(ReceivedChangesTest, FailedWriteIsReportedAndRedoneInPlace) {
+  FailingWriteFileSystem failing(pc.ctx.files);
+  pc.ctx.files = &failing;
+  failing.writesBeforeFailure = 1;
+  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  pc.desktop.Expect("while writing to file:\r" + ListPath(), Answer::Retry);
+  AppendReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2));
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_EQ("01000001012020C:\\ONE\r\n02000001012020C:\\TWO\r\n", ReadTestFile(ListPath()));
+  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+}
+
+TEST_F(ReceivedChangesTest, CancelledEntryIsNotCounted) {
+  FailingWriteFileSystem failing(pc.ctx.files);
+  pc.ctx.files = &failing;
+  failing.writesBeforeFailure = 1;
+  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  pc.desktop.Expect("Error 608.", Answer::Cancel);
+  AppendReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2));
+  AppendReceivedChange(pc.ctx, "C:\\THREE", Time(2020, 1, 1, 0, 0, 3));
+  CloseReceivedChanges(pc.ctx);
+  // The half-written entry is overwritten by the next one.
+  EXPECT_EQ("01000001012020C:\\ONE\r\n03000001012020C:\\THREE\r\n", ReadTestFile(ListPath()));
+  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2)));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\THREE", Time(2020, 1, 1, 0, 0, 3)));
+}
+
+TEST_F(ReceivedChangesTest, CountFileWriteFailureIsOfferedForRetry) {
+  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  FaultyFileSystem faulty(pc.ctx.files);
+  faulty.SetWriteQuota(0);
+  pc.ctx.files = &faulty;
+  pc.desktop.Expect("while writing to file:\r" + CountPath(), Answer::Cancel);
+  CloseReceivedChanges(pc.ctx);
+  EXPECT_FALSE(TestFileExists(CountPath()));
+}
+
+// The lookup must answer as a search of the first "XinList.num" lines, each cut or blank-padded
+// to 270 bytes (`entries`), for a key of the 14 digits and the upper-cased path, blank-padded to
+// 270.
+bool LinearSearch(const std::vector<std::string>& entries, size_t count, const std::string& path,
+                  const LocalTime& t) {
+  char digits[64];
+  snprintf(digits, sizeof digits, "%02d%02d%02d%02d%02d%04d", t.second, t.minute, t.hour, t.day,
+           t.month, t.year);
+  std::string key = PadRight(digits + UpperAZ(path), 270);
+  for (size_t i = 0; i < count && i < entries.size(); ++i) {
+    if (entries[i] == key) return true;
+  }
+  return false;
+}
+
+TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {
+  std::mt19937 random(12345);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  struct Probe {
+    std::string path;
+    LocalTime time;
+  };
+  std::vector<Probe> received;
+  for (int i = 0; i < 3000; ++i) {
+    Probe p;
+    p.path = "C:\\Folder" + std::to_string(pick(40)) + "\\file" + std::to_string(pick(200)) +
+             (pick(2) ? ".txt" : ".Doc");
+    p.time = Time(1990 + pick(40), 1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60));
+    received.push_back(p);
+    AppendReceivedChange(pc.ctx, p.path, p.time);
+  }
+  CloseReceivedChanges(pc.ctx);
+  // Lines that Receive never writes: lower case, a blank line, a line longer than 270.
+  std::string odd = "01020304052006c:\\folder1\\file1.txt\r\n\r\n01020304052006C:\\" +
+                    std::string(300, 'L') + "\r\n";
+  WriteTestFile(ListPath(), ReadTestFile(ListPath()) + odd);
+  WriteTestFile(CountPath(), "   2900\r\n");  // the last 100 entries and the odd lines unread
+
+  std::vector<std::string> lines;
+  {
+    std::string text = ReadTestFile(ListPath());
+    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(PadRight(text.substr(start, end - start), 270));
+    }
+  }
+  ASSERT_EQ(3003u, lines.size());
+
+  std::vector<Probe> probes;
+  for (int i = 0; i < 4000; ++i) {
+    Probe p = received[size_t(pick(int(received.size())))];
+    switch (pick(5)) {
+      case 0:
+        break;  // as received
+      case 1:
+        p.path = UpperAZ(p.path);
+        break;
+      case 2:
+        p.time.second = int8_t((p.time.second + 1) % 60);
+        break;
+      case 3:
+        p.path += "x";
+        break;
+      case 4:
+        p.time.year = int16_t(p.time.year + 100);
+        break;
+    }
+    probes.push_back(p);
+  }
+  probes.push_back({"c:\\folder1\\file1.txt", Time(2006, 5, 4, 3, 2, 1)});
+  probes.push_back({"C:\\" + std::string(300, 'L'), Time(2006, 5, 4, 3, 2, 1)});
+
+  // Once with the count as written, once with a count that takes in every line.
+  for (const std::string& count : {std::string("   2900\r\n"), std::string("   3003\r\n")}) {
+    SCOPED_TRACE("count " + count);
+    WriteTestFile(CountPath(), count);
+    ReleaseReceivedChanges(pc.ctx);
+    size_t n = size_t(std::stoi(count));
+    int found = 0;
+    for (const Probe& p : probes) {
+      bool expected = LinearSearch(lines, n, p.path, p.time);
+      found += expected;
+      ASSERT_EQ(expected, IsReceivedChange(pc.ctx, p.path, p.time)) << p.path;
+    }
+    EXPECT_GT(found, 1000);
+    EXPECT_LT(found, int(probes.size()) - 1000);
+  }
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,127 @@
+#include "scan/database_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/messages.h"
+#include "support/faulty_files.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+LocalTime At(int year, int month, int day, int hour, int minute) {
+  LocalTime t;
+  t.year = int16_t(year);
+  t.month = int8_t(month);
+  t.day = int8_t(day);
+  t.hour = int8_t(hour);
+  t.minute = int8_t(minute);
+  return t;
+}
+
+TEST(FormatDatabaseStamp, TwelveHourClockInFixedColumns) {
+  struct Case {
+    LocalTime time;
+    const char* stamp;
+  } cases[] = {
+      {At(2003, 3, 7, 21, 5), " 3/07/2003  9:05 PM"},  // leading blanks, minute with zero
+      {At(2024, 12, 25, 0, 0), "12/25/2024 12:00 AM"},  // midnight
+      {At(2024, 1, 1, 12, 30), " 1/01/2024 12:30 PM"},  // noon
+      {At(1999, 10, 31, 11, 59), "10/31/1999 11:59 AM"},
+      {At(2010, 6, 9, 13, 0), " 6/09/2010  1:00 PM"},
+      {At(2010, 6, 9, 23, 59), " 6/09/2010 11:59 PM"},
+      {At(2010, 6, 9, 1, 7), " 6/09/2010  1:07 AM"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDatabaseStamp(c.time), c.stamp);
+    EXPECT_EQ(FormatDatabaseStamp(c.time).size(), kStampLength);
+  }
+}
+
+struct DatabaseSetsTest : ::testing::Test {
+  TestComputer pc;
+  std::string file = pc.ctx.programFolder + "/PX_DATABASE.dat";
+
+  void Stamp() { StampDatabaseSets(pc.ctx, pc.ctx.programFolder); }
+  // The stamp of a scan made now (the minute may turn over during the call).
+  ::testing::AssertionResult IsStampOfNow(const std::string& stamp, const std::string& before) {
+    std::string after = FormatDatabaseStamp(CurrentLocalTime());
+    if (stamp == before || stamp == after) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << stamp << "\" is neither \"" << before
+                                         << "\" nor \"" << after << "\"";
+  }
+};
+
+TEST_F(DatabaseSetsTest, FirstStampLeavesTwoBlankSets) {
+  std::string before = FormatDatabaseStamp(CurrentLocalTime());
+  Stamp();
+  std::string text = ReadTestFile(file);
+  ASSERT_EQ(text.size(), 3 * (kStampLength + 2));
+  EXPECT_TRUE(IsStampOfNow(text.substr(0, kStampLength), before));
+  EXPECT_EQ(text.substr(kStampLength), "\r\n" + std::string(19, ' ') + "\r\n" +
+                                           std::string(19, ' ') + "\r\n");
+}
+
+TEST_F(DatabaseSetsTest, StampsMoveDownAndTheOldestIsDropped) {
+  WriteTestFile(file, "first stamp........\r\nsecond\r\nthird stamp........\r\n");
+  std::string before = FormatDatabaseStamp(CurrentLocalTime());
+  Stamp();
+  std::string text = ReadTestFile(file);
+  EXPECT_TRUE(IsStampOfNow(text.substr(0, kStampLength), before));
+  // The old lines are read as 19-character texts: cut or blank-padded.
+  EXPECT_EQ(text.substr(kStampLength), "\r\nfirst stamp........\r\nsecond             \r\n");
+}
+
+TEST_F(DatabaseSetsTest, ALineThatCannotBeReadCountsAsBlank) {
+  WriteTestFile(file, "only line without end, longer than a stamp");
+  Stamp();
+  std::string text = ReadTestFile(file);
+  EXPECT_EQ(text.substr(kStampLength),
+            "\r\nonly line without e\r\n" + std::string(19, ' ') + "\r\n");
+}
+
+TEST_F(DatabaseSetsTest, ChoicesFollowTheScans) {
+  DatabaseSetChoices none = ReadDatabaseSetChoices(pc.ctx);
+  EXPECT_TRUE(TestFileExists(file)) << "the dialog creates a missing file";
+  EXPECT_EQ(ReadTestFile(file), "");
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_FALSE(none.enabled[n]);
+    EXPECT_EQ(none.labels[n], std::string(19, ' '));
+  }
+  EXPECT_EQ(none.selected, 1);
+
+  Stamp();
+  DatabaseSetChoices one = ReadDatabaseSetChoices(pc.ctx);
+  EXPECT_TRUE(one.enabled[0]);
+  EXPECT_FALSE(one.enabled[1]);
+  EXPECT_FALSE(one.enabled[2]);
+  EXPECT_EQ(one.labels[0], ReadTestFile(file).substr(0, kStampLength));
+
+  ChooseDatabaseSet(pc.ctx, one, 3);
+  EXPECT_EQ(pc.ctx.currentDatabaseSet, 1) << "a disabled choice cannot be clicked";
+
+  Stamp();
+  Stamp();
+  DatabaseSetChoices three = ReadDatabaseSetChoices(pc.ctx);
+  EXPECT_TRUE(three.enabled[0] && three.enabled[1] && three.enabled[2]);
+  ChooseDatabaseSet(pc.ctx, three, 3);
+  EXPECT_EQ(pc.ctx.currentDatabaseSet, 3);
+  EXPECT_EQ(ReadDatabaseSetChoices(pc.ctx).selected, 3);
+  ChooseDatabaseSet(pc.ctx, three, 0);
+  EXPECT_EQ(pc.ctx.currentDatabaseSet, 3);
+}
+
+TEST_F(DatabaseSetsTest, AFailedWriteEndsTheProgramAndKeepsTheOldFile) {
+  WriteTestFile(file, "old stamp 1........\r\n");
+  FaultyFileSystem faulty(pc.files.get());
+  faulty.SetWriteQuota(0);
+  pc.ctx.files = &faulty;
+  pc.desktop.Expect("PX_DATABASE.dat", Answer::Ok);
+  EXPECT_THROW(Stamp(), ProgramExit);
+  EXPECT_EQ(ReadTestFile(file), "old stamp 1........\r\n");
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,59 @@
+// The desktop of a test: a queue of expected boxes with their answers. Every box and status line
+// the engine shows is recorded byte for byte. A box that was not expected, or that does not
+// match the next expectation, fails the running test and is answered as a cautious user would
+// (Cancel where the box has it, else No, Abort or OK; No for the four-button question); a
+// mismatching expectation stays queued for a later box. An answer that is not a button of the box
+// fails the test too, and so do answers left unused when the desktop is destroyed.
+#pragma once
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop.h"
+
+namespace px {
+
+class ScriptedDesktop : public Desktop {
+ public:
+  ~ScriptedDesktop() override;
+
+  // The next box (or four-button question) must contain `textPart` in its text; it is answered
+  // with `answer`. OK-only boxes are expected like any other (answer Answer::Ok).
+  void Expect(std::string_view textPart, Answer answer);
+  // Drops the unused expectations without failing (for a test that ends the program early).
+  void ClearExpectations();
+
+  struct Shown {
+    MessageBox box;           // for a four-button question: buttons YesNoCancel is not used;
+    bool fourButton = false;  // this flag tells it apart
+  };
+  const std::vector<Shown>& shown() const { return shown_; }
+  const std::vector<StatusLine>& statusHistory() const { return status_; }
+  int pumps() const { return pumps_; }
+  int paneRepaints() const { return paneRepaints_; }
+  const std::vector<Beep>& sounds() const { return sounds_; }
+
+  Answer ShowMessageBox(const MessageBox& box) override;
+  Answer AskFourButtons(const std::string& title, const std::string& text) override;
+  void RepaintStatus(const StatusLine& status) override;
+  void RepaintPanes() override;
+  void PumpMessages() override;
+  void Sound(Beep beep) override;
+  void Sleep(int milliseconds) override;
+
+ private:
+  struct Expectation {
+    std::string textPart;
+    Answer answer;
+  };
+  Answer Answer_(const std::string& text, Answer fallback);
+  std::deque<Expectation> expected_;
+  std::vector<Shown> shown_;
+  std::vector<StatusLine> status_;
+  int pumps_ = 0;
+  int paneRepaints_ = 0;
+  std::vector<Beep> sounds_;
+};
+
+}  // namespace px
