@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/text.h"
 #include "scan/lister.h"
 #include "support/test_computer.h"
 
@@ -141,6 +142,47 @@ TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
             ":      0 C:\\Sub\r\n");
   ASSERT_EQ(pc.desktop.shown().size(), 1u);
   EXPECT_NE(pc.desktop.shown()[0].box.text.find("C:\\"), std::string::npos);
+}
+
+TEST_F(DriveScanTest, LargeFolderComesOutInNameOrderWhateverOrderTheDiskGives) {
+  // Created in ascending and in descending order, mixed case: the list is in name order, ties of
+  // case kept apart. A quicksort with the last element as pivot would crawl here.
+  const int n = 3000;
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, i % 2 ? "file%05d.TXT" : "File%05d.txt", i);
+    WriteTestFile(c + "/Asc/" + name, "");
+    snprintf(name, sizeof name, "z%05d", n - i);
+    WriteTestFile(c + "/Desc/" + name, "");
+  }
+  Scan();
+  std::string list = ReadTestFile(Program("FILELIST.C"));
+  std::string previous;
+  int files = 0;
+  for (size_t p = 0, q; (q = list.find("\r\n", p)) != std::string::npos; p = q + 2) {
+    std::string line = list.substr(p, q - p);
+    if (line[0] == ':') {
+      previous.clear();
+      continue;
+    }
+    std::string name = line.substr(30);
+    if (!previous.empty()) {
+      EXPECT_LT(CompareNames(previous, name), 0) << previous << " " << name;
+    }
+    previous = name;
+    ++files;
+  }
+  EXPECT_EQ(files, 2 * n);
+}
+
+TEST_F(DriveScanTest, SizesBeyondFourGigabytesAreListedWhole) {
+  WriteTestFile(c + "/big.iso", "");
+  ASSERT_EQ(truncate((c + "/big.iso").c_str(), 5000000000LL), 0);
+  SetTestFileTime(c + "/big.iso", 2024, 6, 1, 12, 0, 0);
+  Scan();
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
+            ":      1 C:\r\n"
+            " 5000000000  6-01-24 12:00:00 big.iso\r\n");
 }
 
 TEST_F(DriveScanTest, StatusLineTellsEachStep) {
