@@ -63,6 +63,11 @@ int PathOrder(std::string_view a, std::string_view b) {
 
 int NameOrder(std::string_view a, std::string_view b) {
   size_t i = CommonPrefix(a, b);
+  if (i < a.size() && i < b.size()) {
+    unsigned char x = static_cast<unsigned char>(UpperAZ(a[i]));
+    unsigned char y = static_cast<unsigned char>(UpperAZ(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
   return CompareNames(a.substr(i), b.substr(i));
 }
 
@@ -162,9 +167,9 @@ struct ListWalk {
   std::unique_ptr<LineReader> reader;
   bool cutLastLine = false;
   int64_t lineNumber = 0;
-  bool ended = false;    // no folder left: the end of the list, or damage
+  bool ended = false;  // no folder left: the end of the list, or damage
   bool damaged = false;
-  std::string folder;    // the current folder's path
+  std::string folder;     // the current folder's path
   int64_t remaining = 0;  // file lines of the current folder not read yet
   std::string_view line;  // the current file line, valid until this list is read again
 };
@@ -185,9 +190,9 @@ struct Walk {
   // The new list is damaged: nothing more is listed for this drive, since the rest of the old
   // list would otherwise turn into deletions.
   bool stopped = false;
-  // The name taken last in the current folder and the list(s) it came from, for the order check.
+  // The name taken last in the current folder, for the order check.
   std::string lastName;
-  uint8_t lastFrom = 0;
+  bool hasLastName = false;
   std::string fullPath;
   std::string mappedFolder;
 };
@@ -224,8 +229,8 @@ void ReportDamage(Walk& w, ListWalk& list, Damage damage) {
     }
   } else {
     text +=
-        "The compare reads it only up to there: the files after that point are listed as "
-        "created, and none of them is listed as deleted.";
+        "The compare reads it only up to there: files found after that point are listed as "
+        "created, and no file after it is listed as deleted.";
   }
   ShowMessage(w.ctx, Owner::MainWindow, "Error", text, "!", "O", 1);
 }
@@ -287,12 +292,12 @@ bool NextFileLine(Walk& w, ListWalk& list) {
 // its own list out of order (a name taken from both lists is blamed on the new one, the safe
 // side). Out of order, an old file could be listed as deleted after its re-creation.
 bool TakeName(Walk& w, std::string_view name, uint8_t from) {
-  if (w.lastFrom != 0 && NameOrder(name, w.lastName) <= 0) {
+  if (w.hasLastName && NameOrder(name, w.lastName) <= 0) {
     ReportDamage(w, (from & kFromNew) ? *w.newList : *w.oldList, Damage::OutOfOrder);
     return false;
   }
   w.lastName.assign(name);
-  w.lastFrom = from;
+  w.hasLastName = true;
   return true;
 }
 
@@ -340,7 +345,7 @@ void AddDeletion(Walk& w, std::string_view folder, std::string_view line, bool a
 
 // A folder present in both lists: a merge of the two by name.
 void CompareFolder(Walk& w, ListWalk& oldList, ListWalk& newList) {
-  w.lastFrom = 0;
+  w.hasLastName = false;
   bool hasOld = NextFileLine(w, oldList);
   bool hasNew = NextFileLine(w, newList);
   while (!w.stopped && (hasOld || hasNew)) {
@@ -351,9 +356,8 @@ void CompareFolder(Walk& w, ListWalk& oldList, ListWalk& newList) {
       order = -1;
     } else if (!hasNew) {
       order = 1;
-    } else if (o.size() == n.size() &&
-               std::memcmp(o.data() + kTimeColumn, n.data() + kTimeColumn,
-                           o.size() - kTimeColumn) == 0) {
+    } else if (o.size() == n.size() && std::memcmp(o.data() + kTimeColumn, n.data() + kTimeColumn,
+                                                   o.size() - kTimeColumn) == 0) {
       order = 0;
       sameTime = true;
     } else {
@@ -386,7 +390,7 @@ void CompareFolder(Walk& w, ListWalk& oldList, ListWalk& newList) {
 }
 
 void ListCreatedFolder(Walk& w, ListWalk& newList) {
-  w.lastFrom = 0;
+  w.hasLastName = false;
   while (NextFileLine(w, newList)) {
     if (!TakeName(w, NameOf(newList.line), kFromNew)) return;
     AddActionItem(w, kCreatedItem, newList.folder, newList.line);
@@ -394,7 +398,7 @@ void ListCreatedFolder(Walk& w, ListWalk& newList) {
 }
 
 void ListDeletedFolder(Walk& w, ListWalk& oldList) {
-  w.lastFrom = 0;
+  w.hasLastName = false;
   while (NextFileLine(w, oldList)) {
     if (!TakeName(w, NameOf(oldList.line), kFromOld)) return;
     AddDeletion(w, oldList.folder, oldList.line, w.allowFileDeletion);
@@ -510,8 +514,8 @@ int32_t CompareListFiles(Context& ctx, const std::string& oldList, const std::st
 }
 
 void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
-                         const std::string& programFolder, int64_t byteCap,
-                         bool allowFileDeletion, bool allowFolderDeletion) {
+                         const std::string& programFolder, int64_t byteCap, bool allowFileDeletion,
+                         bool allowFolderDeletion) {
   std::string folder = programFolder;
   if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   ScanResult scan = ScanSourceDrives(ctx, sourceDrives, folder, byteCap);

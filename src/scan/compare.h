@@ -25,8 +25,8 @@ constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 // "PX_COPYLIST.dat" and sets ctx.actionItemLineCount. Drives the scan could not read are left
 // out without a further message; a drive without that generation is skipped with a message.
 void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
-                         const std::string& programFolder, int64_t byteCap,
-                         bool allowFileDeletion, bool allowFolderDeletion);
+                         const std::string& programFolder, int64_t byteCap, bool allowFileDeletion,
+                         bool allowFolderDeletion);
 
 // The walk of one drive on its own: compares the file list `oldList` with `newList` and writes
 // the items into `copyList` (created anew). Returns the number of lines written, also set in

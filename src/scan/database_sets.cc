@@ -75,8 +75,8 @@ void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
 
 DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx) {
   DatabaseSetChoices choices;
-  ReadStampLines(ctx, ProgramFile(ctx, kDatabaseFile), OpenMode::ReadWrite,
-                 choices.labels.data(), 3);
+  ReadStampLines(ctx, ProgramFile(ctx, kDatabaseFile), OpenMode::ReadWrite, choices.labels.data(),
+                 3);
   for (int n = 0; n < 3; ++n) choices.enabled[n] = !IsBlank(choices.labels[n]);
   choices.selected = ctx.currentDatabaseSet;
   return choices;

@@ -81,9 +81,9 @@ struct CompareTest : ::testing::Test {
   // The walk of the two lists on its own; returns "PX_COPYLIST.dat".
   std::string Walk(bool allowFileDeletion = true, bool allowFolderDeletion = true) {
     EXPECT_EQ(OpenExclusionList(ctx, Program("TXexcl.dat")), kIoOk);
-    int32_t lines = CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
-                                     Program("PX_COPYLIST.dat"), allowFileDeletion,
-                                     allowFolderDeletion);
+    int32_t lines =
+        CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
+                         Program("PX_COPYLIST.dat"), allowFileDeletion, allowFolderDeletion);
     ReleaseExclusions(ctx);
     ReleaseReceivedChanges(ctx);
     EXPECT_EQ(lines, ctx.actionItemLineCount);
@@ -95,8 +95,9 @@ struct CompareTest : ::testing::Test {
 
 TEST_F(CompareTest, IdenticalListsGiveAnEmptyList) {
   ListText list;
-  list.Folder("C:", {FileLine("a.txt"), FileLine("B.TXT")}).Folder("C:\\Docs").Folder(
-      "C:\\Docs\\Old", {FileLine("x")});
+  list.Folder("C:", {FileLine("a.txt"), FileLine("B.TXT")})
+      .Folder("C:\\Docs")
+      .Folder("C:\\Docs\\Old", {FileLine("x")});
   WriteLists(list, list);
   WriteTestFile(Program("PX_COPYLIST.dat"), "left from the last Send\r\n");
   EXPECT_EQ(Walk(), "");
@@ -203,10 +204,10 @@ TEST_F(CompareTest, ReceivedChangesAreNotSentBack) {
   ListText old, now;
   old.Folder("C:").Folder("C:\\Data", {FileLine("del.txt", 8)});
   now.Folder("C:").Folder(
-      "C:\\Data", {FileLine("r.txt"), FileLine("s.txt"), FileLine("y03.txt"),
-                   FileLine("y70.txt", 9, 1, 2070), FileLine("y71.txt", 9, 1, 1971),
-                   FileLine("y99.txt", 9, 1, 1999),
-                   FileLine("z03.txt"), FileLine("z99.txt", 9, 1, 1999)});
+      "C:\\Data",
+      {FileLine("r.txt"), FileLine("s.txt"), FileLine("y03.txt"), FileLine("y70.txt", 9, 1, 2070),
+       FileLine("y71.txt", 9, 1, 1971), FileLine("y99.txt", 9, 1, 1999), FileLine("z03.txt"),
+       FileLine("z99.txt", 9, 1, 1999)});
   WriteLists(old, now);
   EXPECT_EQ(Walk(), FolderLine('+', "C:\\Data") + Created(FileLine("s.txt")) +
                         Created(FileLine("z03.txt")) + Created(FileLine("z99.txt", 9, 1, 1999)));
@@ -222,8 +223,7 @@ TEST_F(CompareTest, DamagedListsEndWhereTheyAreDamaged) {
     const char* message;
     std::string copy;
   } cases[] = {
-      {"new list cut after a line", good, ":      3 C:\r\n" + a + "\r\n",
-       "The new file list", ""},
+      {"new list cut after a line", good, ":      3 C:\r\n" + a + "\r\n", "The new file list", ""},
       {"new list cut inside a line", good, ":      3 C:\r\n" + a + "\r\n" + b.substr(0, 35),
        "ends too early", ""},
       {"new list cut inside a header", good,
@@ -231,19 +231,19 @@ TEST_F(CompareTest, DamagedListsEndWhereTheyAreDamaged) {
       {"new list empty", good, "", "The new file list", ""},
       {"new list with a bad line", good, ":      3 C:\r\n" + a + "\r\nnot a file line\r\n",
        "line 3 is not a line of a file list", ""},
-      {"new folder out of order", good, ":      3 C:\r\n" + a + "\r\n" + b + "\r\n" + c +
-       "\r\n:      0 C:\\Z\r\n:      0 C:\\Y\r\n",
+      {"new folder out of order", good,
+       ":      3 C:\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n:      0 C:\\Z\r\n:      0 C:\\Y\r\n",
        "line 6 is out of order", FolderLine('+', "C:\\Z") + Deleted(FileLine("z"))},
-      {"old header promising more lines", ":      3 C:\r\n" + a + "\r\n:      1 C:\\B\r\n" + b +
-       "\r\n", ListText().Folder("C:", {a, c}).Folder("C:\\B", {b}).text,
-       "The database file list", FolderLine('+', "C:") + Created(c) + FolderLine('+', "C:\\B") +
-       Created(b)},
+      {"old header promising more lines",
+       ":      3 C:\r\n" + a + "\r\n:      1 C:\\B\r\n" + b + "\r\n",
+       ListText().Folder("C:", {a, c}).Folder("C:\\B", {b}).text, "The database file list",
+       FolderLine('+', "C:") + Created(c) + FolderLine('+', "C:\\B") + Created(b)},
       {"old last line cut", ":      1 C:\r\n" + FileLine("LETTER.DOC").substr(0, 34),
        ListText().Folder("C:", {FileLine("LETTER.DOC")}).text, "line 2",
        FolderLine('+', "C:") + Created(FileLine("LETTER.DOC"))},
       {"old folder cut short", good + ":      2 C:\\ZQ\r\n" + FileLine("q1") + "\r\n",
-       ListText().Folder("C:", {a, b, c}).Folder("C:\\Z", {FileLine("z")}).text,
-       "ends too early", FolderLine('+', "C:\\ZQ") + Deleted(FileLine("q1"))},
+       ListText().Folder("C:", {a, b, c}).Folder("C:\\Z", {FileLine("z")}).text, "ends too early",
+       FolderLine('+', "C:\\ZQ") + Deleted(FileLine("q1"))},
       // Found only when the misplaced name is reached: "a" was listed as deleted before.
       {"new names out of order", ListText().Folder("C:", {a, b}).text,
        ListText().Folder("C:", {b, a}).text, "Check the deletions",
@@ -352,10 +352,10 @@ TEST_F(CompareWithDatabaseTest, ChangesOfARealTreeAreListed) {
 
   bool sawStatus = false;
   EXPECT_EQ(Send(), FolderLine('+', "C:") + Updated(FileLine("edit.txt", 10, 20)) +
-                        Deleted(FileLine("gone.txt", 9, 10)) + Created(FileLine("new.txt", 11, 10)) +
-                        FolderLine('+', "C:\\Old") + Deleted(FileLine("o.txt", 9, 10)) +
-                        FolderDeleted(' ') + FolderLine('+', "C:\\Sub\\Deep") +
-                        Created(FileLine("d.txt", 12, 10)));
+                        Deleted(FileLine("gone.txt", 9, 10)) +
+                        Created(FileLine("new.txt", 11, 10)) + FolderLine('+', "C:\\Old") +
+                        Deleted(FileLine("o.txt", 9, 10)) + FolderDeleted(' ') +
+                        FolderLine('+', "C:\\Sub\\Deep") + Created(FileLine("d.txt", 12, 10)));
   EXPECT_EQ(ctx.actionItemLineCount, 9);
   for (const StatusLine& s : pc.desktop.statusHistory()) {
     sawStatus = sawStatus || s.text == "Comparing files for drive C";

@@ -26,7 +26,7 @@ TEST(FormatDatabaseStamp, TwelveHourClockInFixedColumns) {
     LocalTime time;
     const char* stamp;
   } cases[] = {
-      {At(2003, 3, 7, 21, 5), " 3/07/2003  9:05 PM"},  // leading blanks, minute with zero
+      {At(2003, 3, 7, 21, 5), " 3/07/2003  9:05 PM"},   // leading blanks, minute with zero
       {At(2024, 12, 25, 0, 0), "12/25/2024 12:00 AM"},  // midnight
       {At(2024, 1, 1, 12, 30), " 1/01/2024 12:30 PM"},  // noon
       {At(1999, 10, 31, 11, 59), "10/31/1999 11:59 AM"},
@@ -49,8 +49,8 @@ struct DatabaseSetsTest : ::testing::Test {
   ::testing::AssertionResult IsStampOfNow(const std::string& stamp, const std::string& before) {
     std::string after = FormatDatabaseStamp(CurrentLocalTime());
     if (stamp == before || stamp == after) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << stamp << "\" is neither \"" << before
-                                         << "\" nor \"" << after << "\"";
+    return ::testing::AssertionFailure()
+           << "\"" << stamp << "\" is neither \"" << before << "\" nor \"" << after << "\"";
   }
 };
 
@@ -60,8 +60,8 @@ TEST_F(DatabaseSetsTest, FirstStampLeavesTwoBlankSets) {
   std::string text = ReadTestFile(file);
   ASSERT_EQ(text.size(), 3 * (kStampLength + 2));
   EXPECT_TRUE(IsStampOfNow(text.substr(0, kStampLength), before));
-  EXPECT_EQ(text.substr(kStampLength), "\r\n" + std::string(19, ' ') + "\r\n" +
-                                           std::string(19, ' ') + "\r\n");
+  EXPECT_EQ(text.substr(kStampLength),
+            "\r\n" + std::string(19, ' ') + "\r\n" + std::string(19, ' ') + "\r\n");
 }
 
 TEST_F(DatabaseSetsTest, StampsMoveDownAndTheOldestIsDropped) {
