@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host_text.h"
+
 namespace px {
 namespace {
 
@@ -27,15 +29,6 @@ int LetterIndex(char letter) {
   if (letter >= 'a' && letter <= 'z') return letter - 'a';
   if (letter >= 'A' && letter <= 'Z') return letter - 'A';
   return -1;
-}
-
-char FoldAZ(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-  return true;
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -161,16 +154,7 @@ char ClassifyMount(const Mount& m) {
 
 std::string ReadMountInfo() {
   std::string text;
-  int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[16384];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, size_t(got));
-  }
-  close(fd);
+  ReadHostFile("/proc/self/mountinfo", &text);
   return text;
 }
 
@@ -333,22 +317,13 @@ IoStatus SaveDriveMap(const Environment& env, const DriveMap& map) {
 
 DriveMap LoadDriveMap(const Environment& env) {
   const std::string path = ConfigFolder(env) + "/drives";
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const bool missing = errno == ENOENT;
+  std::string text;
+  IoStatus status = ReadHostFile(path, &text);
+  if (status != kIoOk) {
     DriveMap map = MakeDriveMapFromMounts(ReadMountInfo(), env);
-    if (missing) SaveDriveMap(env, map);
+    if (status == kIoNotFound) SaveDriveMap(env, map);
     return map;
   }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, size_t(got));
-  }
-  close(fd);
   return ParseDriveMap(text);
 }
 

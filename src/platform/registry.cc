@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/host_text.h"
+
 namespace px {
 namespace {
 
@@ -24,15 +26,6 @@ struct Key {
 };
 
 using Store = std::vector<Key>;
-
-char FoldAZ(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAZ(a[i]) != FoldAZ(b[i])) return false;
-  return true;
-}
 
 bool IsRunKey(std::string_view key) { return EqualFolded(key, kRunKey); }
 
@@ -148,23 +141,6 @@ Store ParseStore(std::string_view text) {
   return store;
 }
 
-IoStatus ReadFileText(const std::string& path, std::string* text) {
-  text->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return IoStatusFromErrno(errno, false);
-  char buffer[16384];
-  IoStatus status = kIoOk;
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) status = IoStatusFromErrno(errno, false);
-    if (got <= 0) break;
-    text->append(buffer, size_t(got));
-  }
-  close(fd);
-  return status;
-}
-
 std::atomic<unsigned> tempCounter{0};
 
 IoStatus WriteFileText(const std::string& path, std::string_view text) {
@@ -210,7 +186,7 @@ IoStatus MakeFolders(const std::string& path) {
 
 Store LoadStore(const Environment& env) {
   std::string text;
-  ReadFileText(RegistryPath(env), &text);
+  ReadHostFile(RegistryPath(env), &text);
   return ParseStore(text);
 }
 
@@ -231,7 +207,7 @@ IoStatus UpdateStore(const Environment& env, Change change) {
     }
   }
   std::string text;
-  IoStatus status = ReadFileText(RegistryPath(env), &text);
+  IoStatus status = ReadHostFile(RegistryPath(env), &text);
   if (status == kIoNotFound) status = kIoOk;
   if (status == kIoOk) {
     Store store = ParseStore(text);
@@ -358,7 +334,7 @@ IoStatus ReadRunValue(const Environment& env, std::string_view name, std::string
   const std::string path = AutostartFile(env, name, &exists);
   if (!exists) return kIoNotFound;
   std::string text;
-  if (IoStatus s = ReadFileText(path, &text)) return s;
+  if (IoStatus s = ReadHostFile(path, &text)) return s;
   return FindExec(text, data) ? kIoOk : kIoNotFound;
 }
 

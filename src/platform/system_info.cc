@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/host_text.h"
+
 namespace px {
 namespace {
 
@@ -65,18 +67,7 @@ MemoryStatus MemoryStatusFromMeminfo(std::string_view meminfo) {
 
 MemoryStatus ReadMemoryStatus() {
   std::string text;
-  int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char buffer[8192];
-    for (;;) {
-      ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      text.append(buffer, size_t(got));
-    }
-    close(fd);
-  }
-  if (text.empty()) return MemoryStatus{};
+  if (ReadHostFile("/proc/meminfo", &text) != kIoOk || text.empty()) return MemoryStatus{};
   return MemoryStatusFromMeminfo(text);
 }
 
