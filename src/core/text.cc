@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace px {
 
@@ -90,10 +91,24 @@ inline int PathRank(unsigned char c) {
   return 2 * kNameRank[c];
 }
 
+// Neighbouring names and paths mostly share a long start; equal bytes rank equal, so the ranked
+// comparison can begin after them.
+size_t CommonPrefixLength(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size()), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, a.data() + i, 8);
+    memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
 template <typename Rank>
 int CompareBlankPadded(std::string_view a, std::string_view b, Rank rank) {
   size_t n = std::max(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = CommonPrefixLength(a, b); i < n; ++i) {
     int ca = rank(i < a.size() ? static_cast<unsigned char>(a[i]) : ' ');
     int cb = rank(i < b.size() ? static_cast<unsigned char>(b[i]) : ' ');
     if (ca != cb) return ca < cb ? -1 : 1;

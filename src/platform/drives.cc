@@ -345,16 +345,10 @@ bool IsDrivePath(std::string_view path) {
          (path.size() == 2 || path[2] == '\\');
 }
 
-IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
-                     std::string* hostPath) {
-  if (!IsDrivePath(path)) {
-    hostPath->assign(path);
-    return kIoOk;
-  }
-  std::string root = DriveRoot(map, path[0], env);
-  if (root.empty()) return kIoNotFound;
+namespace {
 
-  // "." and ".." are settled in the text, never above the root, as Windows does.
+// The components of a drive-letter path after "X:", with "." and ".." settled in the text.
+std::vector<std::string_view> PathParts(std::string_view path) {
   std::vector<std::string_view> parts;
   std::string_view rest = path.substr(2);
   while (!rest.empty()) {
@@ -368,6 +362,33 @@ IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_vi
     }
     parts.push_back(part);
   }
+  return parts;
+}
+
+}  // namespace
+
+IoStatus SpellHostPath(const DriveMap& map, const Environment& env, std::string_view path,
+                       std::string* hostPath) {
+  if (!IsDrivePath(path)) {
+    hostPath->assign(path);
+    return kIoOk;
+  }
+  std::string root = DriveRoot(map, path[0], env);
+  if (root.empty()) return kIoNotFound;
+  hostPath->assign(root);
+  for (std::string_view part : PathParts(path)) AppendComponent(hostPath, part);
+  return kIoOk;
+}
+
+IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
+                     std::string* hostPath) {
+  if (!IsDrivePath(path)) {
+    hostPath->assign(path);
+    return kIoOk;
+  }
+  std::string root = DriveRoot(map, path[0], env);
+  if (root.empty()) return kIoNotFound;
+  std::vector<std::string_view> parts = PathParts(path);
 
   std::string exact = root;
   for (std::string_view part : parts) AppendComponent(&exact, part);

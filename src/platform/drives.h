@@ -69,6 +69,11 @@ bool IsDrivePath(std::string_view path);
 IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
                      std::string* hostPath);
 
+// The host path a drive-letter path names when every component exists in exactly that case,
+// without looking at the disk (ResolvePath minus the case-folded lookup).
+IoStatus SpellHostPath(const DriveMap& map, const Environment& env, std::string_view path,
+                       std::string* hostPath);
+
 // A drive "holds a readable disk" when its root is present and statvfs succeeds on it.
 bool DriveReady(const DriveMap& map, const Environment& env, char letter);
 

@@ -42,35 +42,6 @@ bool IsFileLine(std::string_view l) {
          l[20] == ' ' && l[23] == ':' && l[26] == ':' && l[29] == ' ';
 }
 
-// Neighbouring names and paths of a list mostly share a long start. Bytes that are equal rank
-// equal, so the ranked comparison can begin after them.
-size_t CommonPrefix(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size()), i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) break;
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-int PathOrder(std::string_view a, std::string_view b) {
-  size_t i = CommonPrefix(a, b);
-  return ComparePaths(a.substr(i), b.substr(i));
-}
-
-int NameOrder(std::string_view a, std::string_view b) {
-  size_t i = CommonPrefix(a, b);
-  if (i < a.size() && i < b.size()) {
-    unsigned char x = static_cast<unsigned char>(UpperAZ(a[i]));
-    unsigned char y = static_cast<unsigned char>(UpperAZ(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return CompareNames(a.substr(i), b.substr(i));
-}
-
 std::string_view NameOf(std::string_view fileLine) { return fileLine.substr(kNameColumn); }
 
 int TwoDigits(std::string_view line, size_t at) {
@@ -257,7 +228,7 @@ bool ReadHeader(Walk& w, ListWalk& list) {
     ReportDamage(w, list, Damage::BadLine);
     return false;
   }
-  if (!list.folder.empty() && PathOrder(folder, list.folder) <= 0) {
+  if (!list.folder.empty() && ComparePaths(folder, list.folder) <= 0) {
     ReportDamage(w, list, Damage::OutOfOrder);
     return false;
   }
@@ -292,7 +263,7 @@ bool NextFileLine(Walk& w, ListWalk& list) {
 // its own list out of order (a name taken from both lists is blamed on the new one, the safe
 // side). Out of order, an old file could be listed as deleted after its re-creation.
 bool TakeName(Walk& w, std::string_view name, uint8_t from) {
-  if (w.hasLastName && NameOrder(name, w.lastName) <= 0) {
+  if (w.hasLastName && CompareNames(name, w.lastName) <= 0) {
     ReportDamage(w, (from & kFromNew) ? *w.newList : *w.oldList, Damage::OutOfOrder);
     return false;
   }
@@ -361,7 +332,7 @@ void CompareFolder(Walk& w, ListWalk& oldList, ListWalk& newList) {
       order = 0;
       sameTime = true;
     } else {
-      order = NameOrder(NameOf(n), NameOf(o));
+      order = CompareNames(NameOf(n), NameOf(o));
       sameTime = order == 0 && std::memcmp(o.data() + kTimeColumn, n.data() + kTimeColumn,
                                            kNameColumn - kTimeColumn) == 0;
     }
@@ -439,7 +410,7 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
   bool hasOld = ReadHeader(w, oldList);
   bool hasNew = ReadHeader(w, newList);
   while (!w.stopped && (hasOld || hasNew)) {
-    int order = !hasOld ? -1 : !hasNew ? 1 : PathOrder(newList.folder, oldList.folder);
+    int order = !hasOld ? -1 : !hasNew ? 1 : ComparePaths(newList.folder, oldList.folder);
     if (order == 0) {
       CompareFolder(w, oldList, newList);
       hasOld = ReadHeader(w, oldList);

@@ -12,8 +12,8 @@
 #include "core/text.h"
 #include "core/text_io.h"
 #include "scan/database_sets.h"
-#include "scan/lister.h"
 #include "scan/list_format.h"
+#include "scan/lister.h"
 
 namespace px {
 
@@ -99,8 +99,7 @@ void ReportDriveNotReady(Context& ctx, char drive) {
 
 void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
   std::string text = RightAligned(omissions.count, 1);
-  text +=
-      omissions.count == 1 ? " file or folder was" : " files or folders were";
+  text += omissions.count == 1 ? " file or folder was" : " files or folders were";
   text +=
       " left out of the lists because the lists cannot hold them: a name with \\ < > | * or a "
       "control character, a name ending in a blank, a name that differs from another of its "
@@ -184,7 +183,8 @@ void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const 
     });
     int32_t kept = 0;
     for (int32_t i = 0; i < found; ++i) {
-      if (kept > 0 && CompareNames(records[index[kept - 1]].Name(), records[index[i]].Name()) == 0) {
+      if (kept > 0 &&
+          CompareNames(records[index[kept - 1]].Name(), records[index[i]].Name()) == 0) {
         omissions.Note(folder, records[index[i]].Name());
         continue;
       }

@@ -149,8 +149,7 @@ void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int3
   std::string_view name = host;
   name = name.substr(name.rfind('/') + 1);
   if (!Accepts(filter, info.attributes, name)) return;
-  if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device)
-    return;
+  if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device) return;
   DirEntry& e = entries[0];
   e.size = info.size;
   e.lastWrite = info.lastWriteLocal;
@@ -167,7 +166,8 @@ void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32
   *count = 0;
   if (capacity <= 0) return;
   size_t slash = pattern.rfind('\\');
-  std::string folder(slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash));
+  std::string folder(slash == std::string_view::npos ? std::string_view()
+                                                     : pattern.substr(0, slash));
   std::string_view wildcard = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
   if (!HasWildcard(wildcard)) {
     ListOneEntry(ctx, std::string(pattern), entries, count, filter);
@@ -221,9 +221,8 @@ int32_t AdmitSubfolders(DirEntry* folders, int32_t first, int32_t n, std::string
                         std::string& scratch) {
   order.clear();
   for (int32_t i = 0; i < n; ++i) order.push_back(first + i);
-  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-    return NameBefore(folders[a].Name(), folders[b].Name());
-  });
+  std::sort(order.begin(), order.end(),
+            [&](int32_t a, int32_t b) { return NameBefore(folders[a].Name(), folders[b].Name()); });
   // Rejected slots get nameLength 0, then the rest is packed.
   std::string previousName;
   for (int32_t slot : order) {
@@ -295,7 +294,8 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
   EntryFilter filter;
   filter.foldersOnly = true;
   EntryInfo rootInfo;
-  if (ctx.files->Stat(std::string(root) + "\\", &rootInfo) == kIoOk) filter.device = rootInfo.device;
+  if (ctx.files->Stat(std::string(root) + "\\", &rootInfo) == kIoOk)
+    filter.device = rootInfo.device;
 
   std::vector<int32_t> order;
   std::string pattern, scratch, parent;
