@@ -176,7 +176,7 @@ void ReportDamage(Walk& w, ListWalk& list, Damage damage) {
   std::string text = list.isNew ? "The new file list " : "The database file list ";
   text += list.path;
   text += " is damaged: ";
-  std::string number = RightAligned(list.lineNumber + (damage == Damage::EndsEarly ? 1 : 0), 1);
+  std::string number = std::to_string(list.lineNumber + (damage == Damage::EndsEarly ? 1 : 0));
   switch (damage) {
     case Damage::EndsEarly:
       text += "it ends too early, at line " + number + ".";

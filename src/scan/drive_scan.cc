@@ -98,7 +98,7 @@ void ReportDriveNotReady(Context& ctx, char drive) {
 }
 
 void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
-  std::string text = RightAligned(omissions.count, 1);
+  std::string text = std::to_string(omissions.count);
   text += omissions.count == 1 ? " file or folder was" : " files or folders were";
   text +=
       " left out of the lists because the lists cannot hold them: a name with \\ < > | * or a "

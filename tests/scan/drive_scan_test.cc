@@ -127,13 +127,15 @@ TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
   File("Readme", 1, 2020, 1, 1, 0, 0, 0);
   File("README", 2, 2021, 1, 1, 0, 0, 0);  // byte order puts it first: it is kept
   File("bad|name", 1, 2020, 1, 1, 0, 0, 0);
+  for (const char* more : {"a<b", "a>b", "a*b", "tab\tname", "bell\a", "del\x7f"})
+    File(std::string("Sub/") + more, 1, 2020, 1, 1, 0, 0, 0);
   File("Sub/trailing ", 1, 2020, 1, 1, 0, 0, 0);
   File("Sub/line\nbreak", 1, 2020, 1, 1, 0, 0, 0);
   // Larger than the eleven size columns carry, without using the space.
   WriteTestFile(c + "/huge.bin", "");
   ASSERT_EQ(truncate((c + "/huge.bin").c_str(), 100000000000LL), 0);
 
-  pc.desktop.Expect("5 files or folders were left out of the lists", Answer::Ok);
+  pc.desktop.Expect("11 files or folders were left out of the lists", Answer::Ok);
   Scan();
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
             ":      2 C:\r\n"
