@@ -98,6 +98,8 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
   }
   std::string folder = ProgramFolderText(given);
   if (folder.empty()) return Fail("cannot make \"" + given + "\" an absolute folder");
+  // The program reads "Path" as a blank-padded field, so a trailing blank would be lost.
+  if (folder.back() == ' ') return Fail("the program folder's name cannot end with a blank");
   if (folder.size() > kMaxInstallPath) {
     return Fail("the program folder's path is longer than " + std::to_string(kMaxInstallPath) +
                 " bytes");

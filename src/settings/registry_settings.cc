@@ -51,6 +51,8 @@ bool ReadInstallPath(Context& ctx) {
   if (data.size() > kMaxInstallPath) return false;
   size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
+  // The folder is kept blank-padded, so trailing blanks are padding wherever it is used.
+  data.resize(TrimRight(data).size());
   if (data.empty() || data[0] != '/') return false;
   ctx.programFolder = data;
   ctx.installPathFound = true;

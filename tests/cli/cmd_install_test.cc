@@ -56,6 +56,8 @@ TEST(InstallCommand, RefusesBadArgumentsAndWritesNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"install", "--program-folder"},
         std::vector<std::string>{"install", "--folder", "x"},
+        // The registry keeps the folder blank-padded: a trailing blank would be lost.
+        std::vector<std::string>{"install", "--program-folder", "apps/px "},
         std::vector<std::string>{"install", "--program-folder", "/" + std::string(255, 'p')}}) {
     CliResult r = user.Run(CliUser::Program(), args);
     EXPECT_NE(0, r.exitCode) << args.back();

@@ -32,6 +32,9 @@ TEST(ReadInstallPathTest, ReadsThePathValue) {
   const Case cases[] = {
       {"plain", "/opt/paxtrel", true, "/opt/paxtrel"},
       {"cut at the first NUL", std::string("/opt/px\0junk", 12), true, "/opt/px"},
+      // The folder is a blank-padded field: trailing blanks are padding, not part of the name.
+      {"trailing blanks", "/opt/paxtrel   ", true, "/opt/paxtrel"},
+      {"blanks only", "   ", false, ""},
       {"255 bytes", longest, true, longest},
       {"256 bytes is not read", longest + "q", false, ""},
       {"empty", "", false, ""},
