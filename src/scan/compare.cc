@@ -498,9 +498,7 @@ void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
                   while ((st = OpenExclusionList(ctx, sendList)) != kIoOk) {
                     if (ReportIoError(ctx, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
                   }
-                  for (size_t i = 0; i < sourceDrives.size() && i < 24; ++i) {
-                    char drive = UpperAZ(sourceDrives[i]);
-                    if (drive == ' ' || drive == '\0') break;
+                  for (char drive : SourceDriveLetters(sourceDrives)) {
                     // A drive the scan could not read keeps its lists; it has been reported.
                     if (scan.skippedDrives.find(drive) != std::string::npos) continue;
                     CompareDrive(w, folder, drive);

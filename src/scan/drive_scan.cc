@@ -104,7 +104,7 @@ void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
       " left out of the lists because the lists cannot hold them: a name with \\ < > | * or a "
       "control character, a name ending in a blank, a name that differs from another of its "
       "folder only in letter case, a path longer than 255 characters, or a file larger than "
-      "99999999999 bytes. They are not sent, and they are not deleted elsewhere. The first is:";
+      "99999999999 bytes. They are not sent. The first is:";
   text += kCr;
   text += omissions.first;
   ShowMessage(ctx, Owner::MainWindow, " ", text, "!", "O", 1);
@@ -240,6 +240,16 @@ void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
 
 }  // namespace
 
+std::string SourceDriveLetters(std::string_view sourceDrives) {
+  std::string letters;
+  for (size_t i = 0; i < sourceDrives.size() && i < 24; ++i) {
+    char drive = UpperAZ(sourceDrives[i]);
+    if (drive == ' ' || drive == '\0') break;
+    if (letters.find(drive) == std::string::npos) letters += drive;
+  }
+  return letters;
+}
+
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap) {
   ScanInProgressFlag flag(ctx);
@@ -253,8 +263,7 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
 
   ListOmissions omissions;
   bool anyScanned = false;
-  for (size_t i = 0; i < sourceDrives.size() && i < 24 && sourceDrives[i] != ' '; ++i) {
-    char drive = UpperAZ(sourceDrives[i]);
+  for (char drive : SourceDriveLetters(sourceDrives)) {
     // A drive that cannot be read must not be listed as empty: every other computer would then
     // delete its files. Its lists stay as they were for the next Send that can read it.
     if (arrays.capacity <= 0 || !DriveCanBeListed(ctx, drive)) {

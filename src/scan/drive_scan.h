@@ -15,7 +15,12 @@ struct ScanResult {
   std::string skippedDrives;
 };
 
-// `sourceDrives`: up to 24 letters, the first blank ends them. Shows status texts and counters.
+// The drives of a Source Drives field, upper-cased: at most 24, ending at the first blank or NUL,
+// each once (a drive scanned twice in one Send would shift its generations twice, and its changes
+// since the last Send would never be compared).
+std::string SourceDriveLetters(std::string_view sourceDrives);
+
+// `sourceDrives`: as for SourceDriveLetters. Shows status texts and counters.
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap);
 

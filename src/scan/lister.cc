@@ -17,7 +17,8 @@ void ListOmissions::Note(std::string_view folder, std::string_view name) {
 }
 
 bool NameFitsLists(std::string_view name) {
-  if (name.empty() || name.back() == ' ') return false;
+  // UTF-8 names of exFAT or NTFS can be longer than 255 bytes.
+  if (name.empty() || name.size() > kMaxPathField || name.back() == ' ') return false;
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u == 127 || c == '\\' || c == '<' || c == '>' || c == '|' || c == '*')
@@ -316,8 +317,14 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
       if (files != nullptr) BeginCachedFolder(*files, i);
       ListFolder(ctx, pattern, folders + *count, room, &found, filter, omissions, files);
       if (files != nullptr) EndCachedFolder(ctx, *files, i, pattern, omissions);
+      // Filled to the capacity: the list is full even when some of what was read is left out.
+      bool full = found == room;
       found = AdmitSubfolders(folders, *count, found, parent, order, omissions, scratch);
       for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx, ++*count);
+      if (full) {
+        ReportFolderLimit(ctx, capacity);
+        return;
+      }
     }
     levelBegin = levelEnd;
     levelEnd = *count;

@@ -14,7 +14,7 @@ namespace px {
 
 struct Context;
 
-constexpr int64_t kListCapBytes = 50331648;  // 48 MiB
+constexpr int64_t kListCapBytes = 50331648;   // 48 MiB
 constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / 277
 constexpr size_t kMaxPathField = 255;
 
@@ -65,8 +65,8 @@ struct FileCache {
     uint32_t end = 0;
     bool complete = false;
   };
-  EntryFilter filter;      // which files to keep
-  int32_t capacity = 0;    // files kept per folder at most (the file limit)
+  EntryFilter filter;    // which files to keep
+  int32_t capacity = 0;  // files kept per folder at most (the file limit)
   size_t byteBudget = 0;
   std::vector<File> files;
   std::string names;
@@ -75,13 +75,13 @@ struct FileCache {
   // While one folder is listed:
   int32_t folderCount = 0;
   bool limitHit = false;
-  bool cut = false;           // the listing stopped before the end of the folder
-  ListOmissions omissions;    // of this folder's files, kept only if the folder is complete
+  bool cut = false;         // the listing stopped before the end of the folder
+  ListOmissions omissions;  // of this folder's files, kept only if the folder is complete
   std::string_view Name(const File& f) const { return {names.data() + f.nameOffset, f.nameLength}; }
 };
 
-// True when `name` can stand in a list or record: no "\" "<" ">" "|" "*", no control character,
-// no trailing blank, not empty.
+// True when `name` can stand in a list or record: 1 to 255 bytes, no "\" "<" ">" "|" "*", no
+// control character, no trailing blank.
 bool NameFitsLists(std::string_view name);
 
 // Entries the arrays of one scan may hold: min(half available physical + half available page

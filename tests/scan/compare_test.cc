@@ -231,6 +231,10 @@ TEST_F(CompareTest, DamagedListsEndWhereTheyAreDamaged) {
       {"new list empty", good, "", "The new file list", ""},
       {"new list with a bad line", good, ":      3 C:\r\n" + a + "\r\nnot a file line\r\n",
        "line 3 is not a line of a file list", ""},
+      {"new list with a bad line after line 9", good,
+       good + ":      0 C:\\Z1\r\n:      0 C:\\Z2\r\n:      0 C:\\Z3\r\n:      0 C:\\Z4\r\n"
+              ":      0 C:\\Z5\r\nnot a file line\r\n",
+       "line 12 is not a line of a file list", ""},
       {"new folder out of order", good,
        ":      3 C:\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n:      0 C:\\Z\r\n:      0 C:\\Y\r\n",
        "line 6 is out of order", FolderLine('+', "C:\\Z") + Deleted(FileLine("z"))},
@@ -390,6 +394,13 @@ TEST_F(CompareWithDatabaseTest, AMissingGenerationSkipsOnlyItsDrive) {
   ctx.currentDatabaseSet = 2;
   pc.desktop.Expect("The database for drive C does not exist.", Answer::Ok);
   EXPECT_EQ(Send("CD"), FolderLine('+', "D:") + Created(FileLine("n.txt", 9, 1)));
+}
+
+TEST_F(CompareWithDatabaseTest, ADriveGivenTwiceIsScannedAndComparedOnce) {
+  File("a.txt", 9);
+  Scan();
+  File("b.txt", 10);
+  EXPECT_EQ(Send("cC"), FolderLine('+', "C:") + Created(FileLine("b.txt", 10, 10)));
 }
 
 TEST_F(CompareWithDatabaseTest, ADriveThatCannotBeReadIsNotListedAsDeleted) {

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "scan/lister.h"
+#include "support/faulty_files.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -23,7 +24,9 @@ struct DriveScanTest : ::testing::Test {
   ScanResult Scan(std::string_view drives = "C") {
     return ScanSourceDrives(pc.ctx, drives, pc.ctx.programFolder, kListCapBytes);
   }
-  std::string Program(std::string_view name) { return pc.ctx.programFolder + "/" + std::string(name); }
+  std::string Program(std::string_view name) {
+    return pc.ctx.programFolder + "/" + std::string(name);
+  }
   void File(const std::string& relative, size_t size, int year, int month, int day, int hour,
             int minute, int second) {
     WriteTestFile(c + "/" + relative, std::string(size, 'x'));
@@ -193,10 +196,9 @@ TEST_F(DriveScanTest, StatusLineTellsEachStep) {
   std::vector<std::string> texts;
   for (const StatusLine& s : pc.desktop.statusHistory())
     if (s.mode == 'm' && (texts.empty() || texts.back() != s.text)) texts.push_back(s.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"Finding folder list for drive C",
-                                             "Sorting folder list for drive C",
-                                             "Finding file list for drive C",
-                                             "Backing up file lists for drive C"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Finding folder list for drive C", "Sorting folder list for drive C",
+                       "Finding file list for drive C", "Backing up file lists for drive C"}));
   EXPECT_GT(pc.desktop.pumps(), 0);
 }
 
@@ -221,6 +223,78 @@ TEST_F(DriveScanTest, ScanInProgressIsSetForTheWholeScan) {
   EXPECT_GT(desktop.pumps, 0);
   EXPECT_EQ(desktop.pumpsWithoutFlag, 0);
   EXPECT_FALSE(pc.ctx.scanInProgress);
+}
+
+TEST_F(DriveScanTest, SourceDrivesEndAtTheFirstBlankOrNulAndAreScannedOnceEach) {
+  std::string d = pc.BindDrive('D');
+  WriteTestFile(d + "/d.txt", "d");
+  // A drive scanned twice in one Send would shift its generations twice, and the changes since
+  // the last Send would never be compared.
+  const std::string_view cases[] = {"C D", std::string_view("C\0D", 3), "cC", "Cc D"};
+  for (std::string_view drives : cases) {
+    SCOPED_TRACE(std::string(drives));
+    for (const char* name : {"FILELIST.C", "FILELIST.C-1", "FILELIST.D", "PX_DATABASE.dat"})
+      fs::remove(Program(name));
+    EXPECT_TRUE(Scan(drives).skippedDrives.empty());
+    EXPECT_TRUE(TestFileExists(Program("FILELIST.C")));
+    EXPECT_FALSE(TestFileExists(Program("FILELIST.C-1")));
+    EXPECT_FALSE(TestFileExists(Program("FILELIST.D")));
+  }
+  EXPECT_TRUE(pc.desktop.shown().empty());
+}
+
+// exFAT and NTFS allow 255 UTF-16 units in a name, which can take up to three times as many
+// bytes in UTF-8. No disk of the tests holds such a name, so the directory reader renames one.
+class RenamingReader : public DirectoryReader {
+ public:
+  RenamingReader(std::unique_ptr<DirectoryReader> inner, const std::string& from,
+                 const std::string& to)
+      : inner_(std::move(inner)), from_(from), to_(to) {}
+  bool Next(RawEntry* entry) override {
+    if (!inner_->Next(entry)) return false;
+    if (entry->name == from_) entry->name = to_;
+    return true;
+  }
+  IoStatus Stat(const RawEntry& entry, EntryInfo* info) override {
+    RawEntry real = entry;
+    if (entry.name == to_) real.name = from_;
+    return inner_->Stat(real, info);
+  }
+
+ private:
+  std::unique_ptr<DirectoryReader> inner_;
+  const std::string& from_;
+  const std::string& to_;
+};
+
+class LongNameFiles : public FaultyFileSystem {
+ public:
+  LongNameFiles(FileSystem* base, std::string from, std::string to)
+      : FaultyFileSystem(base), from_(std::move(from)), to_(std::move(to)) {}
+  IoStatus OpenDirectory(const std::string& path,
+                         std::unique_ptr<DirectoryReader>* reader) override {
+    IoStatus st = FaultyFileSystem::OpenDirectory(path, reader);
+    if (st == kIoOk) *reader = std::make_unique<RenamingReader>(std::move(*reader), from_, to_);
+    return st;
+  }
+
+ private:
+  std::string from_, to_;
+};
+
+TEST_F(DriveScanTest, NamesLongerThanTheirFieldAreLeftOutNotCut) {
+  std::string longest(255, 'x');
+  File("ok.txt", 1, 2020, 1, 1, 0, 0, 0);
+  File(longest, 2, 2020, 1, 1, 0, 0, 0);
+  File("renamed", 3, 2020, 1, 1, 0, 0, 0);
+  File("Sub/renamed", 4, 2020, 1, 1, 0, 0, 0);
+  LongNameFiles files(pc.files.get(), "renamed", std::string(256, 'y'));
+  pc.ctx.files = &files;
+  pc.desktop.Expect("2 files or folders were left out of the lists", Answer::Ok);
+  Scan();
+  std::string expected = ":      2 C:\r\n          1  1-01-20  0:00:00 ok.txt\r\n";
+  expected += "          2  1-01-20  0:00:00 " + longest + "\r\n:      0 C:\\Sub\r\n";
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), expected);
 }
 
 }  // namespace

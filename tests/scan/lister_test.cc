@@ -184,7 +184,7 @@ TEST(ComputeListCapacity, HalvesTheFreeFiguresAndCaps) {
     int32_t expected;
   } cases[] = {
       {2147483647, 2147483647, 2147483647, kListCapBytes, 181702},
-      {2770, 2770, 2147483647, kListCapBytes, 10},       // physical + page file halves
+      {2770, 2770, 2147483647, kListCapBytes, 10},        // physical + page file halves
       {2147483647, 2147483647, 5541, kListCapBytes, 10},  // virtual half: 2770 / 277
       {2147483647, 2147483647, 2147483647, 2770, 10},     // the byte cap
       {300, 200, 2147483647, kListCapBytes, 0},           // less than one entry
@@ -211,7 +211,7 @@ struct TreeTest : ListerTest {
 TEST_F(TreeTest, BreadthFirstFromTheRootWithFullPaths) {
   fs::create_directories(c + "/A/X/Deep");
   fs::create_directories(c + "/B");
-  fs::create_directories(c + "/.config/Sub");  // dot folders and what lies below them: never
+  fs::create_directories(c + "/.config/Sub");    // dot folders and what lies below them: never
   fs::create_symlink(c + "/A", c + "/LinkToA");  // links are not followed
   std::vector<std::string> tree = Tree();
   ASSERT_EQ(tree.size(), 5u);
@@ -237,6 +237,14 @@ TEST_F(TreeTest, ExactlyFullTreeReportsTheFolderLimit) {
   EXPECT_EQ(Tree(2).size(), 2u);
   EXPECT_EQ(Tree(4).size(), 3u);  // room to spare: no message
   EXPECT_EQ(pc.desktop.shown().size(), 2u);
+}
+
+TEST_F(TreeTest, AFolderListingCutByTheCapacityReportsTheLimitThoughNoneOfItFits) {
+  // Read two of the three (room 2), and neither fits its field: the third was never looked at.
+  for (char n : {'1', '2', '3'}) fs::create_directories(c + "/" + std::string(252, 'L') + n);
+  pc.desktop.Expect("Some folders were ignored because memory is low.", Answer::Ok);
+  EXPECT_EQ(Tree(3), (std::vector<std::string>{"C:"}));
+  EXPECT_EQ(omissions.count, 2);
 }
 
 TEST_F(TreeTest, CaseTwinsAndOverlongPathsAreLeftOutWithTheirSubtrees) {
