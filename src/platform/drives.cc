@@ -382,25 +382,17 @@ IoStatus SpellHostPath(const DriveMap& map, const Environment& env, std::string_
 
 IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
                      std::string* hostPath) {
-  if (!IsDrivePath(path)) {
-    hostPath->assign(path);
-    return kIoOk;
-  }
-  std::string root = DriveRoot(map, path[0], env);
-  if (root.empty()) return kIoNotFound;
-  std::vector<std::string_view> parts = PathParts(path);
-
-  std::string exact = root;
-  for (std::string_view part : parts) AppendComponent(&exact, part);
+  std::string exact;
+  if (IoStatus s = SpellHostPath(map, env, path, &exact)) return s;
   struct stat st;
-  if (parts.empty() || lstat(exact.c_str(), &st) == 0) {
+  if (!IsDrivePath(path) || lstat(exact.c_str(), &st) == 0) {
     *hostPath = std::move(exact);
     return kIoOk;
   }
 
-  std::string host = root;
+  std::string host = DriveRoot(map, path[0], env);
   bool existing = true;  // every component so far exists
-  for (std::string_view part : parts) {
+  for (std::string_view part : PathParts(path)) {
     if (existing) {
       const size_t before = host.size();
       AppendComponent(&host, part);

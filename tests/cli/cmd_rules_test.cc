@@ -60,9 +60,9 @@ TEST_F(RulesCommand, MissingListIsCreatedEmptyAndABadLineIsReported) {
 }
 
 TEST_F(RulesCommand, WrongWordsGiveTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"rules"}, {"rules", "test", "sideways", "C:\\", "a"},
-        {"rules", "test", "send", "C:\\Docs"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"rules"},
+                                               {"rules", "test", "sideways", "C:\\", "a"},
+                                               {"rules", "test", "send", "C:\\Docs"}}) {
     CliResult r = Run(args);
     EXPECT_EQ(2, r.exitCode);
     EXPECT_EQ("", r.out);

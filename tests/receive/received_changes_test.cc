@@ -15,17 +15,6 @@
 namespace px {
 namespace {
 
-LocalTime Time(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = int16_t(year);
-  t.month = int8_t(month);
-  t.day = int8_t(day);
-  t.hour = int8_t(hour);
-  t.minute = int8_t(minute);
-  t.second = int8_t(second);
-  return t;
-}
-
 class ReceivedChangesTest : public ::testing::Test {
  protected:
   std::string ListPath() { return ProgramFile(pc.ctx, "XinList.dat"); }
@@ -35,8 +24,8 @@ class ReceivedChangesTest : public ::testing::Test {
 };
 
 TEST_F(ReceivedChangesTest, EntriesAreWrittenByteForByte) {
-  AppendReceivedChange(pc.ctx, "C:\\Docs\\a.txt", Time(2003, 2, 17, 21, 56, 3));
-  AppendReceivedChange(pc.ctx, "D:\\x\\\xE9t\xE9 b.doc   ", Time(1999, 12, 1, 0, 0, 59));
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\a.txt", MakeLocalTime(2003, 2, 17, 21, 56, 3));
+  AppendReceivedChange(pc.ctx, "D:\\x\\\xE9t\xE9 b.doc   ", MakeLocalTime(1999, 12, 1, 0, 0, 59));
   CloseReceivedChanges(pc.ctx);
   EXPECT_EQ(
       "03562117022003C:\\DOCS\\A.TXT\r\n"
@@ -46,12 +35,13 @@ TEST_F(ReceivedChangesTest, EntriesAreWrittenByteForByte) {
 }
 
 TEST_F(ReceivedChangesTest, TwoReceivesInOneRunAddUp) {
-  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 1, 1, 1, 1, 1));
-  AppendReceivedChange(pc.ctx, "C:\\B", Time(2020, 1, 1, 1, 1, 2));
+  AppendReceivedChange(pc.ctx, "C:\\A", MakeLocalTime(2020, 1, 1, 1, 1, 1));
+  AppendReceivedChange(pc.ctx, "C:\\B", MakeLocalTime(2020, 1, 1, 1, 1, 2));
   CloseReceivedChanges(pc.ctx);
   CloseReceivedChanges(pc.ctx);  // nothing appended since: the count stays
   EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
-  for (int i = 0; i < 3; ++i) AppendReceivedChange(pc.ctx, "C:\\C", Time(2020, 1, 1, 1, 1, 3));
+  for (int i = 0; i < 3; ++i)
+    AppendReceivedChange(pc.ctx, "C:\\C", MakeLocalTime(2020, 1, 1, 1, 1, 3));
   CloseReceivedChanges(pc.ctx);
   EXPECT_EQ("      5\r\n", ReadTestFile(CountPath()));
   std::string list = ReadTestFile(ListPath());
@@ -61,8 +51,8 @@ TEST_F(ReceivedChangesTest, TwoReceivesInOneRunAddUp) {
 }
 
 TEST_F(ReceivedChangesTest, LookupsMatchPathAnyCaseAndExactTime) {
-  LocalTime first = Time(2003, 2, 17, 21, 56, 3);
-  LocalTime second = Time(2003, 2, 18, 8, 0, 0);
+  LocalTime first = MakeLocalTime(2003, 2, 17, 21, 56, 3);
+  LocalTime second = MakeLocalTime(2003, 2, 18, 8, 0, 0);
   AppendReceivedChange(pc.ctx, "C:\\Docs\\A.txt", first);
   AppendReceivedChange(pc.ctx, "C:\\Docs\\A.txt", second);
   AppendReceivedChange(pc.ctx, "C:\\Docs\\Sub\\B.txt", first);
@@ -72,8 +62,8 @@ TEST_F(ReceivedChangesTest, LookupsMatchPathAnyCaseAndExactTime) {
   EXPECT_TRUE(IsReceivedChange(pc.ctx, "c:\\docs\\a.txt", second));
   EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\Docs\\Sub\\B.txt", first));
   // The user edited the file since: a new time is this computer's own change.
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", Time(2003, 2, 18, 8, 0, 1)));
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", Time(2004, 2, 17, 21, 56, 3)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", MakeLocalTime(2003, 2, 18, 8, 0, 1)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt", MakeLocalTime(2004, 2, 17, 21, 56, 3)));
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\Sub\\A.txt", first));
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\A.txt2", first));
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs", first));
@@ -89,7 +79,7 @@ TEST_F(ReceivedChangesTest, WithoutCountFileNothingIsRead) {
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.FailOpen("XinList.dat", kIoAccessDenied);
   pc.ctx.files = &faulty;
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\a.txt", Time(2003, 2, 17, 21, 56, 3)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\a.txt", MakeLocalTime(2003, 2, 17, 21, 56, 3)));
   EXPECT_EQ(0, faulty.injectedFailures());
 }
 
@@ -116,14 +106,15 @@ TEST_F(ReceivedChangesTest, TheCountSaysHowManyLinesAreRead) {
     SCOPED_TRACE("count \"" + c.count + "\"");
     WriteTestFile(CountPath(), c.count);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(c.found[i], IsReceivedChange(pc.ctx, names[i], Time(2020, 1, 1, 0, 0, i + 1)))
+      EXPECT_EQ(c.found[i],
+                IsReceivedChange(pc.ctx, names[i], MakeLocalTime(2020, 1, 1, 0, 0, i + 1)))
           << names[i];
     }
     ReleaseReceivedChanges(pc.ctx);
   }
   // A damaged count is continued from its digits when appending.
   WriteTestFile(CountPath(), "  1junk\r\n");
-  AppendReceivedChange(pc.ctx, "C:\\FOUR", Time(2020, 1, 1, 0, 0, 4));
+  AppendReceivedChange(pc.ctx, "C:\\FOUR", MakeLocalTime(2020, 1, 1, 0, 0, 4));
   CloseReceivedChanges(pc.ctx);
   EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
 }
@@ -131,7 +122,7 @@ TEST_F(ReceivedChangesTest, TheCountSaysHowManyLinesAreRead) {
 TEST_F(ReceivedChangesTest, LongPathsAreComparedUpTo256Bytes) {
   std::string folder = "C:\\" + std::string(253, 'f');  // 256 bytes
   std::string path = folder + "\\name.txt";
-  LocalTime t = Time(2010, 5, 6, 7, 8, 9);
+  LocalTime t = MakeLocalTime(2010, 5, 6, 7, 8, 9);
   AppendReceivedChange(pc.ctx, path, t);
   CloseReceivedChanges(pc.ctx);
   std::string line = ReadTestFile(ListPath());
@@ -144,7 +135,7 @@ TEST_F(ReceivedChangesTest, LongPathsAreComparedUpTo256Bytes) {
 }
 
 TEST_F(ReceivedChangesTest, ReleaseReadsTheFilesAgain) {
-  LocalTime t = Time(2020, 3, 4, 5, 6, 7);
+  LocalTime t = MakeLocalTime(2020, 3, 4, 5, 6, 7);
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));
   AppendReceivedChange(pc.ctx, "C:\\A", t);
   CloseReceivedChanges(pc.ctx);
@@ -157,7 +148,7 @@ TEST_F(ReceivedChangesTest, ClearDeletesBothFiles) {
   ClearReceivedChanges(pc.ctx);  // missing files are no error
   EXPECT_TRUE(pc.desktop.shown().empty());
 
-  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 3, 4, 5, 6, 7));
+  AppendReceivedChange(pc.ctx, "C:\\A", MakeLocalTime(2020, 3, 4, 5, 6, 7));
   CloseReceivedChanges(pc.ctx);
   ClearReceivedChanges(pc.ctx);
   EXPECT_FALSE(TestFileExists(ListPath()));
@@ -165,7 +156,7 @@ TEST_F(ReceivedChangesTest, ClearDeletesBothFiles) {
 
   // When the list cannot be deleted, its count stays with it, so the next Receive appends after
   // the entries it counts.
-  AppendReceivedChange(pc.ctx, "C:\\A", Time(2020, 3, 4, 5, 6, 7));
+  AppendReceivedChange(pc.ctx, "C:\\A", MakeLocalTime(2020, 3, 4, 5, 6, 7));
   CloseReceivedChanges(pc.ctx);
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.FailRemove(kIoAccessDenied, "XinList.dat");
@@ -213,9 +204,9 @@ TEST_F(ReceivedChangesTest, FailedWriteIsReportedAndRedoneInPlace) {
   FailingWriteFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
   failing.writesBeforeFailure = 1;
-  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
   pc.desktop.Expect("while writing to file:\r" + ListPath(), Answer::Retry);
-  AppendReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2));
+  AppendReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2));
   CloseReceivedChanges(pc.ctx);
   EXPECT_EQ("01000001012020C:\\ONE\r\n02000001012020C:\\TWO\r\n", ReadTestFile(ListPath()));
   EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
@@ -225,20 +216,20 @@ TEST_F(ReceivedChangesTest, CancelledEntryIsNotCounted) {
   FailingWriteFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
   failing.writesBeforeFailure = 1;
-  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
   pc.desktop.Expect("Error 608.", Answer::Cancel);
-  AppendReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2));
-  AppendReceivedChange(pc.ctx, "C:\\THREE", Time(2020, 1, 1, 0, 0, 3));
+  AppendReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2));
+  AppendReceivedChange(pc.ctx, "C:\\THREE", MakeLocalTime(2020, 1, 1, 0, 0, 3));
   CloseReceivedChanges(pc.ctx);
   // The half-written entry is overwritten by the next one.
   EXPECT_EQ("01000001012020C:\\ONE\r\n03000001012020C:\\THREE\r\n", ReadTestFile(ListPath()));
   EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\TWO", Time(2020, 1, 1, 0, 0, 2)));
-  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\THREE", Time(2020, 1, 1, 0, 0, 3)));
+  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2)));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\THREE", MakeLocalTime(2020, 1, 1, 0, 0, 3)));
 }
 
 TEST_F(ReceivedChangesTest, CountFileWriteFailureIsOfferedForRetry) {
-  AppendReceivedChange(pc.ctx, "C:\\ONE", Time(2020, 1, 1, 0, 0, 1));
+  AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.SetWriteQuota(0);
   pc.ctx.files = &faulty;
@@ -274,7 +265,8 @@ TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {
     Probe p;
     p.path = "C:\\Folder" + std::to_string(pick(40)) + "\\file" + std::to_string(pick(200)) +
              (pick(2) ? ".txt" : ".Doc");
-    p.time = Time(1990 + pick(40), 1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60));
+    p.time =
+        MakeLocalTime(1990 + pick(40), 1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60));
     received.push_back(p);
     AppendReceivedChange(pc.ctx, p.path, p.time);
   }
@@ -316,8 +308,8 @@ TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {
     }
     probes.push_back(p);
   }
-  probes.push_back({"c:\\folder1\\file1.txt", Time(2006, 5, 4, 3, 2, 1)});
-  probes.push_back({"C:\\" + std::string(300, 'L'), Time(2006, 5, 4, 3, 2, 1)});
+  probes.push_back({"c:\\folder1\\file1.txt", MakeLocalTime(2006, 5, 4, 3, 2, 1)});
+  probes.push_back({"C:\\" + std::string(300, 'L'), MakeLocalTime(2006, 5, 4, 3, 2, 1)});
 
   // Once with the count as written, once with a count that takes in every line.
   for (const std::string& count : {std::string("   2900\r\n"), std::string("   3003\r\n")}) {

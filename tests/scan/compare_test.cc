@@ -21,21 +21,10 @@
 namespace px {
 namespace {
 
-LocalTime At(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = int16_t(year);
-  t.month = int8_t(month);
-  t.day = int8_t(day);
-  t.hour = int8_t(hour);
-  t.minute = int8_t(minute);
-  t.second = int8_t(second);
-  return t;
-}
-
 // A file line of the lists; files differ by the hour of their last write unless told otherwise.
 std::string FileLine(std::string_view name, int hour = 9, int64_t size = 100, int year = 2003) {
   std::string line;
-  AppendFileLine(line, size, At(year, 3, 7, hour, 5, 2), name);
+  AppendFileLine(line, size, MakeLocalTime(year, 3, 7, hour, 5, 2), name);
   return line;
 }
 
@@ -189,16 +178,16 @@ TEST_F(CompareTest, ExclusionsUnselectOrLeaveOut) {
 
 TEST_F(CompareTest, ReceivedChangesAreNotSentBack) {
   // What Receive wrote or deleted, with the times it gave or found; the path's case differs.
-  AppendReceivedChange(ctx, "C:\\Data\\R.TXT", At(2003, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\del.txt", At(2003, 3, 7, 8, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\s.txt", At(2003, 3, 7, 9, 5, 3));  // since edited
+  AppendReceivedChange(ctx, "C:\\Data\\R.TXT", MakeLocalTime(2003, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\del.txt", MakeLocalTime(2003, 3, 7, 8, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\s.txt", MakeLocalTime(2003, 3, 7, 9, 5, 3));  // since edited
   // Two-digit years: above 70 are 19xx, the others 20xx.
-  AppendReceivedChange(ctx, "C:\\DATA\\y99.txt", At(1999, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\z99.txt", At(2099, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y03.txt", At(2003, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\z03.txt", At(1903, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y70.txt", At(2070, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y71.txt", At(1971, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\y99.txt", MakeLocalTime(1999, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\z99.txt", MakeLocalTime(2099, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\y03.txt", MakeLocalTime(2003, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\z03.txt", MakeLocalTime(1903, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\y70.txt", MakeLocalTime(2070, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ctx, "C:\\DATA\\y71.txt", MakeLocalTime(1971, 3, 7, 9, 5, 2));
   CloseReceivedChanges(ctx);
 
   ListText old, now;

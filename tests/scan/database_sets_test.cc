@@ -11,28 +11,19 @@
 namespace px {
 namespace {
 
-LocalTime At(int year, int month, int day, int hour, int minute) {
-  LocalTime t;
-  t.year = int16_t(year);
-  t.month = int8_t(month);
-  t.day = int8_t(day);
-  t.hour = int8_t(hour);
-  t.minute = int8_t(minute);
-  return t;
-}
-
 TEST(FormatDatabaseStamp, TwelveHourClockInFixedColumns) {
   struct Case {
     LocalTime time;
     const char* stamp;
   } cases[] = {
-      {At(2003, 3, 7, 21, 5), " 3/07/2003  9:05 PM"},   // leading blanks, minute with zero
-      {At(2024, 12, 25, 0, 0), "12/25/2024 12:00 AM"},  // midnight
-      {At(2024, 1, 1, 12, 30), " 1/01/2024 12:30 PM"},  // noon
-      {At(1999, 10, 31, 11, 59), "10/31/1999 11:59 AM"},
-      {At(2010, 6, 9, 13, 0), " 6/09/2010  1:00 PM"},
-      {At(2010, 6, 9, 23, 59), " 6/09/2010 11:59 PM"},
-      {At(2010, 6, 9, 1, 7), " 6/09/2010  1:07 AM"},
+      {MakeLocalTime(2003, 3, 7, 21, 5),
+       " 3/07/2003  9:05 PM"},  // leading blanks, minute with zero
+      {MakeLocalTime(2024, 12, 25, 0, 0), "12/25/2024 12:00 AM"},  // midnight
+      {MakeLocalTime(2024, 1, 1, 12, 30), " 1/01/2024 12:30 PM"},  // noon
+      {MakeLocalTime(1999, 10, 31, 11, 59), "10/31/1999 11:59 AM"},
+      {MakeLocalTime(2010, 6, 9, 13, 0), " 6/09/2010  1:00 PM"},
+      {MakeLocalTime(2010, 6, 9, 23, 59), " 6/09/2010 11:59 PM"},
+      {MakeLocalTime(2010, 6, 9, 1, 7), " 6/09/2010  1:07 AM"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDatabaseStamp(c.time), c.stamp);

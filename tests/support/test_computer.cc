@@ -113,4 +113,15 @@ void SetTestFileTime(const std::string& hostPath, int year, int month, int day, 
   }
 }
 
+LocalTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = int16_t(year);
+  t.month = int8_t(month);
+  t.day = int8_t(day);
+  t.hour = int8_t(hour);
+  t.minute = int8_t(minute);
+  t.second = int8_t(second);
+  return t;
+}
+
 }  // namespace px

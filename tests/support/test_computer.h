@@ -53,6 +53,9 @@ class TestComputer {
   Context ctx;  // programFolder = <tree>/program (created), desktop and files wired
 };
 
+// A local time for arranging and checking records.
+LocalTime MakeLocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
 // Small file helpers on host paths, for arranging and checking test trees.
 void WriteTestFile(const std::string& hostPath, std::string_view content);  // makes parents
 std::string ReadTestFile(const std::string& hostPath);  // "" when missing (test fails)
