@@ -32,24 +32,21 @@ void AppendUpperPath(std::string& out, std::string_view path) {
 }
 
 // The count of "XinList.num": leading blanks, then up to 7 digits (a damaged file gives the
-// digits it starts with, or 0). *exists is false when there is no count to be had.
-int32_t ReadEntryCount(Context& ctx, bool* exists) {
+// digits it starts with, or 0; no count to be had gives 0 as well).
+int32_t ReadEntryCount(Context& ctx) {
   std::string path = ProgramFile(ctx, kCountName);
   std::string data;
-  *exists = false;
   for (;;) {
     IoStatus status = ReadWholeFile(*ctx.files, path, &data);
     if (status == kIoOk) break;
     if (IsNotFound(status)) return 0;
     if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) return 0;
   }
-  *exists = true;
-  size_t i = 0;
-  while (i < data.size() && data[i] == ' ') ++i;
+  std::string_view digits = TrimLeft(data);
   int32_t count = 0;
-  for (int digits = 0; digits < kCountDigits && i < data.size(); ++digits, ++i) {
-    if (data[i] < '0' || data[i] > '9') break;
-    count = count * 10 + (data[i] - '0');
+  for (size_t i = 0; i < size_t(kCountDigits) && i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') break;
+    count = count * 10 + (digits[i] - '0');
   }
   return count;
 }
@@ -86,8 +83,7 @@ void LoadReceivedTable(Context& ctx) {
   rc.tableLoaded = true;
   rc.table.clear();
   rc.tableCount = 0;
-  bool exists = false;
-  int32_t count = ReadEntryCount(ctx, &exists);
+  int32_t count = ReadEntryCount(ctx);
   if (count <= 0) return;
   // The count may be damaged: the lines actually present bound the table, not the count.
   rc.table.reserve(size_t(std::min(count, int32_t(1) << 16)));
@@ -112,8 +108,7 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   ReceivedChanges& rc = ctx.receivedChanges;
   if (!rc.appendOpen) {
     rc.appendOpen = true;
-    bool exists = false;
-    rc.entryCount = ReadEntryCount(ctx, &exists);
+    rc.entryCount = ReadEntryCount(ctx);
     rc.appendFile.reset();
   }
   std::string& line = rc.scratch;

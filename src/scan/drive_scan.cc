@@ -226,7 +226,6 @@ void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
   cache.folders.clear();
   cache.full = false;
   ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions, &cache);
-  SetStatusCounter(ctx, folderCount);
 
   SetStatus(ctx, 'm', "Sorting folder list for drive " + letter);
   WriteFolderList(ctx, a, folderCount, JoinPath(programFolder, ListFileName("DIRLIST.", drive)));
