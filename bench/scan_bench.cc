@@ -64,8 +64,8 @@ double CpuSeconds() {
   for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
     rusage u;
     getrusage(who, &u);
-    total += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec +
-             u.ru_stime.tv_usec / 1e6;
+    total +=
+        u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
   }
   return total;
 }
@@ -102,7 +102,7 @@ struct Computer {
     env = px::ReadEnvironment();
     drives['C'] = px::Drive{'F', driveRoot};
     files = px::MakePosixFileSystem(drives, env);
-    ctx.desktop = &desktop;
+    ctx.ui.desktop = &desktop;
     ctx.files = files.get();
     ctx.env = env;
     ctx.programFolder = programFolder;
@@ -129,9 +129,12 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--work") work = value;
-    else if (flag == "--runs") runs = std::atoi(value.c_str());
-    else if (flag == "--mktree") mktree = value;
+    if (flag == "--work")
+      work = value;
+    else if (flag == "--runs")
+      runs = std::atoi(value.c_str());
+    else if (flag == "--mktree")
+      mktree = value;
     else if (flag == "--sizes") {
       sizes.clear();
       for (size_t p = 0; p < value.size();) {
@@ -188,9 +191,9 @@ int main(int argc, char** argv) {
     Timing comm = Measure(runs, [&] {
       Run("LC_ALL=C comm -3 --nocheck-order " + oldList + " " + newList + " > /dev/null");
     });
-    std::printf("%-8ld %-6s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f   (%d action lines)\n",
-                size, "wall", scan.wall, find.wall, scan.wall / find.wall, compare.wall,
-                comm.wall, compare.wall / comm.wall, lines);
+    std::printf("%-8ld %-6s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f   (%d action lines)\n", size,
+                "wall", scan.wall, find.wall, scan.wall / find.wall, compare.wall, comm.wall,
+                compare.wall / comm.wall, lines);
     std::printf("%-8s %-6s %10.3f %10.3f %7.2f   %10.3f %10.3f %7.2f\n", "", "cpu", scan.cpu,
                 find.cpu, scan.cpu / find.cpu, compare.cpu, comm.cpu, compare.cpu / comm.cpu);
     std::fflush(stdout);

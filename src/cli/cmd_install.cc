@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/install_plan.h"
 #include "cli/commands.h"
 #include "core/context.h"
 #include "platform/environment.h"
@@ -19,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] = "usage: paxtrel install [--program-folder DIR]\n";
-constexpr char kTerminalProgram[] = "paxtrel";
-
-// What an installation consists of. Only the terminal edition is required; the others are
-// copied when the build made them.
-std::vector<std::string> OptionalFiles() {
-  return {MainProgramFileName(), UninstallerFileName(), ReminderFileName(), "PXL010.hlp",
-          "PXL010.cnt"};
-}
-
 int Fail(const std::string& what) {
   std::fprintf(stderr, "paxtrel install: %s\n", what.c_str());
   return 1;
@@ -61,17 +53,7 @@ std::string ProgramFolderText(const std::string& given) {
 }
 
 int WriteRegistry(const Environment& env, const std::string& folder) {
-  struct Entry {
-    std::string key;
-    std::string_view value;
-    std::string data;
-  };
-  const Entry entries[] = {
-      {ProgramKeyName(), kPathValue, folder},
-      {UninstallKeyName(), kDisplayNameValue, UninstallDisplayName()},
-      {UninstallKeyName(), kUninstallStringValue, JoinPath(folder, UninstallerFileName())},
-  };
-  for (const Entry& e : entries) {
+  for (const InstallRegistryValue& e : InstallRegistryValues(folder)) {
     IoStatus status = RegistryWriteString(env, e.key, e.value, e.data);
     if (status != kIoOk) {
       return Fail("cannot write the registry in " + ConfigFolder(env) + " (error " +
@@ -112,9 +94,9 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
 
   std::string error;
   fs::path self = selfPath;
-  if (!CopyInto(self, fs::path(folder) / kTerminalProgram, &error)) return Fail(error);
-  std::printf("copied %s\n", kTerminalProgram);
-  for (const std::string& name : OptionalFiles()) {
+  if (!CopyInto(self, fs::path(folder) / kTerminalProgramFileName, &error)) return Fail(error);
+  std::printf("copied %s\n", kTerminalProgramFileName);
+  for (const std::string& name : InstalledFileNames()) {
     fs::path source = self.parent_path() / name;
     if (!fs::is_regular_file(source, ec)) continue;
     if (!CopyInto(source, fs::path(folder) / name, &error)) return Fail(error);
@@ -123,7 +105,7 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
 
   if (int failed = WriteRegistry(env, folder)) return failed;
   std::printf("Paxtrel is installed in %s\nRun it as %s/%s\n", folder.c_str(), folder.c_str(),
-              kTerminalProgram);
+              kTerminalProgramFileName);
   return 0;
 }
 

@@ -44,7 +44,7 @@ int RunRulesCommand(Context& ctx, const Args& args) {
   for (;;) {
     IoStatus status = OpenExclusionList(ctx, path);
     if (status == kIoOk) break;
-    if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) return 1;
+    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return 1;
   }
   std::string record(30, ' ');
   record += args[3];

@@ -6,15 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "app/computer.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
-#include "core/context.h"
 #include "core/messages.h"
-#include "platform/drives.h"
-#include "platform/environment.h"
-#include "platform/files.h"
-#include "settings/registry_settings.h"
-#include "settings/settings.h"
 
 namespace px {
 namespace {
@@ -55,20 +50,10 @@ std::string SelfPath(const char* argv0) {
 }
 
 int RunWithContext(CommandFunction run, const Args& args) {
-  Environment env = ReadEnvironment();
-  DriveMap drives = LoadDriveMap(env);
-  std::unique_ptr<FileSystem> files = MakePosixFileSystem(drives, env);
   std::unique_ptr<TerminalDesktop> desktop = MakeStandardTerminalDesktop();
-  Context ctx;
-  ctx.desktop = desktop.get();
-  ctx.files = files.get();
-  ctx.env = env;
-  if (!ReadInstallPath(ctx)) {
-    ShowRegistryMissingMessage(ctx);
-    return 1;
-  }
-  ctx.settingsLoadResult = LoadSettings(ctx);
-  return run(ctx, args);
+  Computer computer;
+  if (!OpenComputer(desktop.get(), &computer)) return 1;
+  return RunProgramCommand(computer.ctx, [&](Context& ctx) { return run(ctx, args); });
 }
 
 int Main(int argc, char** argv) {

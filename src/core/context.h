@@ -1,25 +1,23 @@
 // The process-wide records of one computer, held in one object that is passed to every routine
 // (so that a test can run two computers of a Work Group in one process). Each record belongs to
-// the module that defines it; the context only holds them.
+// the module that defines it (its type sits in a header of core); the context only holds them.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "lists/exclusions.h"
-#include "platform/desktop.h"
+#include "core/exclusion_table.h"
+#include "core/received_changes_table.h"
+#include "core/settings_record.h"
+#include "core/user_interface.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
-#include "receive/received_changes.h"
-#include "settings/settings.h"
 
 namespace px {
 
-constexpr char kProgramName[] = "Paxtrel";
-
 struct Context {
   // Platform, given by the program (or the test) that made the context.
-  Desktop* desktop = nullptr;
+  UserInterface ui;  // the desktop, and the status line
   FileSystem* files = nullptr;
   Environment env;
   MemoryStatus (*queryMemory)() = ReadMemoryStatus;  // tests put in their own figures
@@ -30,9 +28,6 @@ struct Context {
   Settings settings = BlankSettings();
   DriveTable driveTable;
   int32_t settingsLoadResult = 0;
-
-  // Status line.
-  StatusLine status;
 
   // Scan, database sets and compare.
   bool scanInProgress = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/context.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 
 namespace px {
 
@@ -238,7 +238,7 @@ int ResultOf(Answer answer) {
 
 void EndProgram(int code) { throw ProgramExit{code}; }
 
-int ShowMessage(Context& ctx, Owner owner, std::string_view title, std::string_view text,
+int ShowMessage(UserInterface& ui, Owner owner, std::string_view title, std::string_view text,
                 std::string_view icon, std::string_view buttons, int defaultButton) {
   std::string code = UpperAZ(PadRight(buttons, 3));
   std::string fullTitle = kProgramName;
@@ -250,8 +250,8 @@ int ShowMessage(Context& ctx, Owner owner, std::string_view title, std::string_v
 
   Answer answer;
   if (code == "YNA") {
-    ctx.desktop->Sound(Beep::Question);
-    answer = ctx.desktop->AskFourButtons(fullTitle, body);
+    ui.desktop->Sound(Beep::Question);
+    answer = ui.desktop->AskFourButtons(fullTitle, body);
   } else {
     MessageBox box;
     box.owner = owner;
@@ -260,9 +260,9 @@ int ShowMessage(Context& ctx, Owner owner, std::string_view title, std::string_v
     box.icon = IconFromLetter(icon);
     box.buttons = ButtonsFromCode(code);
     box.defaultButton = (defaultButton == 2 || defaultButton == 3) ? defaultButton : 1;
-    answer = ctx.desktop->ShowMessageBox(box);
+    answer = ui.desktop->ShowMessageBox(box);
   }
-  ctx.desktop->RepaintPanes();
+  ui.desktop->RepaintPanes();
   return ResultOf(answer);
 }
 
@@ -286,21 +286,21 @@ std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName
   return BuildFileErrorMessage(kind, status, fileName, true, CancelSentence(cancelMeaning));
 }
 
-int ReportIoError(Context& ctx, char kind, IoStatus status, std::string_view fileName,
+int ReportIoError(UserInterface& ui, char kind, IoStatus status, std::string_view fileName,
                   int cancelMeaning) {
   std::string question = std::string("Are you sure you want to exit ") + kProgramName + "?";
   for (;;) {
     std::string message = IoErrorMessage(kind, status, fileName, cancelMeaning);
-    if (ShowMessage(ctx, Owner::DataPane, "Error", message, "X", "RC", 1) == 1) return 1;
+    if (ShowMessage(ui, Owner::DataPane, "Error", message, "X", "RC", 1) == 1) return 1;
     if (cancelMeaning != kCancelExit) return 0;
-    if (ShowMessage(ctx, Owner::MainWindow, "", question, "?", "YN", 2) == 1) EndProgram(0);
+    if (ShowMessage(ui, Owner::MainWindow, "", question, "?", "YN", 2) == 1) EndProgram(0);
   }
 }
 
-void FatalFileError(Context& ctx, char kind, IoStatus status, std::string_view fileName) {
+void FatalFileError(UserInterface& ui, char kind, IoStatus status, std::string_view fileName) {
   std::string closing = std::string("\r\r") + kProgramName + " cannot continue and will now close.";
   std::string message = BuildFileErrorMessage(kind, status, fileName, false, closing);
-  ShowMessage(ctx, Owner::DataPane, "Error", message, "X", "O", 1);
+  ShowMessage(ui, Owner::DataPane, "Error", message, "X", "O", 1);
   EndProgram(1);
 }
 

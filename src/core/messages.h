@@ -14,7 +14,7 @@
 
 namespace px {
 
-struct Context;
+struct UserInterface;
 
 // What Cancel means in ReportIoError; the sentence it appends to the message.
 constexpr int kCancelNone = 0;
@@ -35,14 +35,27 @@ struct ProgramExit {
 // "X"/"x" stop, "!" exclamation, "?" question, "i"/"I" information. `buttons`: the first three
 // characters, upper-cased: "O", "OC", "RC", "YN", "YNC", "ARI", or "YNA" for the four-button
 // question. `defaultButton` 2 or 3 makes that button the default.
-int ShowMessage(Context& ctx, Owner owner, std::string_view title, std::string_view text,
+int ShowMessage(UserInterface& ui, Owner owner, std::string_view title, std::string_view text,
                 std::string_view icon, std::string_view buttons, int defaultButton);
 
 // kind 'R' reading, 'W' writing, 'A' allocating memory (the file name is then ignored).
 // Returns 1 for Retry, 0 for Cancel. With kCancelExit, Cancel asks whether to exit; Yes ends the
 // program (EndProgram(0)), No shows the same error box again.
-int ReportIoError(Context& ctx, char kind, IoStatus status, std::string_view fileName,
+int ReportIoError(UserInterface& ui, char kind, IoStatus status, std::string_view fileName,
                   int cancelMeaning);
+
+// The convention above as one call: runs `operation` (a callable returning IoStatus) until it
+// succeeds or the user chooses Cancel. Returns kIoOk, or the status of the last failure after
+// Cancel. With kCancelExit a confirmed Cancel ends the program and never returns.
+template <typename Operation>
+IoStatus RetryIo(UserInterface& ui, char kind, std::string_view fileName, int cancelMeaning,
+                 Operation&& operation) {
+  for (;;) {
+    IoStatus status = operation();
+    if (status == kIoOk) return kIoOk;
+    if (ReportIoError(ui, kind, status, fileName, cancelMeaning) == 0) return status;
+  }
+}
 
 // The message ReportIoError shows (built in a 2048-byte buffer, cut in the documented order).
 std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName,
@@ -53,7 +66,7 @@ std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName
 void IoErrorText(IoStatus status, char* buffer, size_t length);
 
 // For the list files whose errors are not offered for Retry: tells the user and ends the program.
-[[noreturn]] void FatalFileError(Context& ctx, char kind, IoStatus status,
+[[noreturn]] void FatalFileError(UserInterface& ui, char kind, IoStatus status,
                                  std::string_view fileName);
 
 }  // namespace px

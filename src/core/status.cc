@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/context.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 
 namespace px {
 
@@ -12,27 +12,27 @@ namespace {
 constexpr size_t kStatusTextSize = 128;
 constexpr int kCounterWidth = 8;
 
-void RepaintNow(Context& ctx) {
-  if (ctx.desktop != nullptr) ctx.desktop->RepaintStatus(ctx.status);
+void RepaintNow(UserInterface& ui) {
+  if (ui.desktop != nullptr) ui.desktop->RepaintStatus(ui.status);
   // The paint draws a waiting count once; the next full paint of the line covers it.
-  ctx.status.counterText.assign(kCounterWidth, ' ');
+  ui.status.counterText.assign(kCounterWidth, ' ');
 }
 
 }  // namespace
 
-void SetStatus(Context& ctx, char mode, std::string_view text) {
-  ctx.status.mode = mode;
-  if (mode == 'm') ctx.status.text.assign(text.substr(0, std::min(text.size(), kStatusTextSize)));
-  RepaintNow(ctx);
+void SetStatus(UserInterface& ui, char mode, std::string_view text) {
+  ui.status.mode = mode;
+  if (mode == 'm') ui.status.text.assign(text.substr(0, std::min(text.size(), kStatusTextSize)));
+  RepaintNow(ui);
 }
 
-void SetStatusCounter(Context& ctx, int32_t n) {
-  ctx.status.counterText = RightAligned(n, kCounterWidth);
-  RepaintNow(ctx);
+void SetStatusCounter(UserInterface& ui, int32_t n) {
+  ui.status.counterText = RightAligned(n, kCounterWidth);
+  RepaintNow(ui);
 }
 
-void PumpMessages(Context& ctx) {
-  if (ctx.desktop != nullptr) ctx.desktop->PumpMessages();
+void PumpMessages(UserInterface& ui) {
+  if (ui.desktop != nullptr) ui.desktop->PumpMessages();
 }
 
 }  // namespace px

@@ -5,17 +5,17 @@
 
 namespace px {
 
-struct Context;
+struct UserInterface;
 
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
 // modes leave the text as it was. Repaints at once.
-void SetStatus(Context& ctx, char mode, std::string_view text);
+void SetStatus(UserInterface& ui, char mode, std::string_view text);
 // Shows n right-aligned in the 8-character counter field ("********" when it does not fit);
 // repaints at once. The desktop draws the count once, over the right end of the line, and the
-// count is then no longer waiting (ctx.status.counterText is blank again); the next full paint of
+// count is then no longer waiting (ui.status.counterText is blank again); the next full paint of
 // the line covers it.
-void SetStatusCounter(Context& ctx, int32_t n);
+void SetStatusCounter(UserInterface& ui, int32_t n);
 // Lets waiting window messages through without waiting for any (menu commands are dropped).
-void PumpMessages(Context& ctx);
+void PumpMessages(UserInterface& ui);
 
 }  // namespace px

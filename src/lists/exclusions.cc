@@ -21,14 +21,14 @@ void ShowRefusedLine(Context& ctx, std::string_view headline, std::string_view l
   std::string text(headline);
   text += kCr;
   text += TrimRight(line);
-  ShowMessage(ctx, Owner::None, "Error", text, "X", "O", 1);
+  ShowMessage(ctx.ui, Owner::None, "Error", text, "X", "O", 1);
 }
 
 void ShowTooManyItems(Context& ctx) {
   std::string text = "More than ";
   text += std::to_string(kMaxExclusionItems);
   text += " items in exclusion/mapping file. Some items will be ignored";
-  ShowMessage(ctx, Owner::None, "Error", text, "X", "O", 1);
+  ShowMessage(ctx.ui, Owner::None, "Error", text, "X", "O", 1);
 }
 
 bool HasDriveColonBackslash(std::string_view s) {
@@ -136,13 +136,13 @@ void LoadExclusions(Context& ctx) {
     if (status == kIoEndOfFile) break;
     // A list read in part would change what is transferred without a word, so the user either
     // gets the whole list (Retry reads it again from the start) or ends the program.
-    if (ReportIoError(ctx, 'R', status, table.sourcePath, kCancelExit) == 0) break;
+    if (ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit) == 0) break;
     table.items.clear();
     table.source.reset();
     for (;;) {
       status = ctx.files->Open(table.sourcePath, OpenMode::Read, &table.source);
       if (status == kIoOk) break;
-      if (ReportIoError(ctx, 'R', status, table.sourcePath, kCancelExit) == 0) return;
+      if (ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit) == 0) return;
     }
   }
   if (table.source) table.source->Close();

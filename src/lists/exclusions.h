@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/exclusion_table.h"
 #include "platform/files.h"
 
 namespace px {
@@ -23,23 +24,6 @@ constexpr int MatchInclude = 1;
 constexpr int MatchExclude = 0;
 constexpr int MatchNoList = -1;
 constexpr int kMaxExclusionItems = 512;
-
-struct ExclusionItem {
-  std::string folder;         // upper case, no trailing "\"; [0] is the drive letter or "*"
-  std::string name;           // upper case; "*..." matches any name
-  std::string extension;      // upper case, without the "."; empty when none; "*..." any
-  int16_t subtreeLength = 0;  // length of `folder` with /S, else 0
-  int8_t code = 0;            // 1 /I, -1 /N, 0 plain exclusion
-  bool isMapping = false;
-  std::string mapTarget;  // as written, ending with "\"; empty without /M
-};
-
-struct ExclusionTable {
-  bool loaded = false;
-  std::vector<ExclusionItem> items;
-  std::unique_ptr<File> source;  // the list file opened by the caller, read by the first query
-  std::string sourcePath;        // its path, for error reports and for reading it again
-};
 
 // Opens the list file for the run, creating it empty when missing; the first query reads it.
 // A table still loaded from an earlier run is released first, so the file opened is the one

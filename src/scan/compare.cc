@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "core/text_io.h"
 #include "lists/exclusions.h"
-#include "receive/received_changes.h"
+#include "lists/received_changes.h"
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
 
@@ -203,7 +203,7 @@ void ReportDamage(Walk& w, ListWalk& list, Damage damage) {
         "The compare reads it only up to there: files found after that point are listed as "
         "created, and no file after it is listed as deleted.";
   }
-  ShowMessage(w.ctx, Owner::MainWindow, "Error", text, "!", "O", 1);
+  ShowMessage(w.ctx.ui, Owner::MainWindow, "Error", text, "!", "O", 1);
 }
 
 // Reads the next folder header; false when the list has no folder left.
@@ -220,7 +220,7 @@ bool ReadHeader(Walk& w, ListWalk& list) {
     }
     return false;
   }
-  if (st != kIoOk) FatalFileError(w.ctx, 'R', st, list.path);
+  if (st != kIoOk) FatalFileError(w.ctx.ui, 'R', st, list.path);
   ++list.lineNumber;
   int64_t count = 0;
   std::string_view folder;
@@ -246,7 +246,7 @@ bool NextFileLine(Walk& w, ListWalk& list) {
     ReportDamage(w, list, Damage::EndsEarly);
     return false;
   }
-  if (st != kIoOk) FatalFileError(w.ctx, 'R', st, list.path);
+  if (st != kIoOk) FatalFileError(w.ctx.ui, 'R', st, list.path);
   ++list.lineNumber;
   line = TrimRight(line);
   if (!IsFileLine(line)) {
@@ -388,7 +388,7 @@ void OpenList(Context& ctx, ListWalk& list) {
     }
     if (st == kIoOk) break;
     list.file.reset();
-    if (ReportIoError(ctx, 'R', st, list.path, kCancelExit) != 1) EndProgram(0);
+    if (ReportIoError(ctx.ui, 'R', st, list.path, kCancelExit) != 1) EndProgram(0);
   }
   list.limited = std::make_unique<LimitedFile>(*list.file, complete);
   list.reader = std::make_unique<LineReader>(*list.limited, kReadBufferSize);
@@ -441,7 +441,7 @@ int32_t WriteCopyList(Context& ctx, const std::string& copyPath, bool allowFileD
     std::unique_ptr<File> file;
     IoStatus st;
     while ((st = ctx.files->Open(copyPath, OpenMode::CreateTruncate, &file)) != kIoOk) {
-      if (ReportIoError(ctx, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
+      if (ReportIoError(ctx.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
     }
     BufferedWriter out(*file);
     Walk w(ctx, out, allowFileDeletion, allowFolderDeletion);
@@ -453,19 +453,19 @@ int32_t WriteCopyList(Context& ctx, const std::string& copyPath, bool allowFileD
       ctx.actionItemLineCount = w.lines;
       return w.lines;
     }
-    if (ReportIoError(ctx, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
+    if (ReportIoError(ctx.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
   }
 }
 
 void CompareDrive(Walk& w, const std::string& programFolder, char drive) {
   Context& ctx = w.ctx;
   std::string letter(1, drive);
-  SetStatus(ctx, 'm', "Comparing files for drive " + letter);
+  SetStatus(ctx.ui, 'm', "Comparing files for drive " + letter);
   std::string newPath = JoinPath(programFolder, ListFileName("FILELIST.", drive));
   int set = ctx.currentDatabaseSet >= 1 && ctx.currentDatabaseSet <= 3 ? ctx.currentDatabaseSet : 1;
   std::string oldPath = newPath + "-" + char('0' + set);
   if (!FileExists(*ctx.files, oldPath)) {
-    ShowMessage(ctx, Owner::MainWindow, "",
+    ShowMessage(ctx.ui, Owner::MainWindow, "",
                 "The database for drive " + letter +
                     " does not exist. This drive will be skipped. The database will be created "
                     "next time you Send Files.",
@@ -496,7 +496,7 @@ void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
                 [&](Walk& w) {
                   IoStatus st;
                   while ((st = OpenExclusionList(ctx, sendList)) != kIoOk) {
-                    if (ReportIoError(ctx, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
+                    if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
                   }
                   for (char drive : SourceDriveLetters(sourceDrives)) {
                     // A drive the scan could not read keeps its lists; it has been reported.

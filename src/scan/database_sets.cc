@@ -23,7 +23,7 @@ void ReadStampLines(Context& ctx, const std::string& path, OpenMode mode, std::s
   std::unique_ptr<File> file;
   IoStatus st = ctx.files->Open(path, mode, &file);
   if (st != kIoOk && mode == OpenMode::Read) return;
-  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
   LineReader reader(*file, 512);
   for (int i = 0; i < count; ++i) {
     std::string_view line;
@@ -70,7 +70,7 @@ void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
   }
   // Written whole through a temporary file, so that a crash leaves the old labels or the new.
   IoStatus st = ctx.files->WriteFileAtomically(path, text);
-  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
 }
 
 DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx) {

@@ -63,7 +63,7 @@ void AllocateArrays(Context& ctx, ScanArrays& a) {
     if (a.records && a.index) return;
     a.records.reset();
     a.index.reset();
-    ReportIoError(ctx, 'A', kIoNoMemory, " ", kCancelExit);
+    ReportIoError(ctx.ui, 'A', kIoNoMemory, " ", kCancelExit);
   }
 }
 
@@ -71,7 +71,7 @@ void AllocateArrays(Context& ctx, ScanArrays& a) {
 std::unique_ptr<File> CreateListFile(Context& ctx, const std::string& path) {
   std::unique_ptr<File> file;
   IoStatus st = ctx.files->Open(path, OpenMode::CreateTruncate, &file);
-  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
   return file;
 }
 
@@ -79,7 +79,7 @@ void FinishListFile(Context& ctx, BufferedWriter& out, File& file, const std::st
   IoStatus st = out.Flush();
   IoStatus closed = file.Close();
   if (st == kIoOk) st = closed;
-  if (st != kIoOk) FatalFileError(ctx, 'W', st, path);
+  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
 }
 
 bool DriveCanBeListed(Context& ctx, char drive) {
@@ -94,7 +94,7 @@ void ReportDriveNotReady(Context& ctx, char drive) {
   text +=
       " cannot be read. This drive will be skipped. Its changes will be found next time you "
       "Send Files.";
-  ShowMessage(ctx, Owner::MainWindow, " ", text, "X", "O", 1);
+  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "X", "O", 1);
 }
 
 void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
@@ -107,7 +107,7 @@ void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
       "99999999999 bytes. They are not sent. The first is:";
   text += kCr;
   text += omissions.first;
-  ShowMessage(ctx, Owner::MainWindow, " ", text, "!", "O", 1);
+  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
 }
 
 // Sorts and writes the folder list of one drive, keeping the sorted paths in memory.
@@ -173,7 +173,7 @@ void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const 
   for (size_t f = 0; f < a.folderEnds.size(); ++f) {
     std::string_view folder(a.folderPaths.data() + begin, a.folderEnds[f] - begin);
     begin = a.folderEnds[f];
-    PumpMessages(ctx);
+    PumpMessages(ctx.ui);
     int32_t found = FolderFiles(ctx, a, a.folderSlots[f], folder, pattern, omissions);
     for (int32_t i = 0; i < found; ++i) index[i] = i;
     // Ties under case folding go by bytes so that the first in byte order is the one kept.
@@ -194,7 +194,7 @@ void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const 
     AppendFolderHeader(line, kept, folder);
     out.WriteLine(line);
     total += kept;
-    SetStatusCounter(ctx, int32_t(std::min<int64_t>(total, INT32_MAX)));
+    SetStatusCounter(ctx.ui, int32_t(std::min<int64_t>(total, INT32_MAX)));
     for (int32_t i = 0; i < kept; ++i) {
       const DirEntry& e = records[index[i]];
       line.clear();
@@ -218,7 +218,7 @@ void RotateGenerations(Context& ctx, const std::string& programFolder, char driv
 void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
                const std::string& programFolder, char drive) {
   std::string letter(1, drive);
-  SetStatus(ctx, 'm', "Finding folder list for drive " + letter);
+  SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
   int32_t folderCount = 0;
   FileCache& cache = a.cache;
   cache.files.clear();
@@ -227,13 +227,13 @@ void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
   cache.full = false;
   ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions, &cache);
 
-  SetStatus(ctx, 'm', "Sorting folder list for drive " + letter);
+  SetStatus(ctx.ui, 'm', "Sorting folder list for drive " + letter);
   WriteFolderList(ctx, a, folderCount, JoinPath(programFolder, ListFileName("DIRLIST.", drive)));
 
-  SetStatus(ctx, 'm', "Finding file list for drive " + letter);
+  SetStatus(ctx.ui, 'm', "Finding file list for drive " + letter);
   WriteFileList(ctx, a, omissions, JoinPath(programFolder, ListFileName("TEMPLIST.", drive)));
 
-  SetStatus(ctx, 'm', "Backing up file lists for drive " + letter);
+  SetStatus(ctx.ui, 'm', "Backing up file lists for drive " + letter);
   RotateGenerations(ctx, programFolder, drive);
 }
 

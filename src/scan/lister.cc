@@ -146,7 +146,7 @@ void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int3
   std::string host;
   EntryInfo info;
   if (ctx.files->Resolve(path, &host) != kIoOk || ctx.files->Stat(host, &info) != kIoOk) return;
-  PumpMessages(ctx);
+  PumpMessages(ctx.ui);
   std::string_view name = host;
   name = name.substr(name.rfind('/') + 1);
   if (!Accepts(filter, info.attributes, name)) return;
@@ -180,7 +180,7 @@ void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32
   RawEntry raw;
   EntryInfo info;
   while (reader->Next(&raw)) {
-    PumpMessages(ctx);
+    PumpMessages(ctx.ui);
     std::string_view name = raw.name;
     if (!everything && !MatchWildcard(wildcard, name)) continue;
     if (!AcceptEntry(*reader, raw, filter, &info)) {
@@ -304,7 +304,7 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
   int32_t levelEnd = 1;
   while (levelBegin < levelEnd) {
     for (int32_t i = levelBegin; i < levelEnd; ++i) {
-      PumpMessages(ctx);
+      PumpMessages(ctx.ui);
       int32_t room = capacity - *count;
       if (room <= 0) {
         ReportFolderLimit(ctx, capacity);
@@ -320,7 +320,7 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
       // Filled to the capacity: the list is full even when some of what was read is left out.
       bool full = found == room;
       found = AdmitSubfolders(folders, *count, found, parent, order, omissions, scratch);
-      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx, ++*count);
+      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++*count);
       if (full) {
         ReportFolderLimit(ctx, capacity);
         return;
@@ -338,7 +338,7 @@ constexpr char kVirtualMemoryHelp[] =
     "virtual memory. See Windows Help to configure Virtual Memory";
 
 void ShowLimit(Context& ctx, const std::string& text) {
-  ShowMessage(ctx, Owner::DataPane, "Error", text, "X", "O", 1);
+  ShowMessage(ctx.ui, Owner::DataPane, "Error", text, "X", "O", 1);
 }
 }  // namespace
 

@@ -80,7 +80,7 @@ std::string RegistryMissingText() {
 }
 
 void ShowRegistryMissingMessage(Context& ctx) {
-  ShowMessage(ctx, Owner::MainWindow, "", RegistryMissingText(), "X", "O", 1);
+  ShowMessage(ctx.ui, Owner::MainWindow, "", RegistryMissingText(), "X", "O", 1);
 }
 
 }  // namespace px

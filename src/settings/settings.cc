@@ -19,7 +19,6 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr char kSetupFileName[] = "setup.dat";
 constexpr size_t kRecordSize = sizeof(Settings);
-constexpr size_t kBlankFrom = offsetof(Settings, computerName);  // 0x6B
 // The name field holds 32 bytes; the name was fetched into a 32-byte buffer that also took its
 // terminating NUL (later turned into a blank), so a name never fills the field completely.
 constexpr size_t kHostNameMax = sizeof(Settings::computerName) - 1;
@@ -66,28 +65,6 @@ bool RootPresent(const Context& ctx, char letter) {
 }
 
 }  // namespace
-
-int EffectiveFontDivisor(const Settings& s) {
-  switch (s.fontDivisor) {
-    case 20:
-    case 25:
-    case 33:
-    case 43:
-    case 56:
-      return s.fontDivisor;
-    default:
-      return kFontDivisorDefault;
-  }
-}
-
-Settings BlankSettings() {
-  unsigned char bytes[kRecordSize];
-  std::memset(bytes, 0, kBlankFrom);
-  std::memset(bytes + kBlankFrom, ' ', kRecordSize - kBlankFrom);
-  Settings s;
-  std::memcpy(&s, bytes, kRecordSize);
-  return s;
-}
 
 void BuildDriveTable(Context& ctx) {
   const DriveMap& map = ctx.files->Drives();
@@ -166,7 +143,7 @@ int32_t LoadSettings(Context& ctx) {
       ctx.settings = record;
       return 1;
     }
-    if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) {
+    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) {
       MakeDefaultSettings(ctx);
       return -1;
     }
@@ -187,7 +164,7 @@ int32_t SaveSettings(Context& ctx) {
       ctx.settings.versionRelease = kVersionRelease;
       return 1;
     }
-    if (ReportIoError(ctx, 'W', status, path, kCancelNone) == 0) return -1;
+    if (ReportIoError(ctx.ui, 'W', status, path, kCancelNone) == 0) return -1;
   }
 }
 

@@ -146,7 +146,7 @@ TEST(IoErrorMessageTest, HugeFileNameIsCutFirst) {
 
 class ShowMessageTest : public testing::Test {
  protected:
-  ShowMessageTest() { ctx.desktop = &desktop; }
+  ShowMessageTest() { ctx.ui.desktop = &desktop; }
   const MessageBox& LastBox() { return desktop.shown().back().box; }
 
   ScriptedDesktop desktop;
@@ -164,7 +164,7 @@ TEST_F(ShowMessageTest, TitleIsTheProgramNameAndTheTrimmedTitle) {
   };
   for (const Case& c : cases) {
     desktop.Expect("hello", Answer::Ok);
-    ShowMessage(ctx, Owner::MainWindow, c.title, "hello  ", "", "O", 1);
+    ShowMessage(ctx.ui, Owner::MainWindow, c.title, "hello  ", "", "O", 1);
     EXPECT_EQ(c.shown, LastBox().title);
     EXPECT_EQ("hello", LastBox().text);
   }
@@ -190,7 +190,7 @@ TEST_F(ShowMessageTest, ButtonCodesUseTheirFirstThreeCharactersInAnyCase) {
   };
   for (const Case& c : cases) {
     desktop.Expect("text", c.firstButton);
-    ShowMessage(ctx, Owner::MainWindow, "", "text", "", c.code, 1);
+    ShowMessage(ctx.ui, Owner::MainWindow, "", "text", "", c.code, 1);
     EXPECT_EQ(c.buttons, LastBox().buttons) << c.code;
   }
 }
@@ -208,7 +208,7 @@ TEST_F(ShowMessageTest, IconLetterIsComparedWhole) {
   };
   for (const Case& c : cases) {
     desktop.Expect("text", Answer::Ok);
-    ShowMessage(ctx, Owner::MainWindow, "", "text", c.letter, "O", 1);
+    ShowMessage(ctx.ui, Owner::MainWindow, "", "text", c.letter, "O", 1);
     EXPECT_EQ(c.icon, LastBox().icon) << "\"" << c.letter << "\"";
   }
 }
@@ -218,7 +218,7 @@ TEST_F(ShowMessageTest, DefaultButtonAndOwner) {
   const int shown[] = {1, 2, 3, 1, 1, 1};
   for (int i = 0; i < 6; ++i) {
     desktop.Expect("text", Answer::No);
-    ShowMessage(ctx, Owner::DataPane, "", "text", "?", "YNC", given[i]);
+    ShowMessage(ctx.ui, Owner::DataPane, "", "text", "?", "YNC", given[i]);
     EXPECT_EQ(shown[i], LastBox().defaultButton) << given[i];
     EXPECT_EQ(Owner::DataPane, LastBox().owner);
   }
@@ -238,7 +238,8 @@ TEST_F(ShowMessageTest, ResultOfEachButton) {
   };
   for (const Case& c : cases) {
     desktop.Expect("text", c.answer);
-    EXPECT_EQ(c.result, ShowMessage(ctx, Owner::MainWindow, "", "text", "", c.code, 1)) << c.code;
+    EXPECT_EQ(c.result, ShowMessage(ctx.ui, Owner::MainWindow, "", "text", "", c.code, 1))
+        << c.code;
   }
   EXPECT_EQ(11, desktop.paneRepaints());
 }
@@ -248,7 +249,7 @@ TEST_F(ShowMessageTest, FourButtonQuestion) {
   const int results[] = {1, -1, 2, -2};
   for (int i = 0; i < 4; ++i) {
     desktop.Expect("Replace the newer file?", answers[i]);
-    EXPECT_EQ(results[i], ShowMessage(ctx, Owner::MainWindow, "Confirm  ",
+    EXPECT_EQ(results[i], ShowMessage(ctx.ui, Owner::MainWindow, "Confirm  ",
                                       "Replace the newer file?   ", "?", "yna", 1));
     const ScriptedDesktop::Shown& shown = desktop.shown().back();
     EXPECT_TRUE(shown.fourButton);
@@ -263,7 +264,7 @@ class ReportIoErrorTest : public ShowMessageTest {};
 
 TEST_F(ReportIoErrorTest, RetryAndCancel) {
   desktop.Expect("Error 608.", Answer::Retry);
-  EXPECT_EQ(1, ReportIoError(ctx, 'W', 608, "E:\\A.DAT", kCancelOtherDisk));
+  EXPECT_EQ(1, ReportIoError(ctx.ui, 'W', 608, "E:\\A.DAT", kCancelOtherDisk));
   const MessageBox& box = LastBox();
   EXPECT_EQ("Paxtrel: Error", box.title);
   EXPECT_EQ(IoErrorMessage('W', 608, "E:\\A.DAT", kCancelOtherDisk), box.text);
@@ -274,7 +275,7 @@ TEST_F(ReportIoErrorTest, RetryAndCancel) {
 
   for (int meaning : {kCancelNone, kCancelSkipFile, kCancelOtherDisk, kCancelSkipDisk}) {
     desktop.Expect("Error  29.", Answer::Cancel);
-    EXPECT_EQ(0, ReportIoError(ctx, 'R', 29, "C:\\X", meaning));
+    EXPECT_EQ(0, ReportIoError(ctx.ui, 'R', 29, "C:\\X", meaning));
   }
   EXPECT_EQ(5u, desktop.shown().size());
 }
@@ -283,7 +284,7 @@ TEST_F(ReportIoErrorTest, CancelThatExitsAsksFirstAndNoShowsTheSameBoxAgain) {
   desktop.Expect("Error  39.", Answer::Cancel);
   desktop.Expect("Are you sure", Answer::No);
   desktop.Expect("Error  39.", Answer::Retry);
-  EXPECT_EQ(1, ReportIoError(ctx, 'R', 39, "/p/setup.dat", kCancelExit));
+  EXPECT_EQ(1, ReportIoError(ctx.ui, 'R', 39, "/p/setup.dat", kCancelExit));
 
   const auto& shown = desktop.shown();
   ASSERT_EQ(3u, shown.size());
@@ -304,7 +305,7 @@ TEST_F(ReportIoErrorTest, CancelThenYesEndsTheProgram) {
   desktop.Expect("Error  39.", Answer::Cancel);
   desktop.Expect("Are you sure", Answer::Yes);
   try {
-    ReportIoError(ctx, 'R', 39, "/p/setup.dat", kCancelExit);
+    ReportIoError(ctx.ui, 'R', 39, "/p/setup.dat", kCancelExit);
     ADD_FAILURE() << "the program did not end";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(0, exit.code);
@@ -315,7 +316,7 @@ TEST_F(ReportIoErrorTest, CancelThenYesEndsTheProgram) {
 TEST_F(ReportIoErrorTest, FatalFileErrorTellsAndEnds) {
   desktop.Expect("Paxtrel cannot continue", Answer::Ok);
   try {
-    FatalFileError(ctx, 'R', 39, "/p/TXexcl.dat");
+    FatalFileError(ctx.ui, 'R', 39, "/p/TXexcl.dat");
     ADD_FAILURE() << "the program did not end";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(1, exit.code);

@@ -47,7 +47,7 @@ TEST(TempDirTest, RemovesEverythingEvenReadOnly) {
 
 TEST(TestComputerTest, WiresAComputerIntoItsOwnTree) {
   TestComputer pc("ann");
-  EXPECT_EQ(&pc.desktop, pc.ctx.desktop);
+  EXPECT_EQ(&pc.desktop, pc.ctx.ui.desktop);
   EXPECT_EQ(pc.files.get(), pc.ctx.files);
   EXPECT_EQ(pc.Path("program"), pc.ctx.programFolder);
   EXPECT_TRUE(TestFileExists(pc.ctx.programFolder));

@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "lists/exclusions.h"
-#include "receive/received_changes.h"
+#include "lists/received_changes.h"
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
@@ -278,12 +278,12 @@ TEST_F(CompareTest, AFailedWriteOfTheListIsRetriedFromTheStart) {
   } desktop;
   FaultyFileSystem faulty(pc.files.get());
   desktop.faulty = &faulty;
-  ctx.desktop = &desktop;
+  ctx.ui.desktop = &desktop;
   ctx.files = &faulty;
   faulty.SetWriteQuota(10);
   desktop.Expect("PX_COPYLIST.dat", Answer::Retry);
   EXPECT_EQ(Walk(), FolderLine('+', "C:") + Created(FileLine("a")) + Created(FileLine("b")));
-  ctx.desktop = &pc.desktop;
+  ctx.ui.desktop = &pc.desktop;
 }
 
 TEST_F(CompareTest, AListThatCannotBeOpenedOffersRetryOrExit) {

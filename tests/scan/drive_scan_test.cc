@@ -218,7 +218,7 @@ class FlagWatchingDesktop : public ScriptedDesktop {
 TEST_F(DriveScanTest, ScanInProgressIsSetForTheWholeScan) {
   File("a/b.txt", 1, 2020, 1, 1, 0, 0, 0);
   FlagWatchingDesktop desktop(pc.ctx);
-  pc.ctx.desktop = &desktop;
+  pc.ctx.ui.desktop = &desktop;
   Scan();
   EXPECT_GT(desktop.pumps, 0);
   EXPECT_EQ(desktop.pumpsWithoutFlag, 0);

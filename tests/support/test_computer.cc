@@ -44,7 +44,7 @@ TestComputer::TestComputer(std::string_view name) {
   SaveDriveMap(env, drives);
   files = MakePosixFileSystem(drives, env);
 
-  ctx.desktop = &desktop;
+  ctx.ui.desktop = &desktop;
   ctx.files = files.get();
   ctx.env = env;
   ctx.programFolder = Path("program");

@@ -1,4 +1,4 @@
-#include "receive/received_changes.h"
+#include "lists/received_changes.h"
 
 #include <algorithm>
 
@@ -40,7 +40,7 @@ int32_t ReadEntryCount(Context& ctx) {
     IoStatus status = ReadWholeFile(*ctx.files, path, &data);
     if (status == kIoOk) break;
     if (IsNotFound(status)) return 0;
-    if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) return 0;
+    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return 0;
   }
   std::string_view digits = TrimLeft(data);
   int32_t count = 0;
@@ -96,7 +96,7 @@ void LoadReceivedTable(Context& ctx) {
     if (file) file->Close();
     if (status == kIoOk || status == kIoEndOfFile) return;
     // Cancel keeps the entries read so far; the others are sent back as changes of this computer.
-    if (ReportIoError(ctx, 'R', status, path, kCancelNone) == 0) return;
+    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return;
     rc.table.clear();
     rc.tableCount = 0;
   }
@@ -130,7 +130,7 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
       ++rc.entryCount;
       return;
     }
-    if (ReportIoError(ctx, 'W', status, listPath, kCancelNone) == 0) return;
+    if (ReportIoError(ctx.ui, 'W', status, listPath, kCancelNone) == 0) return;
   }
 }
 
@@ -144,7 +144,7 @@ void CloseReceivedChanges(Context& ctx) {
   std::string path = ProgramFile(ctx, kCountName);
   for (;;) {
     IoStatus status = ctx.files->WriteFileAtomically(path, text);
-    if (status == kIoOk || ReportIoError(ctx, 'W', status, path, kCancelNone) == 0) return;
+    if (status == kIoOk || ReportIoError(ctx.ui, 'W', status, path, kCancelNone) == 0) return;
   }
 }
 

@@ -16,25 +16,13 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/received_changes_table.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace px {
 
 struct Context;
-
-constexpr size_t kReceivedKeyLength = 270;
-
-struct ReceivedChanges {
-  bool appendOpen = false;  // "XinList.dat" is open for appending in this run
-  int32_t entryCount = 0;   // for "XinList.num"
-  std::unique_ptr<File> appendFile;
-  int64_t appendOffset = 0;  // where the next entry goes (a failed write is redone there)
-  bool tableLoaded = false;
-  int32_t tableCount = 0;
-  std::unordered_set<std::string> table;  // 270-byte keys
-  std::string scratch;                    // the entry or key being built, reused
-};
 
 // Notes a file that Receive wrote or deleted. The first call of a run takes the count from
 // "XinList.num" (leading blanks, then up to 7 digits; none gives 0) and opens "XinList.dat". The

@@ -1,4 +1,4 @@
-#include "receive/received_changes.h"
+#include "lists/received_changes.h"
 
 #include <gtest/gtest.h>
 
