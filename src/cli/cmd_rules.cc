@@ -41,10 +41,9 @@ int RunRulesCommand(Context& ctx, const Args& args) {
     return 2;
   }
   std::string path = ProgramFile(ctx, args[1] == "send" ? "TXexcl.dat" : "RXexcl.dat");
-  for (;;) {
-    IoStatus status = OpenExclusionList(ctx, path);
-    if (status == kIoOk) break;
-    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return 1;
+  if (RetryIo(ctx.ui, 'R', path, kCancelNone, [&] { return OpenExclusionList(ctx, path); }) !=
+      kIoOk) {
+    return 1;
   }
   std::string record(30, ' ');
   record += args[3];

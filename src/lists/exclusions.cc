@@ -131,19 +131,16 @@ void LoadExclusions(Context& ctx) {
   table.items.clear();
   if (!table.source) return;
   table.items.reserve(kMaxExclusionItems);
-  for (;;) {
-    IoStatus status = ReadListItems(ctx);
-    if (status == kIoEndOfFile) break;
-    // A list read in part would change what is transferred without a word, so the user either
-    // gets the whole list (Retry reads it again from the start) or ends the program.
-    if (ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit) == 0) break;
+  // A list read in part would change what is transferred without a word, so the user either
+  // gets the whole list (Retry reads it again from the start) or ends the program: with
+  // kCancelExit, ReportIoError returns only for Retry.
+  IoStatus status = ReadListItems(ctx);
+  while (status != kIoEndOfFile) {
+    ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit);
     table.items.clear();
     table.source.reset();
-    for (;;) {
-      status = ctx.files->Open(table.sourcePath, OpenMode::Read, &table.source);
-      if (status == kIoOk) break;
-      if (ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit) == 0) return;
-    }
+    status = ctx.files->Open(table.sourcePath, OpenMode::Read, &table.source);
+    if (status == kIoOk) status = ReadListItems(ctx);
   }
   if (table.source) table.source->Close();
   table.source.reset();

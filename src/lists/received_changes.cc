@@ -36,12 +36,13 @@ void AppendUpperPath(std::string& out, std::string_view path) {
 int32_t ReadEntryCount(Context& ctx) {
   std::string path = ProgramFile(ctx, kCountName);
   std::string data;
-  for (;;) {
-    IoStatus status = ReadWholeFile(*ctx.files, path, &data);
-    if (status == kIoOk) break;
-    if (IsNotFound(status)) return 0;
-    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return 0;
-  }
+  bool missing = false;
+  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone, [&] {
+    IoStatus read = ReadWholeFile(*ctx.files, path, &data);
+    missing = IsNotFound(read);
+    return missing ? kIoOk : read;
+  });
+  if (missing || status != kIoOk) return 0;
   std::string_view digits = TrimLeft(data);
   int32_t count = 0;
   for (size_t i = 0; i < size_t(kCountDigits) && i < digits.size(); ++i) {
@@ -120,18 +121,16 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   // A lost entry would send the received file back as this computer's own change, so a failed
   // write is reported. It is redone at the same offset, over whatever part of it got written.
   std::string listPath = ProgramFile(ctx, kListName);
-  for (;;) {
-    IoStatus status = kIoOk;
-    if (!rc.appendFile) status = OpenListForAppend(ctx, listPath);
-    if (status == kIoOk) status = rc.appendFile->Seek(rc.appendOffset);
-    if (status == kIoOk) status = rc.appendFile->Write(line.data(), line.size());
-    if (status == kIoOk) {
-      rc.appendOffset += int64_t(line.size());
-      ++rc.entryCount;
-      return;
-    }
-    if (ReportIoError(ctx.ui, 'W', status, listPath, kCancelNone) == 0) return;
-  }
+  IoStatus status = RetryIo(ctx.ui, 'W', listPath, kCancelNone, [&] {
+    IoStatus step = kIoOk;
+    if (!rc.appendFile) step = OpenListForAppend(ctx, listPath);
+    if (step == kIoOk) step = rc.appendFile->Seek(rc.appendOffset);
+    if (step == kIoOk) step = rc.appendFile->Write(line.data(), line.size());
+    return step;
+  });
+  if (status != kIoOk) return;
+  rc.appendOffset += int64_t(line.size());
+  ++rc.entryCount;
 }
 
 void CloseReceivedChanges(Context& ctx) {
@@ -142,10 +141,8 @@ void CloseReceivedChanges(Context& ctx) {
   rc.appendFile.reset();
   std::string text = RightAligned(rc.entryCount, kCountDigits) + "\r\n";
   std::string path = ProgramFile(ctx, kCountName);
-  for (;;) {
-    IoStatus status = ctx.files->WriteFileAtomically(path, text);
-    if (status == kIoOk || ReportIoError(ctx.ui, 'W', status, path, kCancelNone) == 0) return;
-  }
+  RetryIo(ctx.ui, 'W', path, kCancelNone,
+          [&] { return ctx.files->WriteFileAtomically(path, text); });
 }
 
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time) {

@@ -135,19 +135,16 @@ int32_t LoadSettings(Context& ctx) {
     MakeDefaultSettings(ctx);
     return 0;
   }
-  for (;;) {
-    // Read into a separate record so that a failed read leaves the one in memory untouched.
-    Settings record;
-    IoStatus status = ReadRecord(*ctx.files, path, &record);
-    if (status == kIoOk) {
-      ctx.settings = record;
-      return 1;
-    }
-    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) {
-      MakeDefaultSettings(ctx);
-      return -1;
-    }
+  // Read into a separate record so that a failed read leaves the one in memory untouched.
+  Settings record;
+  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone,
+                            [&] { return ReadRecord(*ctx.files, path, &record); });
+  if (status != kIoOk) {
+    MakeDefaultSettings(ctx);
+    return -1;
   }
+  ctx.settings = record;
+  return 1;
 }
 
 int32_t SaveSettings(Context& ctx) {
@@ -157,15 +154,12 @@ int32_t SaveSettings(Context& ctx) {
   image.versionRelease = kVersionRelease;
   std::string_view bytes(reinterpret_cast<const char*>(&image), kRecordSize);
   std::string path = SetupFilePath(ctx);
-  for (;;) {
-    IoStatus status = ctx.files->WriteFileAtomically(path, bytes);
-    if (status == kIoOk) {
-      ctx.settings.versionMajorMinor = kVersionMajorMinor;
-      ctx.settings.versionRelease = kVersionRelease;
-      return 1;
-    }
-    if (ReportIoError(ctx.ui, 'W', status, path, kCancelNone) == 0) return -1;
-  }
+  IoStatus status = RetryIo(ctx.ui, 'W', path, kCancelNone,
+                            [&] { return ctx.files->WriteFileAtomically(path, bytes); });
+  if (status != kIoOk) return -1;
+  ctx.settings.versionMajorMinor = kVersionMajorMinor;
+  ctx.settings.versionRelease = kVersionRelease;
+  return 1;
 }
 
 }  // namespace px
