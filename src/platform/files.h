@@ -62,7 +62,10 @@ class File {
   virtual IoStatus Read(char* buffer, size_t size, size_t* got) = 0;
   virtual IoStatus Write(const char* data, size_t size) = 0;
   virtual IoStatus Seek(int64_t offset) = 0;  // from the start
-  virtual IoStatus Close() = 0;               // also reports a failure the kernel delayed
+  // Makes what was written so far durable on the disk (fsync), so that a medium taken out after
+  // a successful Flush holds it. A file that holds nothing unwritten need not override it.
+  virtual IoStatus Flush() { return kIoOk; }
+  virtual IoStatus Close() = 0;  // also reports a failure the kernel delayed
 };
 
 enum class OpenMode : uint8_t {

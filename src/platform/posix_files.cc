@@ -103,6 +103,11 @@ class PosixFile : public File {
     return lseek(fd_, off_t(offset), SEEK_SET) < 0 ? LastError(false) : kIoOk;
   }
 
+  IoStatus Flush() override {
+    if (fd_ < 0) return kIoSystemError;
+    return fsync(fd_) == 0 ? kIoOk : LastError(true);
+  }
+
   IoStatus Close() override {
     if (fd_ < 0) return kIoOk;
     int fd = fd_;

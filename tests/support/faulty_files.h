@@ -5,20 +5,25 @@
 //   FaultyFileSystem faulty(computer.files.get());
 //   faulty.SetWriteQuota(1000);                   // the disk is full after 1000 more bytes
 //   faulty.FailOpen("CONTROL.0001", kIoAccessDenied);
-//   ctx.files = &faulty;
+//   faulty.FailAfterBytes(FileCall::Read, 10, kIoReadError, "TXexcl.dat");  // byte 11 is
+//   unreadable faulty.FailOnCall(FileCall::Flush, 2, kIoWriteError);  // the second Flush of any
+//   file fails ctx.files = &faulty;
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/files.h"
+#include "platform/file_system_wrapper.h"
 
 namespace px {
 
-class FaultyFileSystem : public FileSystem {
+enum class FileCall { Read, Write, Flush, Close };
+
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  explicit FaultyFileSystem(FileSystem* base) : base_(base) {}
+  explicit FaultyFileSystem(FileSystem* base) : FileSystemWrapper(base) {}
 
   // From now on at most `bytes` more bytes are written, through File::Write of files opened
   // here and through WriteFileAtomically. A Write that does not fit writes the part that fits
@@ -35,6 +40,23 @@ class FaultyFileSystem : public FileSystem {
   // Rename / Remove fail with `status` when one of their paths contains `text` (empty: always).
   void FailRename(IoStatus status, std::string_view text = "");
   void FailRemove(IoStatus status, std::string_view text = "");
+  // WriteFileAtomically fails with `status`, writing nothing, for paths containing `text`: the
+  // next `times` calls (negative: until ClearFaults).
+  void FailAtomicWrite(IoStatus status, std::string_view text = "", int times = -1);
+  // Faults on the calls of the files opened here (also those opened before the fault was set),
+  // counted over the files whose path (as opened or as resolved) contains `pathText` (empty:
+  // every file). Once a fault fires, `times` calls fail, the first included, and then the fault
+  // is spent and calls pass again, so a Retry succeeds; negative `times`: every later call fails.
+  //
+  // Read or Write: `bytes` bytes pass, summed over the matching files, and the call that crosses
+  // the mark fails. It still moves the bytes below the mark: a Write writes them and fails; a
+  // Read returns them and the next Read fails.
+  void FailAfterBytes(FileCall call, int64_t bytes, IoStatus status, std::string_view pathText = "",
+                      int times = 1);
+  // Any call: the `nth` matching call (1 is the first) fails without doing anything, except that
+  // a failing Close still closes the file, as close(2) does.
+  void FailOnCall(FileCall call, int nth, IoStatus status, std::string_view pathText = "",
+                  int times = 1);
   // Lifts every fault and the quota.
   void ClearFaults();
 
@@ -42,30 +64,10 @@ class FaultyFileSystem : public FileSystem {
   int injectedFailures() const { return injectedFailures_; }
 
   IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
-  IoStatus OpenDirectory(const std::string& path,
-                         std::unique_ptr<DirectoryReader>* reader) override {
-    return base_->OpenDirectory(path, reader);
-  }
-  IoStatus Stat(const std::string& path, EntryInfo* info) override {
-    return base_->Stat(path, info);
-  }
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus Remove(const std::string& path) override;
-  IoStatus MakeFolder(const std::string& path) override { return base_->MakeFolder(path); }
-  IoStatus RemoveFolder(const std::string& path) override { return base_->RemoveFolder(path); }
   IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override;
   IoStatus FreeBytes(const std::string& path, int64_t* bytes) override;
-  IoStatus SetLastWriteTime(const std::string& path, const LocalTime& time) override {
-    return base_->SetLastWriteTime(path, time);
-  }
-  IoStatus SetReadOnly(const std::string& path, bool readOnly) override {
-    return base_->SetReadOnly(path, readOnly);
-  }
-  IoStatus Resolve(const std::string& path, std::string* hostPath) override {
-    return base_->Resolve(path, hostPath);
-  }
-  const DriveMap& Drives() const override { return base_->Drives(); }
-  const Environment& Env() const override { return base_->Env(); }
 
  private:
   friend class FaultyFile;
@@ -75,16 +77,35 @@ class FaultyFileSystem : public FileSystem {
     bool exact = false;
     std::string text;
     IoStatus status = kIoOk;
+    int times = -1;
+  };
+  struct FileFault {
+    FileCall call;
+    std::string pathText;
+    int64_t afterBytes;  // negative: by call number
+    int onCall;
+    IoStatus status;
+    int times;
+  };
+  struct ArmedFileFault {
+    FileFault fault;
+    int64_t bytesPassed = 0;
+    int callsSeen = 0;
+    int failuresLeft = 0;  // while firing; -1 for ever
+    bool fired = false;
   };
   bool Matches(const PathFault& fault, const std::string& path);
+  // Counts a failure of a path fault and spends it when its times are used up.
+  IoStatus Fire(PathFault& fault);
   // The bytes of a write of `size` that fit into the quota; counts them as written.
   size_t TakeQuota(size_t size);
 
-  FileSystem* base_;
   int64_t quota_ = -1;
   PathFault openFault_;
   PathFault renameFault_;
   PathFault removeFault_;
+  PathFault atomicWriteFault_;
+  std::vector<ArmedFileFault> fileFaults_;
   int injectedFailures_ = 0;
 };
 
