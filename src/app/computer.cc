@@ -14,6 +14,8 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   computer->files = MakePosixFileSystem(LoadDriveMap(ctx.env), ctx.env);
   ctx.ui.desktop = desktop;
   ctx.files = computer->files.get();
+  computer->registry = MakeFileRegistry(ctx.env);
+  ctx.registry = computer->registry.get();
   if (!ReadInstallPath(ctx)) {
     ShowRegistryMissingMessage(ctx);
     return false;

@@ -8,11 +8,13 @@
 #include "core/context.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 
 namespace px {
 
 struct Computer {
   std::unique_ptr<FileSystem> files;
+  std::unique_ptr<Registry> registry;
   Context ctx;
 };
 

@@ -3,6 +3,7 @@
 // key ("Path") and the uninstall entry, so that every other command finds its folder.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -53,8 +54,9 @@ std::string ProgramFolderText(const std::string& given) {
 }
 
 int WriteRegistry(const Environment& env, const std::string& folder) {
+  std::unique_ptr<Registry> registry = MakeFileRegistry(env);
   for (const InstallRegistryValue& e : InstallRegistryValues(folder)) {
-    IoStatus status = RegistryWriteString(env, e.key, e.value, e.data);
+    IoStatus status = registry->WriteString(e.key, e.value, e.data);
     if (status != kIoOk) {
       return Fail("cannot write the registry in " + ConfigFolder(env) + " (error " +
                   std::to_string(status) + ")");

@@ -11,6 +11,7 @@
 #include "core/user_interface.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/system_info.h"
 
 namespace px {
@@ -19,6 +20,7 @@ struct Context {
   // Platform, given by the program (or the test) that made the context.
   UserInterface ui;  // the desktop, and the status line
   FileSystem* files = nullptr;
+  Registry* registry = nullptr;
   Environment env;
   MemoryStatus (*queryMemory)() = ReadMemoryStatus;  // tests put in their own figures
 

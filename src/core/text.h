@@ -5,21 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/case_fold.h"
+
 namespace px {
 
 constexpr char kCr = '\r';
 // The system's own special characters, single Windows-1252 bytes in every file.
-constexpr char kCreatedMark = '\xBB';   // 187 »
-constexpr char kUpdatedMark = '\x9B';   // 155 ›
-constexpr char kDeletedMark = '\xD7';   // 215 ×
-constexpr char kHintBullet = '\xA4';    // 164 ¤
+constexpr char kCreatedMark = '\xBB';  // 187 »
+constexpr char kUpdatedMark = '\x9B';  // 155 ›
+constexpr char kDeletedMark = '\xD7';  // 215 ×
+constexpr char kHintBullet = '\xA4';   // 164 ¤
 
-inline char UpperAZ(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-std::string UpperAZ(std::string_view s);
-bool EqualUpperAZ(std::string_view a, std::string_view b);
-
-std::string_view TrimRight(std::string_view s);  // trailing blanks only
-std::string_view TrimLeft(std::string_view s);   // leading blanks only
+std::string_view TrimRight(std::string_view s);          // trailing blanks only
+std::string_view TrimLeft(std::string_view s);           // leading blanks only
 std::string PadRight(std::string_view s, size_t width);  // cut or blank-padded to width
 
 // n right-aligned in `width` columns; a number that does not fit gives `width` asterisks.

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host_text.h"
+#include "platform/case_fold.h"
+#include "platform/host_files.h"
 
 namespace px {
 namespace {
@@ -165,32 +166,6 @@ std::string TrimBlanks(std::string_view s) {
   return std::string(s.substr(begin, end - begin));
 }
 
-// Writes `text` to `path` through a temporary file, fsync and rename.
-bool WriteAtomically(const std::string& path, std::string_view text) {
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  while (ok && !text.empty()) {
-    ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      ok = false;
-    else
-      text.remove_prefix(size_t(put));
-  }
-  ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-  ok = (close(fd) == 0) && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
-void MakeFolders(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
-}
-
 // The name of an entry of `folder` equal to `name` under a-z/A-Z folding, the first in byte
 // order when there are several; "" when there is none.
 std::string FindFolded(const std::string& folder, std::string_view name) {
@@ -200,7 +175,7 @@ std::string FindFolded(const std::string& folder, std::string_view name) {
   while (dirent* entry = readdir(dir)) {
     std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (EqualFolded(candidate, name) && (best.empty() || candidate < best))
+    if (EqualUpperAZ(candidate, name) && (best.empty() || candidate < best))
       best = std::string(candidate);
   }
   closedir(dir);
@@ -293,7 +268,7 @@ DriveMap ParseDriveMap(std::string_view text) {
       continue;
     while (pos < trimmed.size() && (trimmed[pos] == ' ' || trimmed[pos] == '\t')) ++pos;
     if (pos >= trimmed.size()) continue;
-    const char type = FoldAZ(trimmed[pos++]);
+    const char type = UpperAZ(trimmed[pos++]);
     if (!std::strchr("RFNCO", type) || pos >= trimmed.size() ||
         (trimmed[pos] != ' ' && trimmed[pos] != '\t'))
       continue;
@@ -309,10 +284,8 @@ DriveMap ParseDriveMap(std::string_view text) {
 
 IoStatus SaveDriveMap(const Environment& env, const DriveMap& map) {
   const std::string folder = ConfigFolder(env);
-  MakeFolders(folder);
-  if (!WriteAtomically(folder + "/drives", FormatDriveMap(map)))
-    return IoStatusFromErrno(errno, true);
-  return kIoOk;
+  if (IoStatus s = MakeHostFolders(folder)) return s;
+  return WriteHostFileAtomically(folder + "/drives", FormatDriveMap(map));
 }
 
 DriveMap LoadDriveMap(const Environment& env) {

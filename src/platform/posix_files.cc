@@ -5,37 +5,16 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 namespace px {
 namespace {
 
 IoStatus LastError(bool writing) { return IoStatusFromErrno(errno, writing); }
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  for (;;) {
-    int fd = open(path, flags, mode);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
-
-IoStatus WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return LastError(true);
-    }
-    if (put == 0) return kIoDiskFull;  // a regular file writes nothing only when full
-    data += put;
-    size -= size_t(put);
-  }
-  return kIoOk;
-}
 
 // Closes and reports a failure the kernel delayed until now (NFS, quotas). EINTR still closes
 // the descriptor on Linux, so it must not be retried.
@@ -95,7 +74,7 @@ class PosixFile : public File {
 
   IoStatus Write(const char* data, size_t size) override {
     if (fd_ < 0) return kIoSystemError;
-    return WriteAll(fd_, data, size);
+    return WriteAll(fd_, std::string_view(data, size));
   }
 
   IoStatus Seek(int64_t offset) override {
@@ -199,8 +178,6 @@ class PosixDirectoryReader : public DirectoryReader {
   alignas(8) char buffer_[32768];
 };
 
-std::atomic<unsigned> tempCounter{0};
-
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem(const DriveMap& drives, const Environment& env) : drives_(drives), env_(env) {}
@@ -293,43 +270,7 @@ class PosixFileSystem : public FileSystem {
   IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
-    struct stat old;
-    const bool replacing = lstat(host.c_str(), &old) == 0;
-    // A read-only file is not overwritten, as Windows refuses it too.
-    if (replacing && S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR)) return kIoAccessDenied;
-
-    // A short name of its own, so that a long target name cannot make it too long.
-    const std::string folderPrefix(host.substr(0, host.size() - LastComponent(host).size()));
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-      temp = folderPrefix + ".px" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++) +
-             ".tmp";
-      fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return LastError(true);
-    }
-    if (fd < 0) return kIoExists;
-
-    IoStatus status = WriteAll(fd, data.data(), data.size());
-    if (status == kIoOk && replacing && S_ISREG(old.st_mode) &&
-        fchmod(fd, old.st_mode & 07777) != 0)
-      status = LastError(true);
-    if (status == kIoOk && fsync(fd) != 0) status = LastError(true);
-    IoStatus closed = CloseReporting(fd);
-    if (status == kIoOk) status = closed;
-    if (status == kIoOk && rename(temp.c_str(), host.c_str()) != 0) status = LastError(true);
-    if (status != kIoOk) {
-      unlink(temp.c_str());
-      return status;
-    }
-    // Make the rename itself durable.
-    const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
-    int dirFd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      fsync(dirFd);
-      close(dirFd);
-    }
-    return kIoOk;
+    return WriteHostFileAtomically(host, data);
   }
 
   IoStatus FreeBytes(const std::string& path, int64_t* bytes) override {

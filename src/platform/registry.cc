@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <vector>
 
-#include "platform/host_text.h"
+#include "platform/case_fold.h"
+#include "platform/host_files.h"
 
 namespace px {
 namespace {
@@ -27,7 +27,7 @@ struct Key {
 
 using Store = std::vector<Key>;
 
-bool IsRunKey(std::string_view key) { return EqualFolded(key, kRunKey); }
+bool IsRunKey(std::string_view key) { return EqualUpperAZ(key, kRunKey); }
 
 std::string RegistryPath(const Environment& env) { return ConfigFolder(env) + "/registry"; }
 
@@ -94,13 +94,13 @@ std::string FormatStore(const Store& store) {
 
 Key* FindKey(Store& store, std::string_view name) {
   for (Key& key : store)
-    if (EqualFolded(key.name, name)) return &key;
+    if (EqualUpperAZ(key.name, name)) return &key;
   return nullptr;
 }
 
 Value* FindValue(Key& key, std::string_view name) {
   for (Value& value : key.values)
-    if (EqualFolded(value.name, name)) return &value;
+    if (EqualUpperAZ(value.name, name)) return &value;
   return nullptr;
 }
 
@@ -141,49 +141,6 @@ Store ParseStore(std::string_view text) {
   return store;
 }
 
-std::atomic<unsigned> tempCounter{0};
-
-IoStatus WriteFileText(const std::string& path, std::string_view text) {
-  const std::string temp =
-      path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++);
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return IoStatusFromErrno(errno, true);
-  IoStatus status = kIoOk;
-  while (!text.empty()) {
-    ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      status = put < 0 ? IoStatusFromErrno(errno, true) : kIoDiskFull;
-      break;
-    }
-    text.remove_prefix(size_t(put));
-  }
-  if (status == kIoOk && fsync(fd) != 0) status = IoStatusFromErrno(errno, true);
-  if (close(fd) != 0 && status == kIoOk && errno != EINTR) status = IoStatusFromErrno(errno, true);
-  if (status == kIoOk && rename(temp.c_str(), path.c_str()) != 0)
-    status = IoStatusFromErrno(errno, true);
-  if (status != kIoOk) {
-    unlink(temp.c_str());
-    return status;
-  }
-  const std::string folder = path.substr(0, path.rfind('/') + 1);
-  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
-  return kIoOk;
-}
-
-IoStatus MakeFolders(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    if (mkdir(path.substr(0, i).c_str(), 0777) != 0 && errno != EEXIST)
-      return IoStatusFromErrno(errno, true);
-  }
-  return kIoOk;
-}
-
 Store LoadStore(const Environment& env) {
   std::string text;
   ReadHostFile(RegistryPath(env), &text);
@@ -196,7 +153,7 @@ Store LoadStore(const Environment& env) {
 template <typename Change>
 IoStatus UpdateStore(const Environment& env, Change change) {
   const std::string folder = ConfigFolder(env);
-  if (IoStatus s = MakeFolders(folder)) return s;
+  if (IoStatus s = MakeHostFolders(folder)) return s;
   int lockFd = open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lockFd < 0) return IoStatusFromErrno(errno, true);
   while (flock(lockFd, LOCK_EX) != 0) {
@@ -212,7 +169,7 @@ IoStatus UpdateStore(const Environment& env, Change change) {
   if (status == kIoOk) {
     Store store = ParseStore(text);
     status = change(store);
-    if (status == kIoOk) status = WriteFileText(RegistryPath(env), FormatStore(store));
+    if (status == kIoOk) status = WriteHostFileAtomically(RegistryPath(env), FormatStore(store));
   }
   close(lockFd);  // releases the lock
   return status;
@@ -235,7 +192,7 @@ std::string AutostartFile(const Environment& env, std::string_view name, bool* e
   *exists = false;
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* entry = readdir(dir)) {
-      if (EqualFolded(entry->d_name, wanted)) {
+      if (EqualUpperAZ(entry->d_name, wanted)) {
         wanted = entry->d_name;
         *exists = true;
         break;
@@ -340,7 +297,7 @@ IoStatus ReadRunValue(const Environment& env, std::string_view name, std::string
 
 IoStatus WriteRunValue(const Environment& env, std::string_view name, std::string_view data) {
   if (!IsUsableEntryName(name)) return kIoAccessDenied;
-  if (IoStatus s = MakeFolders(AutostartFolder(env))) return s;
+  if (IoStatus s = MakeHostFolders(AutostartFolder(env))) return s;
   bool exists;
   const std::string path = AutostartFile(env, name, &exists);
   std::string text = "[Desktop Entry]\nType=Application\nName=";
@@ -348,7 +305,7 @@ IoStatus WriteRunValue(const Environment& env, std::string_view name, std::strin
   text += "\nExec=";
   text += EscapeDesktopString(data);
   text += "\n";
-  return WriteFileText(path, text);
+  return WriteHostFileAtomically(path, text);
 }
 
 IoStatus DeleteRunValue(const Environment& env, std::string_view name) {
@@ -361,83 +318,94 @@ IoStatus DeleteRunValue(const Environment& env, std::string_view name) {
 
 bool IsBelow(std::string_view key, std::string_view parent) {
   return key.size() > parent.size() && key[parent.size()] == '\\' &&
-         EqualFolded(key.substr(0, parent.size()), parent);
+         EqualUpperAZ(key.substr(0, parent.size()), parent);
 }
+
+class FileRegistry : public Registry {
+ public:
+  explicit FileRegistry(const Environment& env) : env_(env) {}
+
+  bool KeyExists(std::string_view key) override {
+    if (IsRunKey(key)) return true;
+    Store store = LoadStore(env_);
+    // A key whose subkeys exist exists too, as in the machine registry.
+    for (const Key& k : store)
+      if (EqualUpperAZ(k.name, key) || IsBelow(k.name, key)) return true;
+    return false;
+  }
+
+  IoStatus CreateKey(std::string_view key) override {
+    if (IsRunKey(key)) return kIoOk;
+    // An existing key is only opened: the file is left alone.
+    if (KeyExists(key)) return kIoOk;
+    return UpdateStore(env_, [&](Store& store) {
+      if (!FindKey(store, key)) store.push_back(Key{std::string(key), {}});
+      return kIoOk;
+    });
+  }
+
+  IoStatus ReadString(std::string_view key, std::string_view value, std::string* data) override {
+    if (IsRunKey(key)) return ReadRunValue(env_, value, data);
+    Store store = LoadStore(env_);
+    Key* found = FindKey(store, key);
+    if (!found) return kIoNotFound;
+    Value* v = FindValue(*found, value);
+    if (!v) return kIoNotFound;
+    *data = v->data;
+    return kIoOk;
+  }
+
+  IoStatus WriteString(std::string_view key, std::string_view value,
+                       std::string_view data) override {
+    if (IsRunKey(key)) return WriteRunValue(env_, value, data);
+    return UpdateStore(env_, [&](Store& store) {
+      Key* found = FindKey(store, key);
+      if (!found) {
+        store.push_back(Key{std::string(key), {}});
+        found = &store.back();
+      }
+      if (Value* v = FindValue(*found, value)) {
+        v->data = std::string(data);
+      } else {
+        found->values.push_back(Value{std::string(value), std::string(data)});
+      }
+      return kIoOk;
+    });
+  }
+
+  IoStatus DeleteValue(std::string_view key, std::string_view value) override {
+    if (IsRunKey(key)) return DeleteRunValue(env_, value);
+    return UpdateStore(env_, [&](Store& store) {
+      Key* found = FindKey(store, key);
+      if (!found) return kIoNotFound;
+      for (auto it = found->values.begin(); it != found->values.end(); ++it) {
+        if (EqualUpperAZ(it->name, value)) {
+          found->values.erase(it);
+          return kIoOk;
+        }
+      }
+      return kIoNotFound;
+    });
+  }
+
+  IoStatus DeleteKey(std::string_view key) override {
+    if (IsRunKey(key)) return kIoAccessDenied;  // the autostart folder is not ours to remove
+    return UpdateStore(env_, [&](Store& store) {
+      size_t before = store.size();
+      std::erase_if(
+          store, [&](const Key& k) { return EqualUpperAZ(k.name, key) || IsBelow(k.name, key); });
+      return store.size() == before ? kIoNotFound : kIoOk;
+    });
+  }
+
+ private:
+  Environment env_;
+};
 
 }  // namespace
 
-bool RegistryKeyExists(const Environment& env, std::string_view key) {
-  if (IsRunKey(key)) return true;
-  Store store = LoadStore(env);
-  // A key whose subkeys exist exists too, as in the machine registry.
-  for (const Key& k : store)
-    if (EqualFolded(k.name, key) || IsBelow(k.name, key)) return true;
-  return false;
-}
-
-IoStatus RegistryCreateKey(const Environment& env, std::string_view key) {
-  if (IsRunKey(key)) return kIoOk;
-  // An existing key is only opened: the file is left alone.
-  if (RegistryKeyExists(env, key)) return kIoOk;
-  return UpdateStore(env, [&](Store& store) {
-    if (!FindKey(store, key)) store.push_back(Key{std::string(key), {}});
-    return kIoOk;
-  });
-}
-
-IoStatus RegistryReadString(const Environment& env, std::string_view key, std::string_view value,
-                            std::string* data) {
-  if (IsRunKey(key)) return ReadRunValue(env, value, data);
-  Store store = LoadStore(env);
-  Key* found = FindKey(store, key);
-  if (!found) return kIoNotFound;
-  Value* v = FindValue(*found, value);
-  if (!v) return kIoNotFound;
-  *data = v->data;
-  return kIoOk;
-}
-
-IoStatus RegistryWriteString(const Environment& env, std::string_view key, std::string_view value,
-                             std::string_view data) {
-  if (IsRunKey(key)) return WriteRunValue(env, value, data);
-  return UpdateStore(env, [&](Store& store) {
-    Key* found = FindKey(store, key);
-    if (!found) {
-      store.push_back(Key{std::string(key), {}});
-      found = &store.back();
-    }
-    if (Value* v = FindValue(*found, value)) {
-      v->data = std::string(data);
-    } else {
-      found->values.push_back(Value{std::string(value), std::string(data)});
-    }
-    return kIoOk;
-  });
-}
-
-IoStatus RegistryDeleteValue(const Environment& env, std::string_view key, std::string_view value) {
-  if (IsRunKey(key)) return DeleteRunValue(env, value);
-  return UpdateStore(env, [&](Store& store) {
-    Key* found = FindKey(store, key);
-    if (!found) return kIoNotFound;
-    for (auto it = found->values.begin(); it != found->values.end(); ++it) {
-      if (EqualFolded(it->name, value)) {
-        found->values.erase(it);
-        return kIoOk;
-      }
-    }
-    return kIoNotFound;
-  });
-}
-
-IoStatus RegistryDeleteKey(const Environment& env, std::string_view key) {
-  if (IsRunKey(key)) return kIoAccessDenied;  // the autostart folder is not ours to remove
-  return UpdateStore(env, [&](Store& store) {
-    size_t before = store.size();
-    std::erase_if(store,
-                  [&](const Key& k) { return EqualFolded(k.name, key) || IsBelow(k.name, key); });
-    return store.size() == before ? kIoNotFound : kIoOk;
-  });
+std::unique_ptr<Registry> MakeFileRegistry(const Environment& env) {
+  return std::make_unique<FileRegistry>(env);
 }
 
 }  // namespace px

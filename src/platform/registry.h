@@ -21,6 +21,7 @@
 // expects it: quoting its arguments is the writer's business. A value name containing "/" cannot
 // be written (kIoAccessDenied), and the Run key itself cannot be deleted (kIoAccessDenied).
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,14 +32,23 @@ namespace px {
 
 constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-bool RegistryKeyExists(const Environment& env, std::string_view key);
-IoStatus RegistryCreateKey(const Environment& env, std::string_view key);  // opens if present
-// kIoNotFound when the key or the value is missing.
-IoStatus RegistryReadString(const Environment& env, std::string_view key, std::string_view value,
-                            std::string* data);
-IoStatus RegistryWriteString(const Environment& env, std::string_view key, std::string_view value,
-                             std::string_view data);  // creates the key when missing
-IoStatus RegistryDeleteValue(const Environment& env, std::string_view key, std::string_view value);
-IoStatus RegistryDeleteKey(const Environment& env, std::string_view key);  // with its values
+// The registry as the programs use it. The real one is the file described above
+// (MakeFileRegistry); a test may wrap it to fail a call.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  virtual bool KeyExists(std::string_view key) = 0;
+  virtual IoStatus CreateKey(std::string_view key) = 0;  // opens the key if present
+  // kIoNotFound when the key or the value is missing.
+  virtual IoStatus ReadString(std::string_view key, std::string_view value, std::string* data) = 0;
+  // Creates the key when missing.
+  virtual IoStatus WriteString(std::string_view key, std::string_view value,
+                               std::string_view data) = 0;
+  virtual IoStatus DeleteValue(std::string_view key, std::string_view value) = 0;
+  virtual IoStatus DeleteKey(std::string_view key) = 0;  // with its values and the keys below
+};
+
+// The registry of the user `env` describes, kept in its files.
+std::unique_ptr<Registry> MakeFileRegistry(const Environment& env);
 
 }  // namespace px

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/host_text.h"
+#include "platform/case_fold.h"
+#include "platform/host_files.h"
 
 namespace px {
 namespace {

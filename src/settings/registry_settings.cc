@@ -47,7 +47,7 @@ bool ReadInstallPath(Context& ctx) {
   ctx.programFolder.clear();
   ctx.installPathFound = false;
   std::string data;
-  if (RegistryReadString(ctx.env, ProgramKeyName(), kPathValue, &data) != kIoOk) return false;
+  if (ctx.registry->ReadString(ProgramKeyName(), kPathValue, &data) != kIoOk) return false;
   if (data.size() > kMaxInstallPath) return false;
   size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
@@ -61,12 +61,12 @@ bool ReadInstallPath(Context& ctx) {
 
 void ApplyReminderSetting(Context& ctx, bool on) {
   if (!on) {
-    RegistryDeleteKey(ctx.env, kRemindersKey);
+    ctx.registry->DeleteKey(kRemindersKey);
     return;
   }
-  if (RegistryCreateKey(ctx.env, kRemindersKey) != kIoOk) return;
-  RegistryWriteString(ctx.env, kRemindersKey, kPxlPathValue,
-                      JoinPath(ctx.programFolder, MainProgramFileName()));
+  if (ctx.registry->CreateKey(kRemindersKey) != kIoOk) return;
+  ctx.registry->WriteString(kRemindersKey, kPxlPathValue,
+                            JoinPath(ctx.programFolder, MainProgramFileName()));
 }
 
 std::string RegistryMissingText() {

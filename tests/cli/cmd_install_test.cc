@@ -17,7 +17,7 @@ bool IsExecutable(const std::string& path) {
 
 std::string RegistryValue(const Environment& env, const std::string& key, std::string_view name) {
   std::string data;
-  EXPECT_EQ(kIoOk, RegistryReadString(env, key, name, &data)) << key << " " << name;
+  EXPECT_EQ(kIoOk, MakeFileRegistry(env)->ReadString(key, name, &data)) << key << " " << name;
   return data;
 }
 
@@ -63,7 +63,7 @@ TEST(InstallCommand, RefusesBadArgumentsAndWritesNothing) {
     EXPECT_NE(0, r.exitCode) << args.back();
     EXPECT_FALSE(r.err.empty());
   }
-  EXPECT_FALSE(RegistryKeyExists(user.env, ProgramKeyName()));
+  EXPECT_FALSE(MakeFileRegistry(user.env)->KeyExists(ProgramKeyName()));
 }
 
 }  // namespace

@@ -33,26 +33,29 @@ TEST(RegistryTest, ValuesRoundTripWithAnyBytes) {
   };
   for (size_t i = 0; i < std::size(odd); ++i) {
     const std::string key = "Software\\Odd [" + odd[i] + "]";
-    ASSERT_EQ(RegistryWriteString(tree.env, key, odd[i], odd[i]), kIoOk) << i;
-    ASSERT_EQ(RegistryWriteString(tree.env, kProgramKey, "v" + odd[i], odd[i]), kIoOk) << i;
+    ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(key, odd[i], odd[i]), kIoOk) << i;
+    ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(kProgramKey, "v" + odd[i], odd[i]), kIoOk)
+        << i;
   }
   for (size_t i = 0; i < std::size(odd); ++i) {
     const std::string key = "Software\\Odd [" + odd[i] + "]";
     std::string data = "unset";
-    ASSERT_EQ(RegistryReadString(tree.env, key, odd[i], &data), kIoOk) << i;
+    ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString(key, odd[i], &data), kIoOk) << i;
     EXPECT_EQ(data, odd[i]) << i;
-    ASSERT_EQ(RegistryReadString(tree.env, kProgramKey, "v" + odd[i], &data), kIoOk) << i;
+    ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString(kProgramKey, "v" + odd[i], &data), kIoOk) << i;
     EXPECT_EQ(data, odd[i]) << i;
   }
 }
 
 TEST(RegistryTest, NamesCompareWithoutCase) {
   TempTree tree;
-  ASSERT_EQ(RegistryWriteString(tree.env, kProgramKey, "Path", "/opt/px"), kIoOk);
-  ASSERT_EQ(RegistryWriteString(tree.env, "SOFTWARE\\morvane\\VELTRIN010", "PATH", "/opt/new"),
-            kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(kProgramKey, "Path", "/opt/px"), kIoOk);
+  ASSERT_EQ(
+      MakeFileRegistry(tree.env)->WriteString("SOFTWARE\\morvane\\VELTRIN010", "PATH", "/opt/new"),
+      kIoOk);
   std::string data;
-  ASSERT_EQ(RegistryReadString(tree.env, "software\\MORVANE\\veltrin010", "path", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString("software\\MORVANE\\veltrin010", "path", &data),
+            kIoOk);
   EXPECT_EQ(data, "/opt/new");
   // One key and one value: the first spellings are kept.
   const std::string file = tree.Read("home/.config/paxtrel/registry");
@@ -60,37 +63,40 @@ TEST(RegistryTest, NamesCompareWithoutCase) {
       << file;
   EXPECT_EQ(file.find("SOFTWARE"), std::string::npos) << file;
   // Folding is a-z/A-Z only.
-  ASSERT_EQ(RegistryWriteString(tree.env, "K", "\xc3\xa9", "small"), kIoOk);
-  EXPECT_EQ(RegistryReadString(tree.env, "K", "\xc3\x89", &data), kIoNotFound);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString("K", "\xc3\xa9", "small"), kIoOk);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("K", "\xc3\x89", &data), kIoNotFound);
 }
 
 TEST(RegistryTest, KeysAndValuesAreCreatedAndDeleted) {
   TempTree tree;
   const std::string reminders = "Software\\Morvane\\Reminders";
   std::string data;
-  EXPECT_FALSE(RegistryKeyExists(tree.env, reminders));
-  EXPECT_EQ(RegistryReadString(tree.env, reminders, "PXLPath", &data), kIoNotFound);
-  EXPECT_EQ(RegistryDeleteKey(tree.env, reminders), kIoNotFound);
-  EXPECT_EQ(RegistryDeleteValue(tree.env, reminders, "PXLPath"), kIoNotFound);
+  EXPECT_FALSE(MakeFileRegistry(tree.env)->KeyExists(reminders));
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString(reminders, "PXLPath", &data), kIoNotFound);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->DeleteKey(reminders), kIoNotFound);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->DeleteValue(reminders, "PXLPath"), kIoNotFound);
 
-  ASSERT_EQ(RegistryCreateKey(tree.env, reminders), kIoOk);
-  EXPECT_TRUE(RegistryKeyExists(tree.env, reminders));
-  EXPECT_TRUE(RegistryKeyExists(tree.env, "software\\morvane"));  // the parent exists too
-  EXPECT_EQ(RegistryReadString(tree.env, reminders, "PXLPath", &data), kIoNotFound);
-  ASSERT_EQ(RegistryCreateKey(tree.env, reminders), kIoOk);  // opens it
+  ASSERT_EQ(MakeFileRegistry(tree.env)->CreateKey(reminders), kIoOk);
+  EXPECT_TRUE(MakeFileRegistry(tree.env)->KeyExists(reminders));
+  EXPECT_TRUE(MakeFileRegistry(tree.env)->KeyExists("software\\morvane"));  // the parent exists too
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString(reminders, "PXLPath", &data), kIoNotFound);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->CreateKey(reminders), kIoOk);  // opens it
 
-  ASSERT_EQ(RegistryWriteString(tree.env, reminders, "PXLPath", "/opt/px/PXL010"), kIoOk);
-  ASSERT_EQ(RegistryWriteString(tree.env, reminders, "Other", "x"), kIoOk);
-  ASSERT_EQ(RegistryWriteString(tree.env, reminders + "\\Sub", "Deep", "y"), kIoOk);
-  ASSERT_EQ(RegistryWriteString(tree.env, "Software\\Morvane\\RemindersToo", "Keep", "z"), kIoOk);
-  ASSERT_EQ(RegistryDeleteValue(tree.env, reminders, "pxlpath"), kIoOk);
-  EXPECT_EQ(RegistryReadString(tree.env, reminders, "PXLPath", &data), kIoNotFound);
-  ASSERT_EQ(RegistryReadString(tree.env, reminders, "Other", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(reminders, "PXLPath", "/opt/px/PXL010"), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(reminders, "Other", "x"), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(reminders + "\\Sub", "Deep", "y"), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString("Software\\Morvane\\RemindersToo", "Keep", "z"),
+            kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->DeleteValue(reminders, "pxlpath"), kIoOk);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString(reminders, "PXLPath", &data), kIoNotFound);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString(reminders, "Other", &data), kIoOk);
 
-  ASSERT_EQ(RegistryDeleteKey(tree.env, "SOFTWARE\\MORVANE\\REMINDERS"), kIoOk);
-  EXPECT_FALSE(RegistryKeyExists(tree.env, reminders));
-  EXPECT_FALSE(RegistryKeyExists(tree.env, reminders + "\\Sub"));
-  ASSERT_EQ(RegistryReadString(tree.env, "Software\\Morvane\\RemindersToo", "Keep", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->DeleteKey("SOFTWARE\\MORVANE\\REMINDERS"), kIoOk);
+  EXPECT_FALSE(MakeFileRegistry(tree.env)->KeyExists(reminders));
+  EXPECT_FALSE(MakeFileRegistry(tree.env)->KeyExists(reminders + "\\Sub"));
+  ASSERT_EQ(
+      MakeFileRegistry(tree.env)->ReadString("Software\\Morvane\\RemindersToo", "Keep", &data),
+      kIoOk);
   EXPECT_EQ(data, "z");
 }
 
@@ -109,23 +115,23 @@ TEST(RegistryTest, DamagedFileLosesOnlyItsDamagedLines) {
              "[]\n"
              "=empty name\n"s);
   std::string data;
-  ASSERT_EQ(RegistryReadString(tree.env, "Software\\Good", "Path", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "Path", &data), kIoOk);
   EXPECT_EQ(data, "/opt/px");
-  ASSERT_EQ(RegistryReadString(tree.env, "Software\\Good", "Second", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "Second", &data), kIoOk);
   EXPECT_EQ(data, "%4");
-  EXPECT_EQ(RegistryReadString(tree.env, "Software\\Good", "lost", &data), kIoNotFound);
-  EXPECT_EQ(RegistryReadString(tree.env, "", "", &data), kIoOk);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "lost", &data), kIoNotFound);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("", "", &data), kIoOk);
   EXPECT_EQ(data, "empty name");
   // A write keeps what could be read.
-  ASSERT_EQ(RegistryWriteString(tree.env, "Software\\Good", "New", "n"), kIoOk);
-  ASSERT_EQ(RegistryReadString(tree.env, "Software\\Good", "Path", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString("Software\\Good", "New", "n"), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "Path", &data), kIoOk);
   EXPECT_EQ(data, "/opt/px");
 }
 
 TEST(RegistryTest, RunValuesAreAutostartEntries) {
   TempTree tree;
   const std::string command = "\"/home/ann/my apps/PXL_remind\" -x C:\\path\nsecond";
-  ASSERT_EQ(RegistryWriteString(tree.env, kRunKey, "Morvane_Reminders", command), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(kRunKey, "Morvane_Reminders", command), kIoOk);
   EXPECT_EQ(tree.Read("home/.config/autostart/Morvane_Reminders.desktop"),
             "[Desktop Entry]\n"
             "Type=Application\n"
@@ -133,27 +139,28 @@ TEST(RegistryTest, RunValuesAreAutostartEntries) {
             "Exec=\"/home/ann/my apps/PXL_remind\" -x C:\\\\path\\nsecond\n");
   EXPECT_FALSE(tree.Exists("home/.config/paxtrel/registry"));
   std::string data;
-  ASSERT_EQ(RegistryReadString(tree.env, "software\\microsoft\\windows\\currentversion\\run",
-                               "MORVANE_REMINDERS", &data),
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString(
+                "software\\microsoft\\windows\\currentversion\\run", "MORVANE_REMINDERS", &data),
             kIoOk);
   EXPECT_EQ(data, command);
-  EXPECT_TRUE(RegistryKeyExists(tree.env, kRunKey));
+  EXPECT_TRUE(MakeFileRegistry(tree.env)->KeyExists(kRunKey));
 
   // An entry written by another program: blanks around "=", other groups, escapes.
   tree.Write("home/.config/autostart/other.desktop",
              "[Desktop Action x]\nExec=wrong\n[Desktop Entry]\nName=other\n"
              "Exec = \\sstart\\tit \\q\n");
-  ASSERT_EQ(RegistryReadString(tree.env, kRunKey, "Other", &data), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString(kRunKey, "Other", &data), kIoOk);
   EXPECT_EQ(data, " start\tit \\q");
 
-  ASSERT_EQ(RegistryDeleteValue(tree.env, kRunKey, "morvane_reminders"), kIoOk);
+  ASSERT_EQ(MakeFileRegistry(tree.env)->DeleteValue(kRunKey, "morvane_reminders"), kIoOk);
   EXPECT_FALSE(tree.Exists("home/.config/autostart/Morvane_Reminders.desktop"));
   EXPECT_TRUE(tree.Exists("home/.config/autostart/other.desktop"));
-  EXPECT_EQ(RegistryReadString(tree.env, kRunKey, "Morvane_Reminders", &data), kIoNotFound);
-  EXPECT_EQ(RegistryDeleteValue(tree.env, kRunKey, "Morvane_Reminders"), kIoNotFound);
-  EXPECT_NE(RegistryWriteString(tree.env, kRunKey, "../escape", "x"), kIoOk);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString(kRunKey, "Morvane_Reminders", &data),
+            kIoNotFound);
+  EXPECT_EQ(MakeFileRegistry(tree.env)->DeleteValue(kRunKey, "Morvane_Reminders"), kIoNotFound);
+  EXPECT_NE(MakeFileRegistry(tree.env)->WriteString(kRunKey, "../escape", "x"), kIoOk);
   EXPECT_FALSE(tree.Exists("home/.config/escape.desktop"));
-  EXPECT_NE(RegistryDeleteKey(tree.env, kRunKey), kIoOk);
+  EXPECT_NE(MakeFileRegistry(tree.env)->DeleteKey(kRunKey), kIoOk);
   EXPECT_TRUE(tree.Exists("home/.config/autostart/other.desktop"));
 }
 
@@ -168,9 +175,9 @@ TEST(RegistryTest, ConcurrentWritersLoseNoUpdate) {
     if (children[w] == 0) {
       int failures = 0;
       for (int i = 0; i < kValues; ++i)
-        if (RegistryWriteString(tree.env, "Shared",
-                                "w" + std::to_string(w) + "_" + std::to_string(i),
-                                std::to_string(i)) != kIoOk)
+        if (MakeFileRegistry(tree.env)->WriteString(
+                "Shared", "w" + std::to_string(w) + "_" + std::to_string(i), std::to_string(i)) !=
+            kIoOk)
           ++failures;
       _exit(failures == 0 ? 0 : 1);
     }
@@ -183,8 +190,8 @@ TEST(RegistryTest, ConcurrentWritersLoseNoUpdate) {
   for (int w = 0; w < kWriters; ++w) {
     for (int i = 0; i < kValues; ++i) {
       std::string data;
-      EXPECT_EQ(RegistryReadString(tree.env, "Shared",
-                                   "w" + std::to_string(w) + "_" + std::to_string(i), &data),
+      EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString(
+                    "Shared", "w" + std::to_string(w) + "_" + std::to_string(i), &data),
                 kIoOk)
           << w << " " << i;
       EXPECT_EQ(data, std::to_string(i));

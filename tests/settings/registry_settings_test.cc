@@ -43,7 +43,7 @@ TEST(ReadInstallPathTest, ReadsThePathValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestComputer pc;
-    ASSERT_EQ(kIoOk, RegistryWriteString(pc.env, ProgramKeyName(), "Path", c.data));
+    ASSERT_EQ(kIoOk, pc.registry->WriteString(ProgramKeyName(), "Path", c.data));
     EXPECT_EQ(c.found, ReadInstallPath(pc.ctx));
     EXPECT_EQ(c.found, pc.ctx.installPathFound);
     EXPECT_EQ(c.folder, pc.ctx.programFolder);
@@ -55,7 +55,7 @@ TEST(ReadInstallPathTest, MissingKeyOrValueIsNotFound) {
   EXPECT_FALSE(ReadInstallPath(pc.ctx));
   EXPECT_EQ("", pc.ctx.programFolder);
 
-  ASSERT_EQ(kIoOk, RegistryWriteString(pc.env, ProgramKeyName(), "Other", "/opt/paxtrel"));
+  ASSERT_EQ(kIoOk, pc.registry->WriteString(ProgramKeyName(), "Other", "/opt/paxtrel"));
   pc.ctx.programFolder = "/left/over";
   EXPECT_FALSE(ReadInstallPath(pc.ctx));
   EXPECT_FALSE(pc.ctx.installPathFound);
@@ -69,16 +69,16 @@ TEST(ApplyReminderSettingTest, KeyExistsExactlyWhileRemindersAreOn) {
   std::string data;
 
   ApplyReminderSetting(pc.ctx, true);
-  ASSERT_EQ(kIoOk, RegistryReadString(pc.env, kRemindersKey, "PXLPath", &data));
+  ASSERT_EQ(kIoOk, pc.registry->ReadString(kRemindersKey, "PXLPath", &data));
   EXPECT_EQ(expected, data);
 
   ApplyReminderSetting(pc.ctx, false);
-  EXPECT_FALSE(RegistryKeyExists(pc.env, kRemindersKey));
+  EXPECT_FALSE(pc.registry->KeyExists(kRemindersKey));
   ApplyReminderSetting(pc.ctx, false);  // already gone: nothing to report
   EXPECT_TRUE(pc.desktop.shown().empty());
 
   ApplyReminderSetting(pc.ctx, true);
-  ASSERT_EQ(kIoOk, RegistryReadString(pc.env, kRemindersKey, "PXLPath", &data));
+  ASSERT_EQ(kIoOk, pc.registry->ReadString(kRemindersKey, "PXLPath", &data));
   EXPECT_EQ(expected, data);
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "support/test_home.h"
 
 namespace px {
@@ -20,13 +21,6 @@ namespace px {
 namespace {
 
 const bool kTestHomeRegistered = RegisterTestHome();
-
-void MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0755);
-    if (slash == std::string::npos) break;
-  }
-}
 
 }  // namespace
 
@@ -37,23 +31,25 @@ TestComputer::TestComputer(std::string_view name) {
   env.dataHome = tree.path() + "/data";
   env.user = std::string(name);
   for (const std::string& folder : {env.home, env.configHome, env.dataHome}) {
-    MakeFolders(folder);
+    EXPECT_EQ(kIoOk, MakeHostFolders(folder));
   }
   // An empty drive map on disk, so that whatever reads the map file finds this computer's
   // letters and never the mounts of the machine the tests run on.
   SaveDriveMap(env, drives);
   files = MakePosixFileSystem(drives, env);
+  registry = MakeFileRegistry(env);
 
   ctx.ui.desktop = &desktop;
   ctx.files = files.get();
+  ctx.registry = registry.get();
   ctx.env = env;
   ctx.programFolder = Path("program");
-  MakeFolders(ctx.programFolder);
+  EXPECT_EQ(kIoOk, MakeHostFolders(ctx.programFolder));
 }
 
 std::string TestComputer::BindDrive(char letter, char type) {
   std::string folder = Path(std::string("drives/") + letter);
-  MakeFolders(folder);
+  EXPECT_EQ(kIoOk, MakeHostFolders(folder));
   BindDriveTo(letter, type, folder);
   return folder;
 }
@@ -72,7 +68,7 @@ std::string TestComputer::Path(std::string_view relative) const {
 
 void WriteTestFile(const std::string& hostPath, std::string_view content) {
   size_t slash = hostPath.rfind('/');
-  if (slash != std::string::npos && slash > 0) MakeFolders(hostPath.substr(0, slash));
+  if (slash != std::string::npos && slash > 0) MakeHostFolders(hostPath.substr(0, slash));
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   out.close();

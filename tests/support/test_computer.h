@@ -49,8 +49,9 @@ class TestComputer {
   Environment env;
   DriveMap drives;
   std::unique_ptr<FileSystem> files;
+  std::unique_ptr<Registry> registry;  // the file registry of this computer's config folder
   ScriptedDesktop desktop;
-  Context ctx;  // programFolder = <tree>/program (created), desktop and files wired
+  Context ctx;  // programFolder = <tree>/program (created), desktop, files and registry wired
 };
 
 // A local time for arranging and checking records.

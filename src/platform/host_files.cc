@@ -1,0 +1,108 @@
+#include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace px {
+namespace {
+
+std::atomic<unsigned> tempCounter{0};
+
+}  // namespace
+
+int OpenRetrying(const char* path, int flags, unsigned mode) {
+  for (;;) {
+    int fd = open(path, flags, mode_t(mode));
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+IoStatus WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t put = write(fd, data.data(), data.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return IoStatusFromErrno(errno, true);
+    }
+    if (put == 0) return kIoDiskFull;  // a regular file writes nothing only when full
+    data.remove_prefix(size_t(put));
+  }
+  return kIoOk;
+}
+
+IoStatus ReadHostFile(const std::string& path, std::string* text) {
+  text->clear();
+  int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IoStatusFromErrno(errno, false);
+  char buffer[16384];
+  IoStatus status = kIoOk;
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) status = IoStatusFromErrno(errno, false);
+    if (got <= 0) break;
+    text->append(buffer, size_t(got));
+  }
+  close(fd);
+  return status;
+}
+
+IoStatus WriteHostFileAtomically(const std::string& path, std::string_view data) {
+  struct stat old;
+  const bool replacing = lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && !(old.st_mode & S_IWUSR)) return kIoAccessDenied;
+
+  // A short name of its own, so that a long target name cannot make it too long.
+  const size_t slash = path.rfind('/');
+  const std::string folderPrefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = folderPrefix + ".px" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++) +
+           ".tmp";
+    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return IoStatusFromErrno(errno, true);
+  }
+  if (fd < 0) return kIoExists;
+
+  IoStatus status = WriteAll(fd, data);
+  if (status == kIoOk && replacing && fchmod(fd, old.st_mode & 07777) != 0)
+    status = IoStatusFromErrno(errno, true);
+  if (status == kIoOk && fsync(fd) != 0) status = IoStatusFromErrno(errno, true);
+  // EINTR still closes the descriptor on Linux; anything else is a failure the kernel delayed.
+  if (close(fd) != 0 && errno != EINTR && status == kIoOk) status = IoStatusFromErrno(errno, true);
+  if (status == kIoOk && rename(temp.c_str(), path.c_str()) != 0)
+    status = IoStatusFromErrno(errno, true);
+  if (status != kIoOk) {
+    unlink(temp.c_str());
+    return status;
+  }
+  // The content is in place now; a folder that refuses fsync (some filesystems do) cannot
+  // make it less so, so only the attempt is made.
+  const std::string folder = folderPrefix.empty() ? "." : folderPrefix;
+  int dirFd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return kIoOk;
+}
+
+IoStatus MakeHostFolders(const std::string& path) {
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const std::string folder = path.substr(0, i);
+    if (mkdir(folder.c_str(), 0777) == 0) continue;
+    if (errno != EEXIST) return IoStatusFromErrno(errno, true);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+    if (!S_ISDIR(st.st_mode)) return kIoNotFound;
+  }
+  return kIoOk;
+}
+
+}  // namespace px

@@ -1,0 +1,32 @@
+// Whole-file reading and writing and folder making on host paths, for the platform's own files
+// (registry, drive map, autostart entries, /proc) and under the file layer's WriteFileAtomically.
+// Failures are IoStatus values made from errno (io_status.h).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/io_status.h"
+
+namespace px {
+
+// open(2), tried again when a signal interrupts it.
+int OpenRetrying(const char* path, int flags, unsigned mode = 0);
+// Writes all of `data` to the descriptor; a write that moves nothing means the disk is full.
+IoStatus WriteAll(int fd, std::string_view data);
+
+// Reads a whole small file into `text`.
+IoStatus ReadHostFile(const std::string& path, std::string* text);
+
+// Replaces the file at `path` with `data` so that a crash leaves either the old or the new
+// content: a temporary file in the same folder is written, fsynced and renamed over `path`, and
+// the folder is fsynced so that the rename lasts. The new file keeps the permission bits of the
+// file it replaces (a new one gets 0666 less the umask). A read-only file is not overwritten
+// (kIoAccessDenied), as Windows refuses it too. On failure the temporary file is removed and
+// `path` is untouched.
+IoStatus WriteHostFileAtomically(const std::string& path, std::string_view data);
+
+// Makes `path` and every missing folder above it; an existing folder is fine. A file in the
+// way gives kIoNotFound, as a path through a file does.
+IoStatus MakeHostFolders(const std::string& path);
+
+}  // namespace px
