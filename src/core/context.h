@@ -37,6 +37,9 @@ struct Context {
   int32_t actionItemLineCount = 0;
   std::string lastListedFolder;
 
+  // The last item typed, cut or copied in the Setup dialogs' line editor (Paste inserts it).
+  std::string itemBuffer;
+
   // Working tables.
   ExclusionTable exclusions;
   ReceivedChanges receivedChanges;
