@@ -33,6 +33,12 @@ std::string NormalizedAnswer(std::string_view line) {
   return out;
 }
 
+// What the user types for a button: its letter, or its caption, both in lower case.
+std::string AnswerLetter(Answer answer) {
+  return NormalizedAnswer(std::string(1, ButtonLetter(answer)));
+}
+std::string AnswerWord(Answer answer) { return NormalizedAnswer(ButtonCaption(answer)); }
+
 // Cuts UTF-8 text to at most `bytes` bytes without splitting a character.
 std::string_view CutUtf8(std::string_view text, size_t bytes) {
   if (text.size() <= bytes) return text;
@@ -72,68 +78,35 @@ TerminalDesktop::TerminalDesktop(std::istream& in, std::ostream& out, std::ostre
     : in_(in), out_(out), err_(err), options_(options) {}
 
 Answer TerminalDesktop::ShowMessageBox(const MessageBox& box) {
-  static constexpr Choice kOk[] = {{Answer::Ok, "o", "ok"}};
-  static constexpr Choice kOkCancel[] = {{Answer::Ok, "o", "ok"}, {Answer::Cancel, "c", "cancel"}};
-  static constexpr Choice kRetryCancel[] = {{Answer::Retry, "r", "retry"},
-                                            {Answer::Cancel, "c", "cancel"}};
-  static constexpr Choice kYesNo[] = {{Answer::Yes, "y", "yes"}, {Answer::No, "n", "no"}};
-  static constexpr Choice kYesNoCancel[] = {
-      {Answer::Yes, "y", "yes"}, {Answer::No, "n", "no"}, {Answer::Cancel, "c", "cancel"}};
-  static constexpr Choice kAbortRetryIgnore[] = {{Answer::Abort, "a", "abort"},
-                                                 {Answer::Retry, "r", "retry"},
-                                                 {Answer::Ignore, "i", "ignore"}};
-  const Choice* choices = kOk;
-  int count = 1;
-  switch (box.buttons) {
-    case Buttons::Ok:
-      break;
-    case Buttons::OkCancel:
-      choices = kOkCancel, count = 2;
-      break;
-    case Buttons::RetryCancel:
-      choices = kRetryCancel, count = 2;
-      break;
-    case Buttons::YesNo:
-      choices = kYesNo, count = 2;
-      break;
-    case Buttons::YesNoCancel:
-      choices = kYesNoCancel, count = 3;
-      break;
-    case Buttons::AbortRetryIgnore:
-      choices = kAbortRetryIgnore, count = 3;
-      break;
-  }
+  const std::span<const Answer> answers = ButtonAnswers(box.buttons);
+  const int count = int(answers.size());
   int defaultIndex =
       (box.defaultButton >= 1 && box.defaultButton <= count) ? box.defaultButton - 1 : 0;
-  return Ask(box.title, box.text, choices, count, defaultIndex);
+  return Ask(box.title, box.text, answers, defaultIndex);
 }
 
 Answer TerminalDesktop::AskFourButtons(const std::string& title, const std::string& text) {
-  static constexpr Choice kFour[] = {{Answer::Yes, "y", "yes"},
-                                     {Answer::No, "n", "no"},
-                                     {Answer::YesToAll, "a", "yes to all"},
-                                     {Answer::NoToAll, "o", "no to all"}};
-  return Ask(title, text, kFour, 4, 1);
+  return Ask(title, text, FourButtonAnswers(), 1);
 }
 
 Answer TerminalDesktop::Ask(const std::string& title, const std::string& text,
-                            const Choice* choices, int count, int defaultIndex) {
+                            std::span<const Answer> answers, int defaultIndex) {
   ClearStatusLine();
   out_ << '\n' << DisplayText(title) << '\n' << DisplayText(text) << '\n';
-  if (count == 1) {
+  if (answers.size() == 1) {
     out_.flush();
-    return choices[0].answer;
+    return answers[0];
   }
   std::string prompt = "Answer ";
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < answers.size(); ++i) {
     if (i > 0) prompt += ", ";
-    prompt += choices[i].letter;
+    prompt += AnswerLetter(answers[i]);
     prompt += " (";
-    prompt += choices[i].word;
+    prompt += AnswerWord(answers[i]);
     prompt += ')';
   }
   prompt += " [Enter: ";
-  prompt += choices[defaultIndex].word;
+  prompt += AnswerWord(answers[size_t(defaultIndex)]);
   prompt += "]: ";
 
   for (;;) {
@@ -150,9 +123,9 @@ Answer TerminalDesktop::Ask(const std::string& title, const std::string& text,
     }
     if (options_.echoAnswers) out_ << line << '\n';
     std::string answer = NormalizedAnswer(line);
-    if (answer.empty()) return choices[defaultIndex].answer;
-    for (int i = 0; i < count; ++i) {
-      if (answer == choices[i].letter || answer == choices[i].word) return choices[i].answer;
+    if (answer.empty()) return answers[size_t(defaultIndex)];
+    for (Answer offered : answers) {
+      if (answer == AnswerLetter(offered) || answer == AnswerWord(offered)) return offered;
     }
     out_ << "Please answer with one of the letters or words shown.\n";
   }

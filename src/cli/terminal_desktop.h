@@ -16,6 +16,7 @@
 #include <chrono>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/desktop.h"
@@ -43,12 +44,8 @@ class TerminalDesktop : public Desktop {
   void Sleep(int milliseconds) override;
 
  private:
-  struct Choice {
-    Answer answer;
-    const char* letter;
-    const char* word;
-  };
-  Answer Ask(const std::string& title, const std::string& text, const Choice* choices, int count,
+  // Shows the question and reads answers until one names a button of `answers`.
+  Answer Ask(const std::string& title, const std::string& text, std::span<const Answer> answers,
              int defaultIndex);
   void ClearStatusLine();
   void DrawStatusLine();

@@ -48,7 +48,70 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return 0;
 }
 
+constexpr Answer kOk[] = {Answer::Ok};
+constexpr Answer kOkCancel[] = {Answer::Ok, Answer::Cancel};
+constexpr Answer kRetryCancel[] = {Answer::Retry, Answer::Cancel};
+constexpr Answer kYesNo[] = {Answer::Yes, Answer::No};
+constexpr Answer kYesNoCancel[] = {Answer::Yes, Answer::No, Answer::Cancel};
+constexpr Answer kAbortRetryIgnore[] = {Answer::Abort, Answer::Retry, Answer::Ignore};
+constexpr Answer kFour[] = {Answer::Yes, Answer::No, Answer::YesToAll, Answer::NoToAll};
+
 }  // namespace
+
+std::span<const Answer> ButtonAnswers(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::Ok:
+      return kOk;
+    case Buttons::OkCancel:
+      return kOkCancel;
+    case Buttons::RetryCancel:
+      return kRetryCancel;
+    case Buttons::YesNo:
+      return kYesNo;
+    case Buttons::YesNoCancel:
+      return kYesNoCancel;
+    case Buttons::AbortRetryIgnore:
+      return kAbortRetryIgnore;
+  }
+  return kOk;
+}
+
+std::span<const Answer> FourButtonAnswers() { return kFour; }
+
+std::string_view ButtonCaption(Answer answer) {
+  switch (answer) {
+    case Answer::Ok:
+      return "OK";
+    case Answer::Cancel:
+      return "Cancel";
+    case Answer::Abort:
+      return "Abort";
+    case Answer::Retry:
+      return "Retry";
+    case Answer::Ignore:
+      return "Ignore";
+    case Answer::Yes:
+      return "Yes";
+    case Answer::No:
+      return "No";
+    case Answer::YesToAll:
+      return "Yes to All";
+    case Answer::NoToAll:
+      return "No to All";
+  }
+  return "?";
+}
+
+char ButtonLetter(Answer answer) {
+  switch (answer) {
+    case Answer::YesToAll:
+      return 'A';
+    case Answer::NoToAll:
+      return 'O';
+    default:
+      return ButtonCaption(answer)[0];
+  }
+}
 
 std::string DisplayText(std::string_view bytes) {
   std::string out;

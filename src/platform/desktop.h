@@ -4,6 +4,7 @@
 // them (names in UTF-8, the system's own specials as single Windows-1252 bytes); converting them
 // for display is the implementation's business (see DisplayText).
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,23 @@ enum class Icon { None, Stop, Exclamation, Question, Information };
 enum class Answer { Ok, Cancel, Abort, Retry, Ignore, Yes, No, YesToAll, NoToAll };
 enum class Owner { MainWindow, DataPane, None };
 enum class Beep { Question, Default };
+
+constexpr Buttons kEveryButtons[] = {Buttons::Ok,          Buttons::OkCancel,
+                                     Buttons::RetryCancel, Buttons::YesNo,
+                                     Buttons::YesNoCancel, Buttons::AbortRetryIgnore};
+
+// The buttons a box offers, in the order they stand; MessageBox::defaultButton counts in this
+// order. Every desktop (and the test desktop) offers exactly these.
+std::span<const Answer> ButtonAnswers(Buttons buttons);
+// The buttons of the four-button question: Yes, No, Yes to All, No to All.
+std::span<const Answer> FourButtonAnswers();
+// The caption of a button: "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "Yes to All",
+// "No to All".
+std::string_view ButtonCaption(Answer answer);
+// The letter that picks a button: the caption's initial, except A for Yes to All and O for No to
+// All, which never share a question with Abort or OK. The letters of a box's buttons, in order,
+// spell the button code of ShowMessage ("YNC").
+char ButtonLetter(Answer answer);
 
 struct MessageBox {
   Owner owner = Owner::MainWindow;

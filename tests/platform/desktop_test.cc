@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <span>
+#include <string_view>
+#include <vector>
+
 namespace px {
 namespace {
 
@@ -25,6 +30,22 @@ TEST(DesktopTest, DisplayTextKeepsUtf8AndReadsOtherBytesAsWindows1252) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(DisplayText(c.bytes), c.shown) << c.bytes;
+}
+
+// A question is answered by letter or caption, so within one question neither may repeat.
+TEST(DesktopTest, ButtonsOfOneQuestionHaveDistinctLettersAndCaptions) {
+  std::vector<std::span<const Answer>> questions{FourButtonAnswers()};
+  for (Buttons buttons : kEveryButtons) questions.push_back(ButtonAnswers(buttons));
+  for (std::span<const Answer> answers : questions) {
+    std::set<char> letters;
+    std::set<std::string_view> captions;
+    for (Answer answer : answers) {
+      letters.insert(ButtonLetter(answer));
+      captions.insert(ButtonCaption(answer));
+    }
+    EXPECT_EQ(letters.size(), answers.size()) << ButtonCaption(answers[0]);
+    EXPECT_EQ(captions.size(), answers.size()) << ButtonCaption(answers[0]);
+  }
 }
 
 }  // namespace
