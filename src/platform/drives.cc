@@ -274,7 +274,9 @@ DriveMap ParseDriveMap(std::string_view text) {
       continue;
     std::string root = TrimBlanks(std::string_view(trimmed).substr(pos));
     if (root != kRemovableMedium && (root.empty() || root[0] != '/')) continue;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    // "/x / " names /x as well: blanks and slashes at the end go together.
+    while (root.size() > 1 && (root.back() == '/' || root.back() == ' ' || root.back() == '\t'))
+      root.pop_back();
     Drive& drive = map.drives[size_t(index)];
     if (drive.type != ' ') continue;  // the first line for a letter holds
     drive = Drive{type, root};

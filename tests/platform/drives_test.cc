@@ -83,6 +83,33 @@ TEST(DrivesTest, FormatAndParseRoundTrip) {
   }
 }
 
+// A drives file cut short anywhere: letters on complete lines keep their drive, the cut line
+// gives its letter's type with a part of the root at most, and no other letter appears.
+TEST(DrivesTest, TruncatedFileKeepsItsCompleteLines) {
+  DriveMap map;
+  map['A'] = Drive{'R', "removable"};
+  map['C'] = Drive{'F', "/"};
+  map['E'] = Drive{'N', "/mnt/a folder with blanks"};
+  const std::string whole = FormatDriveMap(map);
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    DriveMap cut = ParseDriveMap(whole.substr(0, length));
+    for (int i = 0; i < 26; ++i) {
+      const Drive& given = map.drives[i];
+      const Drive& got = cut.drives[i];
+      const std::string line = std::string(1, char('A' + i)) + " " + given.type + " " + given.root;
+      const size_t at = given.type == ' ' ? std::string::npos : whole.find(line + "\n");
+      if (at != std::string::npos && length >= at + line.size()) {
+        EXPECT_EQ(got.type, given.type) << char('A' + i);
+        EXPECT_EQ(got.root, given.root) << char('A' + i);
+      } else if (got.type != ' ') {
+        EXPECT_EQ(got.type, given.type) << char('A' + i);
+        EXPECT_EQ(given.root.substr(0, got.root.size()), got.root) << char('A' + i);
+      }
+    }
+  }
+}
+
 TEST(DrivesTest, ParseSkipsLinesThatDoNotParse) {
   DriveMap map = ParseDriveMap(
       "# comment\n"
@@ -96,6 +123,7 @@ TEST(DrivesTest, ParseSkipsLinesThatDoNotParse) {
       "1 F /digit\n"         // not a letter
       "C R /second-c\n"      // a letter given twice: the first line holds
       "K R removable\n"
+      "L F /mnt/x / \t/ \n"  // slashes and blanks at the end go together
       "\x01\xff garbage \n");
   EXPECT_EQ(map['C'].type, 'F');
   EXPECT_EQ(map['C'].root, "/");
@@ -103,6 +131,8 @@ TEST(DrivesTest, ParseSkipsLinesThatDoNotParse) {
   EXPECT_EQ(map['D'].root, "/data");
   for (char letter : {'E', 'F', 'G', 'H'}) EXPECT_EQ(map[letter].type, ' ') << letter;
   EXPECT_EQ(map['K'].root, "removable");
+  EXPECT_EQ(map['L'].root, "/mnt/x");
+  EXPECT_EQ(ParseDriveMap(FormatDriveMap(map))['L'].root, "/mnt/x");
 }
 
 TEST(DrivesTest, LoadCreatesTheFileOnceAndKeepsItsLetters) {

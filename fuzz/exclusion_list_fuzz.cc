@@ -1,0 +1,34 @@
+// The send and receive lists ("TXexcl.dat", "RXexcl.dat"): any content is read, each refused
+// line with its box, and every query answers one of the three matches; a mapping target is a
+// folder path ending in "\".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/context.h"
+#include "lists/exclusions.h"
+#include "support/fuzz_computer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace px;
+  FuzzComputer& pc = TheFuzzComputer();
+  const std::string path = ProgramFile(pc.ctx, "RXexcl.dat");
+  WriteFuzzFile(path, FuzzText(data, size));
+  FuzzCheck(OpenExclusionList(pc.ctx, path) == kIoOk, "opening the list");
+  const char* const folders[] = {"C:", "C:\\DOCS", "D:\\A\\B\\C", "C:\\PROGRAM FILES\\X"};
+  const std::string records[] = {std::string(30, ' ') + "LETTER.DOC", std::string(30, ' ') + "?.?",
+                                 std::string(30, ' ') + "NOEXT", "short"};
+  for (const char* folder : folders) {
+    for (const std::string& record : records) {
+      std::string mapped;
+      const int match = QueryExclusions(pc.ctx, folder, record, &mapped);
+      FuzzCheck(match == MatchInclude || match == MatchExclude || match == MatchNoList,
+                "one of the three matches");
+      FuzzCheck(mapped.empty() || (mapped.size() >= 3 && mapped[1] == ':' && mapped.back() == '\\'),
+                "a mapping target is a folder path");
+    }
+  }
+  FuzzCheck(pc.ctx.exclusions.items.size() <= size_t(kMaxExclusionItems), "at most 512 items");
+  ReleaseExclusions(pc.ctx);
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The setup file "setup.dat": any content loads, as its record or as the defaults after a box.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/context.h"
+#include "settings/settings.h"
+#include "support/fuzz_computer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace px;
+  FuzzComputer& pc = TheFuzzComputer();
+  WriteFuzzFile(ProgramFile(pc.ctx, "setup.dat"), FuzzText(data, size));
+  const int32_t result = LoadSettings(pc.ctx);
+  if (size >= sizeof(Settings)) {
+    FuzzCheck(result == 1, "a whole record loads");
+    FuzzCheck(std::memcmp(&pc.ctx.settings, data, sizeof(Settings)) == 0,
+              "the record is the file's first 256 bytes");
+  } else {
+    FuzzCheck(result == -1, "a short file is a read error");
+  }
+  return 0;
+}
