@@ -201,12 +201,13 @@ Icon IconFromLetter(std::string_view letter) {
   return Icon::None;
 }
 
+// The buttons whose letters spell `code` (upper case, blank-padded to three); OK otherwise.
 Buttons ButtonsFromCode(std::string_view code) {
-  if (code == "OC ") return Buttons::OkCancel;
-  if (code == "RC ") return Buttons::RetryCancel;
-  if (code == "YN ") return Buttons::YesNo;
-  if (code == "YNC") return Buttons::YesNoCancel;
-  if (code == "ARI") return Buttons::AbortRetryIgnore;
+  for (Buttons buttons : kEveryButtons) {
+    std::string letters;
+    for (Answer answer : ButtonAnswers(buttons)) letters += ButtonLetter(answer);
+    if (PadRight(letters, 3) == code) return buttons;
+  }
   return Buttons::Ok;
 }
 
@@ -297,10 +298,14 @@ int ReportIoError(UserInterface& ui, char kind, IoStatus status, std::string_vie
   }
 }
 
-void FatalFileError(UserInterface& ui, char kind, IoStatus status, std::string_view fileName) {
+std::string FatalFileErrorMessage(char kind, IoStatus status, std::string_view fileName) {
   std::string closing = std::string("\r\r") + kProgramName + " cannot continue and will now close.";
-  std::string message = BuildFileErrorMessage(kind, status, fileName, false, closing);
-  ShowMessage(ui, Owner::DataPane, "Error", message, "X", "O", 1);
+  return BuildFileErrorMessage(kind, status, fileName, false, closing);
+}
+
+void FatalFileError(UserInterface& ui, char kind, IoStatus status, std::string_view fileName) {
+  ShowMessage(ui, Owner::DataPane, "Error", FatalFileErrorMessage(kind, status, fileName), "X", "O",
+              1);
   EndProgram(1);
 }
 

@@ -65,6 +65,9 @@ std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName
 // blank-filling the rest; an unknown status writes the 11-character prefix only.
 void IoErrorText(IoStatus status, char* buffer, size_t length);
 
+// The message FatalFileError shows.
+std::string FatalFileErrorMessage(char kind, IoStatus status, std::string_view fileName);
+
 // For the list files whose errors are not offered for Retry: tells the user and ends the program.
 [[noreturn]] void FatalFileError(UserInterface& ui, char kind, IoStatus status,
                                  std::string_view fileName);

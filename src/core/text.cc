@@ -60,6 +60,11 @@ void AppendZeroPadded(std::string& out, int64_t n, int width) {
   char buf[24];
   char* start = FormatDigits(n, buf + sizeof buf);
   int len = int(buf + sizeof buf - start);
+  if (n < 0) {  // the sign goes before the zeros: -05, not 0-5
+    out += *start++;
+    --len;
+    --width;
+  }
   if (len < width) out.append(size_t(width - len), '0');
   out.append(start, size_t(len));
 }

@@ -263,7 +263,7 @@ TEST_F(ShowMessageTest, FourButtonQuestion) {
 class ReportIoErrorTest : public ShowMessageTest {};
 
 TEST_F(ReportIoErrorTest, RetryAndCancel) {
-  desktop.Expect("Error 608.", Answer::Retry);
+  desktop.Expect(IoErrorMessage('W', 608, "E:\\A.DAT", kCancelOtherDisk), Answer::Retry);
   EXPECT_EQ(1, ReportIoError(ctx.ui, 'W', 608, "E:\\A.DAT", kCancelOtherDisk));
   const MessageBox& box = LastBox();
   EXPECT_EQ("Paxtrel: Error", box.title);
@@ -274,16 +274,17 @@ TEST_F(ReportIoErrorTest, RetryAndCancel) {
   EXPECT_EQ(Owner::DataPane, box.owner);
 
   for (int meaning : {kCancelNone, kCancelSkipFile, kCancelOtherDisk, kCancelSkipDisk}) {
-    desktop.Expect("Error  29.", Answer::Cancel);
+    desktop.Expect(IoErrorMessage('R', 29, "C:\\X", meaning), Answer::Cancel);
     EXPECT_EQ(0, ReportIoError(ctx.ui, 'R', 29, "C:\\X", meaning));
   }
   EXPECT_EQ(5u, desktop.shown().size());
 }
 
 TEST_F(ReportIoErrorTest, CancelThatExitsAsksFirstAndNoShowsTheSameBoxAgain) {
-  desktop.Expect("Error  39.", Answer::Cancel);
-  desktop.Expect("Are you sure", Answer::No);
-  desktop.Expect("Error  39.", Answer::Retry);
+  const std::string error = IoErrorMessage('R', 39, "/p/setup.dat", kCancelExit);
+  desktop.Expect(error, Answer::Cancel);
+  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::No);
+  desktop.Expect(error, Answer::Retry);
   EXPECT_EQ(1, ReportIoError(ctx.ui, 'R', 39, "/p/setup.dat", kCancelExit));
 
   const auto& shown = desktop.shown();
@@ -300,10 +301,11 @@ TEST_F(ReportIoErrorTest, CancelThatExitsAsksFirstAndNoShowsTheSameBoxAgain) {
 }
 
 TEST_F(ReportIoErrorTest, CancelThenYesEndsTheProgram) {
-  desktop.Expect("Error  39.", Answer::Cancel);
-  desktop.Expect("Are you sure", Answer::No);
-  desktop.Expect("Error  39.", Answer::Cancel);
-  desktop.Expect("Are you sure", Answer::Yes);
+  const std::string error = IoErrorMessage('R', 39, "/p/setup.dat", kCancelExit);
+  desktop.Expect(error, Answer::Cancel);
+  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::No);
+  desktop.Expect(error, Answer::Cancel);
+  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::Yes);
   try {
     ReportIoError(ctx.ui, 'R', 39, "/p/setup.dat", kCancelExit);
     ADD_FAILURE() << "the program did not end";
@@ -314,7 +316,12 @@ TEST_F(ReportIoErrorTest, CancelThenYesEndsTheProgram) {
 }
 
 TEST_F(ReportIoErrorTest, FatalFileErrorTellsAndEnds) {
-  desktop.Expect("Paxtrel cannot continue", Answer::Ok);
+  const std::string text =
+      "The error below occurred while reading from file:\r/p/TXexcl.dat\r"
+      "Error  39. Error during read " +
+      kReadHints + "\r\rPaxtrel cannot continue and will now close.";
+  EXPECT_EQ(text, FatalFileErrorMessage('R', 39, "/p/TXexcl.dat"));
+  desktop.Expect(text, Answer::Ok);
   try {
     FatalFileError(ctx.ui, 'R', 39, "/p/TXexcl.dat");
     ADD_FAILURE() << "the program did not end";
@@ -322,11 +329,6 @@ TEST_F(ReportIoErrorTest, FatalFileErrorTellsAndEnds) {
     EXPECT_EQ(1, exit.code);
   }
   const MessageBox& box = LastBox();
-  EXPECT_EQ(
-      "The error below occurred while reading from file:\r/p/TXexcl.dat\r"
-      "Error  39. Error during read " +
-          kReadHints + "\r\rPaxtrel cannot continue and will now close.",
-      box.text);
   EXPECT_EQ(Buttons::Ok, box.buttons);
   EXPECT_EQ(Icon::Stop, box.icon);
   EXPECT_EQ("Paxtrel: Error", box.title);

@@ -98,6 +98,24 @@ TEST(ScriptedDesktopTest, UnexpectedAndMismatchingBoxesFailTheTest) {
   EXPECT_EQ(3u, desktop.shown().size());
 }
 
+TEST(ScriptedDesktopTest, ExpectTakesTheWholeTextAndExpectContainingAPart) {
+  ScriptedDesktop desktop;
+  MessageBox box;
+  box.text = "Replace it?\rIt is newer.";
+  box.buttons = Buttons::YesNo;
+  desktop.Expect("Replace it?", Answer::Yes);
+  Answer answer = Answer::Yes;
+  EXPECT_NONFATAL_FAILURE(answer = desktop.ShowMessageBox(box),
+                          "as a literal: \"Replace it?\\rIt is newer.\"");
+  EXPECT_EQ(Answer::No, answer);
+  desktop.ClearExpectations();
+
+  desktop.ExpectContaining("It is newer", Answer::Yes);
+  EXPECT_EQ(Answer::Yes, desktop.ShowMessageBox(box));
+  desktop.Expect("Replace it?\rIt is newer.", Answer::Yes);
+  EXPECT_EQ(Answer::Yes, desktop.ShowMessageBox(box));
+}
+
 TEST(ScriptedDesktopTest, AnswerThatIsNoButtonOfTheBoxFails) {
   ScriptedDesktop desktop;
   MessageBox box;

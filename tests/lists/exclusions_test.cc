@@ -220,7 +220,8 @@ TEST_F(ExclusionsTest, AtMost512ItemsWithOneMessage) {
   lines.push_back("C:\\D513\\*.*");
   lines.push_back("C:\\*.* /s");
   lines.push_back("bad line");
-  pc.desktop.Expect("More than", Answer::Ok);
+  pc.desktop.Expect("More than 512 items in exclusion/mapping file. Some items will be ignored",
+                    Answer::Ok);
   OpenList(lines);
   EXPECT_EQ(MatchInclude, Query("C:\\D513", "x"));
   EXPECT_EQ(MatchExclude, Query("C:\\D1", "x"));
@@ -285,60 +286,29 @@ TEST_F(ExclusionsTest, OpenFailureIsReturnedToTheCaller) {
   EXPECT_EQ(MatchInclude, Query("C:\\A", "x"));
 }
 
-// Fails the first read of a list file after some bytes, as a disk error would.
-class FailingReadFile : public File {
- public:
-  explicit FailingReadFile(std::unique_ptr<File> base) : base_(std::move(base)) {}
-  IoStatus Read(char* buffer, size_t size, size_t* got) override {
-    if (failed_) return base_->Read(buffer, size, got);
-    failed_ = true;
-    *got = 0;
-    return kIoReadError;
-  }
-  IoStatus Write(const char* data, size_t size) override { return base_->Write(data, size); }
-  IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
-  IoStatus Close() override { return base_->Close(); }
-
- private:
-  std::unique_ptr<File> base_;
-  bool failed_ = false;
-};
-
-class FailingReadFileSystem : public FaultyFileSystem {
- public:
-  using FaultyFileSystem::FaultyFileSystem;
-  IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    IoStatus status = FaultyFileSystem::Open(path, mode, file);
-    if (status == kIoOk && mode == OpenMode::Read && failingOpens > 0) {
-      --failingOpens;
-      *file = std::make_unique<FailingReadFile>(std::move(*file));
-    }
-    return status;
-  }
-  int failingOpens = 0;
-};
-
 TEST_F(ExclusionsTest, ReadFailureRetryReadsTheWholeListAgain) {
-  FailingReadFileSystem failing(pc.ctx.files);
+  FaultyFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
   OpenList({"C:\\A\\*.*", "C:\\B\\*.* /n"});
-  failing.failingOpens = 2;  // the open list and the first reopening
+  // The first read of the open list and of the first reopening fail, as a disk error would.
+  failing.FailOnCall(FileCall::Read, 1, kIoReadError, "TXexcl.dat", 2);
   ReleaseExclusions(pc.ctx);
   ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
-  pc.desktop.Expect("while reading from file:\r" + ListPath(), Answer::Retry);
-  pc.desktop.Expect("while reading from file:\r" + ListPath(), Answer::Retry);
+  const std::string box = IoErrorMessage('R', kIoReadError, ListPath(), kCancelExit);
+  pc.desktop.Expect(box, Answer::Retry);
+  pc.desktop.Expect(box, Answer::Retry);
   EXPECT_EQ(MatchNoList, Query("C:\\B", "x"));
   EXPECT_EQ(MatchExclude, Query("C:\\A", "x"));
   EXPECT_EQ(2u, pc.ctx.exclusions.items.size());
-  EXPECT_EQ(0, failing.failingOpens);
+  EXPECT_EQ(2, failing.injectedFailures());
 }
 
 TEST_F(ExclusionsTest, ReadFailureCancelOffersToExit) {
-  FailingReadFileSystem failing(pc.ctx.files);
+  FaultyFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
-  failing.failingOpens = 1;
+  failing.FailOnCall(FileCall::Read, 1, kIoReadError, "TXexcl.dat");
   OpenList({"C:\\A\\*.*"});
-  pc.desktop.Expect("Clicking Cancel will exit Paxtrel.", Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('R', kIoReadError, ListPath(), kCancelExit), Answer::Cancel);
   pc.desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::Yes);
   EXPECT_THROW(Query("C:\\A", "x"), ProgramExit);
 }

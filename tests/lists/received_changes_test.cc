@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/context.h"
+#include "core/messages.h"
 #include "core/text.h"
 #include "support/faulty_files.h"
 #include "support/test_computer.h"
@@ -166,46 +167,16 @@ TEST_F(ReceivedChangesTest, ClearDeletesBothFiles) {
   EXPECT_EQ("      1\r\n", ReadTestFile(CountPath()));
 }
 
-// Fails the n-th write of a file opened here once, after writing half of it.
-class FailingWriteFile : public File {
- public:
-  FailingWriteFile(std::unique_ptr<File> base, int* writesBeforeFailure)
-      : base_(std::move(base)), writesBeforeFailure_(writesBeforeFailure) {}
-  IoStatus Read(char* buffer, size_t size, size_t* got) override {
-    return base_->Read(buffer, size, got);
-  }
-  IoStatus Write(const char* data, size_t size) override {
-    if ((*writesBeforeFailure_)-- != 0) return base_->Write(data, size);
-    base_->Write(data, size / 2);
-    return kIoDiskFull;
-  }
-  IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
-  IoStatus Close() override { return base_->Close(); }
-
- private:
-  std::unique_ptr<File> base_;
-  int* writesBeforeFailure_;
-};
-
-class FailingWriteFileSystem : public FaultyFileSystem {
- public:
-  using FaultyFileSystem::FaultyFileSystem;
-  IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    IoStatus status = FaultyFileSystem::Open(path, mode, file);
-    if (status == kIoOk && mode != OpenMode::Read) {
-      *file = std::make_unique<FailingWriteFile>(std::move(*file), &writesBeforeFailure);
-    }
-    return status;
-  }
-  int writesBeforeFailure = -1;  // never
-};
+// Entries of the tests below are 22 bytes long ("01000001012020C:\\ONE\r\n"): the fault lets the
+// first entry and half of the second one through.
+constexpr int64_t kHalfOfTheSecondEntry = 22 + 11;
 
 TEST_F(ReceivedChangesTest, FailedWriteIsReportedAndRedoneInPlace) {
-  FailingWriteFileSystem failing(pc.ctx.files);
+  FaultyFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
-  failing.writesBeforeFailure = 1;
+  failing.FailAfterBytes(FileCall::Write, kHalfOfTheSecondEntry, kIoDiskFull, "XinList.dat");
   AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
-  pc.desktop.Expect("while writing to file:\r" + ListPath(), Answer::Retry);
+  pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, ListPath(), kCancelNone), Answer::Retry);
   AppendReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2));
   CloseReceivedChanges(pc.ctx);
   EXPECT_EQ("01000001012020C:\\ONE\r\n02000001012020C:\\TWO\r\n", ReadTestFile(ListPath()));
@@ -213,11 +184,11 @@ TEST_F(ReceivedChangesTest, FailedWriteIsReportedAndRedoneInPlace) {
 }
 
 TEST_F(ReceivedChangesTest, CancelledEntryIsNotCounted) {
-  FailingWriteFileSystem failing(pc.ctx.files);
+  FaultyFileSystem failing(pc.ctx.files);
   pc.ctx.files = &failing;
-  failing.writesBeforeFailure = 1;
+  failing.FailAfterBytes(FileCall::Write, kHalfOfTheSecondEntry, kIoDiskFull, "XinList.dat");
   AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
-  pc.desktop.Expect("Error 608.", Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, ListPath(), kCancelNone), Answer::Cancel);
   AppendReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2));
   AppendReceivedChange(pc.ctx, "C:\\THREE", MakeLocalTime(2020, 1, 1, 0, 0, 3));
   CloseReceivedChanges(pc.ctx);
@@ -233,7 +204,7 @@ TEST_F(ReceivedChangesTest, CountFileWriteFailureIsOfferedForRetry) {
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.SetWriteQuota(0);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("while writing to file:\r" + CountPath(), Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, CountPath(), kCancelNone), Answer::Cancel);
   CloseReceivedChanges(pc.ctx);
   EXPECT_FALSE(TestFileExists(CountPath()));
 }
@@ -251,6 +222,66 @@ bool LinearSearch(const std::vector<std::string>& entries, size_t count, const s
     if (entries[i] == key) return true;
   }
   return false;
+}
+
+struct Change {
+  const char* path;
+  LocalTime time;
+};
+const Change kThreeChanges[] = {{"C:\\DOCS\\A.TXT", MakeLocalTime(2003, 2, 17, 21, 56, 3)},
+                                {"C:\\B", MakeLocalTime(2020, 1, 1, 1, 1, 2)},
+                                {"D:\\LONGER NAME\\C.DOC", MakeLocalTime(1999, 12, 1, 0, 0, 59)}};
+
+// A list cut short or with one damaged byte (the count says three): each entry is found exactly
+// when its own line is whole and undamaged.
+TEST_F(ReceivedChangesTest, CutOrDamagedListLosesOnlyTheDamagedEntries) {
+  for (const Change& c : kThreeChanges) AppendReceivedChange(pc.ctx, c.path, c.time);
+  CloseReceivedChanges(pc.ctx);
+  const std::string whole = ReadTestFile(ListPath());
+  std::vector<size_t> lineStart{0}, pathEnd;
+  for (size_t at = whole.find("\r\n"); at != std::string::npos; at = whole.find("\r\n", at + 2)) {
+    pathEnd.push_back(at);
+    lineStart.push_back(at + 2);
+  }
+  ASSERT_EQ(3u, pathEnd.size());
+  auto found = [&](int i) {
+    ReleaseReceivedChanges(pc.ctx);
+    return IsReceivedChange(pc.ctx, kThreeChanges[i].path, kThreeChanges[i].time);
+  };
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    WriteTestFile(ListPath(), whole.substr(0, length));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(length >= pathEnd[i], found(i)) << length << " " << i;
+  }
+  for (int line = 0; line < 3; ++line) {
+    for (size_t at = lineStart[line]; at < pathEnd[line]; ++at) {
+      std::string damaged = whole;
+      damaged[at] = char(damaged[at] ^ 1);
+      WriteTestFile(ListPath(), damaged);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(i != line, found(i)) << at << " " << i;
+    }
+  }
+}
+
+// A write that fails after any number of bytes, retried: the list ends up exactly as written
+// without a failure, the entry redone in its place.
+TEST_F(ReceivedChangesTest, RetriedWriteFailureAtEveryByteLeavesAWholeList) {
+  for (const Change& c : kThreeChanges) AppendReceivedChange(pc.ctx, c.path, c.time);
+  CloseReceivedChanges(pc.ctx);
+  const std::string whole = ReadTestFile(ListPath());
+  ClearReceivedChanges(pc.ctx);
+  for (int64_t cut = 0; cut < int64_t(whole.size()); ++cut) {
+    SCOPED_TRACE(cut);
+    FaultyFileSystem faulty(pc.files.get());
+    faulty.FailAfterBytes(FileCall::Write, cut, kIoDiskFull, "XinList.dat");
+    pc.ctx.files = &faulty;
+    pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, ListPath(), kCancelNone), Answer::Retry);
+    for (const Change& c : kThreeChanges) AppendReceivedChange(pc.ctx, c.path, c.time);
+    CloseReceivedChanges(pc.ctx);
+    pc.ctx.files = pc.files.get();
+    EXPECT_EQ(whole, ReadTestFile(ListPath()));
+    EXPECT_EQ("      3\r\n", ReadTestFile(CountPath()));
+    ClearReceivedChanges(pc.ctx);
+  }
 }
 
 TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {

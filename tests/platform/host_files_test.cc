@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/drives.h"
 #include "platform/registry.h"
@@ -65,6 +67,22 @@ TEST(HostFilesTest, WritesIntoAMissingPlaceReportTheReason) {
   EXPECT_EQ(SaveDriveMap(tree.env, DriveMap{}), kIoNotFound);
   EXPECT_EQ(MakeFileRegistry(tree.env)->WriteString("K", "v", "1"), kIoNotFound);
   EXPECT_EQ(WriteHostFileAtomically(tree.Path("missing/file"), "x"), kIoNotFound);
+}
+
+// A disk that fills up in the middle of the write: the old file stays whole and no temporary
+// file is left behind. Needs a real small filesystem, so it runs as root only.
+TEST(HostFilesTest, FullDiskLeavesTheOldFile) {
+  TempTree tree;
+  const std::string disk = tree.Path("disk");
+  MakeHostFolders(disk);
+  if (geteuid() != 0 || mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  ASSERT_EQ(WriteHostFileAtomically(disk + "/registry", "old"), kIoOk);
+  WriteHostFileAtomically(disk + "/filler", std::string(40 * 1024, 'f'));
+  EXPECT_EQ(WriteHostFileAtomically(disk + "/registry", std::string(40 * 1024, 'n')), kIoDiskFull);
+  EXPECT_EQ(tree.Read("disk/registry"), "old");
+  EXPECT_EQ(EntriesIn(disk), 2);
+  umount(disk.c_str());
 }
 
 }  // namespace

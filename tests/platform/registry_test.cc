@@ -128,6 +128,40 @@ TEST(RegistryTest, DamagedFileLosesOnlyItsDamagedLines) {
   EXPECT_EQ(data, "/opt/px");
 }
 
+// A file cut short anywhere (the writes are atomic, so only outside damage does it): the values
+// on complete lines read back exactly, the cut line's value is a part of its data at most.
+TEST(RegistryTest, TruncatedFileKeepsItsCompleteLines) {
+  TempTree tree;
+  struct Entry {
+    const char* key;
+    const char* value;
+    const char* data;
+  };
+  const Entry entries[] = {{"Software\\A", "Path", "/opt/px"},
+                           {"Software\\A", "Other", "second value"},
+                           {"Software\\B", "Path", "/srv/b"}};
+  for (const Entry& e : entries)
+    ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString(e.key, e.value, e.data), kIoOk);
+  const std::string whole = tree.Read("home/.config/paxtrel/registry");
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    tree.Write("home/.config/paxtrel/registry", whole.substr(0, length));
+    for (const Entry& e : entries) {
+      const std::string line = std::string(e.value) + "=" + e.data + "\n";
+      const size_t lineEnd =
+          whole.find(line, whole.find(std::string("[") + e.key + "]")) + line.size() - 1;
+      std::string data;
+      IoStatus status = MakeFileRegistry(tree.env)->ReadString(e.key, e.value, &data);
+      if (length >= lineEnd) {
+        ASSERT_EQ(status, kIoOk);
+        EXPECT_EQ(data, e.data);
+      } else if (status == kIoOk) {
+        EXPECT_EQ(std::string(e.data).substr(0, data.size()), data);
+      }
+    }
+  }
+}
+
 TEST(RegistryTest, RunValuesAreAutostartEntries) {
   TempTree tree;
   const std::string command = "\"/home/ann/my apps/PXL_remind\" -x C:\\path\nsecond";

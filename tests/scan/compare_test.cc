@@ -252,7 +252,7 @@ TEST_F(CompareTest, DamagedListsEndWhereTheyAreDamaged) {
     SCOPED_TRACE(k.name);
     WriteTestFile(Program("FILELIST.C-1"), k.old);
     WriteTestFile(Program("FILELIST.C"), k.now);
-    pc.desktop.Expect(k.message, Answer::Ok);
+    pc.desktop.ExpectContaining(k.message, Answer::Ok);
     EXPECT_EQ(Walk(), k.copy);
   }
   ASSERT_EQ(pc.desktop.shown().size(), std::size(cases));
@@ -281,7 +281,8 @@ TEST_F(CompareTest, AFailedWriteOfTheListIsRetriedFromTheStart) {
   ctx.ui.desktop = &desktop;
   ctx.files = &faulty;
   faulty.SetWriteQuota(10);
-  desktop.Expect("PX_COPYLIST.dat", Answer::Retry);
+  desktop.Expect(IoErrorMessage('W', kIoDiskFull, Program("PX_COPYLIST.dat"), kCancelExit),
+                 Answer::Retry);
   EXPECT_EQ(Walk(), FolderLine('+', "C:") + Created(FileLine("a")) + Created(FileLine("b")));
   ctx.ui.desktop = &pc.desktop;
 }
@@ -293,8 +294,9 @@ TEST_F(CompareTest, AListThatCannotBeOpenedOffersRetryOrExit) {
   FaultyFileSystem faulty(pc.files.get());
   faulty.FailOpen("FILELIST.C-1", kIoAccessDenied);
   ctx.files = &faulty;
-  pc.desktop.Expect("FILELIST.C-1", Answer::Cancel);
-  pc.desktop.Expect("Are you sure you want to exit", Answer::Yes);
+  pc.desktop.Expect(IoErrorMessage('R', kIoAccessDenied, Program("FILELIST.C-1"), kCancelExit),
+                    Answer::Cancel);
+  pc.desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::Yes);
   EXPECT_THROW(Walk(), ProgramExit);
   EXPECT_NE(pc.desktop.shown().at(0).box.text.find("reading from file"), std::string::npos);
 }
@@ -381,7 +383,10 @@ TEST_F(CompareWithDatabaseTest, AMissingGenerationSkipsOnlyItsDrive) {
   WriteTestFile(d + "/n.txt", "n");
   SetTestFileTime(d + "/n.txt", 2003, 3, 7, 9, 5, 2);
   ctx.currentDatabaseSet = 2;
-  pc.desktop.Expect("The database for drive C does not exist.", Answer::Ok);
+  pc.desktop.Expect(
+      "The database for drive C does not exist. This drive will be skipped. The database will "
+      "be created next time you Send Files.",
+      Answer::Ok);
   EXPECT_EQ(Send("CD"), FolderLine('+', "D:") + Created(FileLine("n.txt", 9, 1)));
 }
 
@@ -396,7 +401,10 @@ TEST_F(CompareWithDatabaseTest, ADriveThatCannotBeReadIsNotListedAsDeleted) {
   File("a.txt", 9);
   Scan();
   pc.BindDriveTo('C', 'R', pc.Path("not-mounted"));
-  pc.desktop.Expect("Drive C cannot be read", Answer::Ok);
+  pc.desktop.Expect(
+      "Drive C cannot be read. This drive will be skipped. Its changes will be found next time "
+      "you Send Files.",
+      Answer::Ok);
   EXPECT_EQ(Send(), "");
   EXPECT_EQ(pc.desktop.shown().size(), 1u) << "the compare adds no message of its own";
 }

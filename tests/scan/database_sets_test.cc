@@ -109,7 +109,7 @@ TEST_F(DatabaseSetsTest, AFailedWriteEndsTheProgramAndKeepsTheOldFile) {
   FaultyFileSystem faulty(pc.files.get());
   faulty.SetWriteQuota(0);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("PX_DATABASE.dat", Answer::Ok);
+  pc.desktop.Expect(FatalFileErrorMessage('W', kIoDiskFull, file), Answer::Ok);
   EXPECT_THROW(Stamp(), ProgramExit);
   EXPECT_EQ(ReadTestFile(file), "old stamp 1........\r\n");
 }

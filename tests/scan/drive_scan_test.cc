@@ -15,6 +15,19 @@
 namespace px {
 namespace {
 
+constexpr char kDriveCUnreadable[] =
+    "Drive C cannot be read. This drive will be skipped. Its changes will be found next time you "
+    "Send Files.";
+
+std::string LeftOutText(int count, const std::string& first) {
+  return std::to_string(count) +
+         " files or folders were left out of the lists because the lists cannot hold them: a name "
+         "with \\ < > | * or a control character, a name ending in a blank, a name that differs "
+         "from another of its folder only in letter case, a path longer than 255 characters, or "
+         "a file larger than 99999999999 bytes. They are not sent. The first is:\r" +
+         first;
+}
+
 namespace fs = std::filesystem;
 
 struct DriveScanTest : ::testing::Test {
@@ -109,7 +122,7 @@ TEST_F(DriveScanTest, DriveThatCannotBeReadKeepsItsListsAndIsReported) {
   pc.BindDriveTo('C', 'R', pc.Path("stick-not-inserted"));
   std::string d = pc.BindDrive('D');
   WriteTestFile(d + "/d.txt", "d");
-  pc.desktop.Expect("Drive C cannot be read. This drive will be skipped.", Answer::Ok);
+  pc.desktop.Expect(kDriveCUnreadable, Answer::Ok);
   ScanResult result = Scan("CD");
   EXPECT_EQ(result.skippedDrives, "C");
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), latest);
@@ -120,7 +133,7 @@ TEST_F(DriveScanTest, DriveThatCannotBeReadKeepsItsListsAndIsReported) {
 
   // Nothing scanned at all: the database sets do not move either.
   stamps = ReadTestFile(Program("PX_DATABASE.dat"));
-  pc.desktop.Expect("Drive C cannot be read.", Answer::Ok);
+  pc.desktop.Expect(kDriveCUnreadable, Answer::Ok);
   EXPECT_EQ(Scan("C").skippedDrives, "C");
   EXPECT_EQ(ReadTestFile(Program("PX_DATABASE.dat")), stamps);
 }
@@ -138,7 +151,7 @@ TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
   WriteTestFile(c + "/huge.bin", "");
   ASSERT_EQ(truncate((c + "/huge.bin").c_str(), 100000000000LL), 0);
 
-  pc.desktop.Expect("11 files or folders were left out of the lists", Answer::Ok);
+  pc.desktop.Expect(LeftOutText(11, "C:\\bad|name"), Answer::Ok);
   Scan();
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
             ":      2 C:\r\n"
@@ -290,7 +303,7 @@ TEST_F(DriveScanTest, NamesLongerThanTheirFieldAreLeftOutNotCut) {
   File("Sub/renamed", 4, 2020, 1, 1, 0, 0, 0);
   LongNameFiles files(pc.files.get(), "renamed", std::string(256, 'y'));
   pc.ctx.files = &files;
-  pc.desktop.Expect("2 files or folders were left out of the lists", Answer::Ok);
+  pc.desktop.Expect(LeftOutText(2, "C:\\" + std::string(256, 'y')), Answer::Ok);
   Scan();
   std::string expected = ":      2 C:\r\n          1  1-01-20  0:00:00 ok.txt\r\n";
   expected += "          2  1-01-20  0:00:00 " + longest + "\r\n:      0 C:\\Sub\r\n";

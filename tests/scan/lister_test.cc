@@ -14,6 +14,18 @@
 namespace px {
 namespace {
 
+std::string FileLimitLowMemoryText(const std::string& folder) {
+  return "Some files were ignored in folder " + folder +
+         " because memory is low. To avoid this error in the future, delete unneeded files, or "
+         "close other programs to free memory, or delete unneeded files from disk to allow more "
+         "virtual memory. See Windows Help to configure Virtual Memory";
+}
+
+constexpr char kFolderLimitLowMemoryText[] =
+    "Some folders were ignored because memory is low. To avoid this error in the future, delete "
+    "unneeded folders, or close other programs to free memory, or delete unneeded files from "
+    "disk to allow more virtual memory. See Windows Help to configure Virtual Memory";
+
 namespace fs = std::filesystem;
 
 std::vector<std::string> Names(const std::vector<DirEntry>& entries, int32_t count) {
@@ -111,15 +123,14 @@ TEST_F(ListerTest, PatternOfOneEntryFindsItInAnyCase) {
 
 TEST_F(ListerTest, FullArrayReportsFileLimitEvenWithNothingLeft) {
   for (int i = 0; i < 3; ++i) WriteTestFile(c + "/D/f" + std::to_string(i), "x");
-  pc.desktop.Expect("Some files were ignored in folder C:\\D\\*.* because memory is low.",
-                    Answer::Ok);
+  pc.desktop.Expect(FileLimitLowMemoryText("C:\\D\\*.*"), Answer::Ok);
   EXPECT_EQ(List("C:\\D\\*.*", ScanFilter(), 3).size(), 3u);
   ASSERT_EQ(pc.desktop.shown().size(), 1u);
   EXPECT_EQ(pc.desktop.shown()[0].box.title, "Paxtrel: Error");
   EXPECT_EQ(pc.desktop.shown()[0].box.icon, Icon::Stop);
 
   // Two of three: cut short, reported again.
-  pc.desktop.Expect("Some files were ignored", Answer::Ok);
+  pc.desktop.Expect(FileLimitLowMemoryText("C:\\D\\*.*"), Answer::Ok);
   EXPECT_EQ(List("C:\\D\\*.*", ScanFilter(), 2).size(), 2u);
   // A capacity of 1 is an existence test and never reports.
   EXPECT_EQ(List("C:\\D\\*.*", ScanFilter(), 1).size(), 1u);
@@ -138,8 +149,8 @@ TEST_F(ListerTest, NamesTheListsCannotHoldAreLeftOutAndNoted) {
 
 TEST(ListerMessages, LimitTextsAtTheMaximum) {
   TestComputer pc;
-  pc.desktop.Expect("", Answer::Ok);
-  pc.desktop.Expect("", Answer::Ok);
+  pc.desktop.ExpectContaining("", Answer::Ok);  // the texts are checked whole below
+  pc.desktop.ExpectContaining("", Answer::Ok);
   ReportFileLimit(pc.ctx, kMaxListCapacity, "C:\\DATA\\*.*");
   ReportFolderLimit(pc.ctx, kMaxListCapacity);
   ASSERT_EQ(pc.desktop.shown().size(), 2u);
@@ -155,8 +166,8 @@ TEST(ListerMessages, LimitTextsAtTheMaximum) {
 
 TEST(ListerMessages, LimitTextsWhenMemoryIsLow) {
   TestComputer pc;
-  pc.desktop.Expect("", Answer::Ok);
-  pc.desktop.Expect("", Answer::Ok);
+  pc.desktop.Expect(FileLimitLowMemoryText("C:\\DATA\\*.*"), Answer::Ok);
+  pc.desktop.Expect(kFolderLimitLowMemoryText, Answer::Ok);
   ReportFileLimit(pc.ctx, 1000, "C:\\DATA\\*.*");
   ReportFolderLimit(pc.ctx, 181701);
   ASSERT_EQ(pc.desktop.shown().size(), 2u);
@@ -231,9 +242,9 @@ TEST_F(TreeTest, MissingDriveRootGivesTheRootAlone) {
 TEST_F(TreeTest, ExactlyFullTreeReportsTheFolderLimit) {
   fs::create_directories(c + "/A");
   fs::create_directories(c + "/B");
-  pc.desktop.Expect("Some folders were ignored because memory is low.", Answer::Ok);
+  pc.desktop.Expect(kFolderLimitLowMemoryText, Answer::Ok);
   EXPECT_EQ(Tree(3).size(), 3u);
-  pc.desktop.Expect("Some folders were ignored", Answer::Ok);
+  pc.desktop.Expect(kFolderLimitLowMemoryText, Answer::Ok);
   EXPECT_EQ(Tree(2).size(), 2u);
   EXPECT_EQ(Tree(4).size(), 3u);  // room to spare: no message
   EXPECT_EQ(pc.desktop.shown().size(), 2u);
@@ -242,7 +253,7 @@ TEST_F(TreeTest, ExactlyFullTreeReportsTheFolderLimit) {
 TEST_F(TreeTest, AFolderListingCutByTheCapacityReportsTheLimitThoughNoneOfItFits) {
   // Read two of the three (room 2), and neither fits its field: the third was never looked at.
   for (char n : {'1', '2', '3'}) fs::create_directories(c + "/" + std::string(252, 'L') + n);
-  pc.desktop.Expect("Some folders were ignored because memory is low.", Answer::Ok);
+  pc.desktop.Expect(kFolderLimitLowMemoryText, Answer::Ok);
   EXPECT_EQ(Tree(3), (std::vector<std::string>{"C:"}));
   EXPECT_EQ(omissions.count, 2);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/text.h"
 #include "platform/system_info.h"
 #include "support/faulty_files.h"
@@ -215,7 +216,7 @@ TEST(SettingsFile, ShortFileIsAReadErrorAtEveryLength) {
     std::string damaged = PatternImage(length);
     WriteTestFile(SetupPath(pc), damaged);
     pc.ctx.settings.computerId = 7;
-    pc.desktop.Expect("End-of-file during read.", Answer::Cancel);
+    pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Cancel);
 
     ASSERT_EQ(-1, LoadSettings(pc.ctx));
     EXPECT_EQ(0, pc.ctx.settings.computerId);
@@ -228,8 +229,8 @@ TEST(SettingsFile, ShortFileIsAReadErrorAtEveryLength) {
 TEST(SettingsFile, ReadErrorBoxNamesTheFileAndRetryReadsAgain) {
   TestComputer pc;
   WriteTestFile(SetupPath(pc), PatternImage(255));
-  pc.desktop.Expect("reading", Answer::Retry);
-  pc.desktop.Expect("reading", Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Retry);
+  pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Cancel);
 
   ASSERT_EQ(-1, LoadSettings(pc.ctx));
   ASSERT_EQ(2u, pc.desktop.shown().size());
@@ -249,7 +250,8 @@ TEST(SettingsFile, UnreadableFileIsReportedWithItsStatus) {
   FaultyFileSystem faulty(pc.files.get());
   faulty.FailOpen("setup.dat", kIoAccessDenied);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("Permission to access the file was denied.", Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('R', kIoAccessDenied, SetupPath(pc), kCancelNone),
+                    Answer::Cancel);
   EXPECT_EQ(-1, LoadSettings(pc.ctx));
   EXPECT_EQ(33, pc.ctx.settings.fontDivisor);
 }
@@ -265,8 +267,8 @@ TEST(SettingsFile, FailedSaveCancelledLeavesFileAndRecordUnchanged) {
   FaultyFileSystem faulty(pc.files.get());
   faulty.SetWriteQuota(0);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("No space left on device.", Answer::Retry);
-  pc.desktop.Expect("No space left on device.", Answer::Cancel);
+  pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, SetupPath(pc), kCancelNone), Answer::Retry);
+  pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, SetupPath(pc), kCancelNone), Answer::Cancel);
 
   EXPECT_EQ(-1, SaveSettings(pc.ctx));
   ASSERT_EQ(2u, pc.desktop.shown().size());
@@ -276,29 +278,15 @@ TEST(SettingsFile, FailedSaveCancelledLeavesFileAndRecordUnchanged) {
   EXPECT_EQ(before, Bytes(pc.ctx.settings));  // the stamp in memory is untouched as well
 }
 
-// Fails the first atomic writes, then lets them through.
-class FailingFirstWrites : public FaultyFileSystem {
- public:
-  FailingFirstWrites(FileSystem* base, int failures) : FaultyFileSystem(base), left_(failures) {}
-  IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override {
-    if (left_ > 0) {
-      --left_;
-      return kIoAccessDenied;
-    }
-    return FaultyFileSystem::WriteFileAtomically(path, data);
-  }
-
- private:
-  int left_;
-};
-
 TEST(SettingsFile, RetryAfterAFailedSaveWritesTheRecord) {
   TestComputer pc;
   ASSERT_EQ(0, LoadSettings(pc.ctx));
   pc.ctx.settings.computerId = 4;
-  FailingFirstWrites faulty(pc.files.get(), 1);
+  FaultyFileSystem faulty(pc.files.get());
+  faulty.FailAtomicWrite(kIoAccessDenied, "setup.dat", 1);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("Permission to access the file was denied.", Answer::Retry);
+  pc.desktop.Expect(IoErrorMessage('W', kIoAccessDenied, SetupPath(pc), kCancelNone),
+                    Answer::Retry);
 
   EXPECT_EQ(1, SaveSettings(pc.ctx));
   std::string file = ReadTestFile(SetupPath(pc));

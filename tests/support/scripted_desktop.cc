@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
+#include "core/messages.h"
 #include "support/test_home.h"
 
 namespace px {
@@ -21,68 +24,45 @@ std::string Readable(std::string_view text) {
   return out;
 }
 
-const char* AnswerName(Answer answer) {
-  switch (answer) {
-    case Answer::Ok:
-      return "Ok";
-    case Answer::Cancel:
-      return "Cancel";
-    case Answer::Abort:
-      return "Abort";
-    case Answer::Retry:
-      return "Retry";
-    case Answer::Ignore:
-      return "Ignore";
-    case Answer::Yes:
-      return "Yes";
-    case Answer::No:
-      return "No";
-    case Answer::YesToAll:
-      return "YesToAll";
-    case Answer::NoToAll:
-      return "NoToAll";
+// The text as a C++ string literal, so that a test can take a box's exact text from a failure.
+std::string Literal(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b >= 0x7f) {
+      // Closing and reopening the literal keeps a following hex digit out of the escape.
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+      out += "\" \"";
+    } else {
+      out += c;
+    }
   }
-  return "?";
+  return out + "\"";
 }
 
-bool BoxOffers(Buttons buttons, Answer answer) {
-  switch (buttons) {
-    case Buttons::Ok:
-      return answer == Answer::Ok;
-    case Buttons::OkCancel:
-      return answer == Answer::Ok || answer == Answer::Cancel;
-    case Buttons::RetryCancel:
-      return answer == Answer::Retry || answer == Answer::Cancel;
-    case Buttons::YesNo:
-      return answer == Answer::Yes || answer == Answer::No;
-    case Buttons::YesNoCancel:
-      return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
-    case Buttons::AbortRetryIgnore:
-      return answer == Answer::Abort || answer == Answer::Retry || answer == Answer::Ignore;
-  }
-  return false;
+std::string Describe(const std::string& text, bool whole) {
+  return (whole ? "\"" : "containing \"") + Readable(text) + "\"";
 }
 
-bool FourButtonsOffer(Answer answer) {
-  return answer == Answer::Yes || answer == Answer::No || answer == Answer::YesToAll ||
-         answer == Answer::NoToAll;
+std::string AnswerName(Answer answer) { return std::string(ButtonCaption(answer)); }
+
+bool Offers(std::span<const Answer> answers, Answer answer) {
+  return std::find(answers.begin(), answers.end(), answer) != answers.end();
 }
 
 // What a user who wants out would press.
 Answer CautiousAnswer(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::Ok:
-      return Answer::Ok;
-    case Buttons::OkCancel:
-    case Buttons::RetryCancel:
-    case Buttons::YesNoCancel:
-      return Answer::Cancel;
-    case Buttons::YesNo:
-      return Answer::No;
-    case Buttons::AbortRetryIgnore:
-      return Answer::Abort;
-  }
-  return Answer::Cancel;
+  for (Answer out : {Answer::Cancel, Answer::No, Answer::Abort})
+    if (Offers(ButtonAnswers(buttons), out)) return out;
+  return ButtonAnswers(buttons)[0];
 }
 
 }  // namespace
@@ -90,13 +70,17 @@ Answer CautiousAnswer(Buttons buttons) {
 ScriptedDesktop::~ScriptedDesktop() {
   (void)kTestHomeRegistered;
   for (const Expectation& e : expected_) {
-    ADD_FAILURE() << "expected box never shown: text containing \"" << Readable(e.textPart)
-                  << "\" (answer " << AnswerName(e.answer) << ")";
+    ADD_FAILURE() << "expected box never shown: " << Describe(e.text, e.whole) << " (answer "
+                  << AnswerName(e.answer) << ")";
   }
 }
 
-void ScriptedDesktop::Expect(std::string_view textPart, Answer answer) {
-  expected_.push_back({std::string(textPart), answer});
+void ScriptedDesktop::Expect(std::string_view text, Answer answer) {
+  expected_.push_back({std::string(text), true, answer});
+}
+
+void ScriptedDesktop::ExpectContaining(std::string_view part, Answer answer) {
+  expected_.push_back({std::string(part), false, answer});
 }
 
 void ScriptedDesktop::ClearExpectations() { expected_.clear(); }
@@ -104,16 +88,23 @@ void ScriptedDesktop::ClearExpectations() { expected_.clear(); }
 // Takes the next expectation when `text` matches it. A mismatch leaves the expectation queued, so
 // that a box shown too early does not also spoil the one that was expected.
 Answer ScriptedDesktop::Answer_(const std::string& text, Answer fallback) {
+  if (++mismatches_ > kMaxMismatches) {
+    // Code that shows an error box again after the exit question's No would loop for ever.
+    ADD_FAILURE() << "more than " << kMaxMismatches << " boxes went unanswered: stopping the run";
+    throw ProgramExit{99};
+  }
   if (expected_.empty()) {
-    ADD_FAILURE() << "unexpected box:\n" << Readable(text);
+    ADD_FAILURE() << "unexpected box:\n" << Readable(text) << "\nas a literal: " << Literal(text);
     return fallback;
   }
   const Expectation& next = expected_.front();
-  if (text.find(next.textPart) == std::string::npos) {
-    ADD_FAILURE() << "box does not match the expected text \"" << Readable(next.textPart) << "\":\n"
-                  << Readable(text);
+  if (next.whole ? text != next.text : text.find(next.text) == std::string::npos) {
+    ADD_FAILURE() << "box does not match the expected text " << Describe(next.text, next.whole)
+                  << ":\n"
+                  << Readable(text) << "\nas a literal: " << Literal(text);
     return fallback;
   }
+  --mismatches_;
   Answer answer = next.answer;
   expected_.pop_front();
   return answer;
@@ -123,7 +114,7 @@ Answer ScriptedDesktop::ShowMessageBox(const MessageBox& box) {
   shown_.push_back({box, false});
   Answer fallback = CautiousAnswer(box.buttons);
   Answer answer = Answer_(box.text, fallback);
-  if (!BoxOffers(box.buttons, answer)) {
+  if (!Offers(ButtonAnswers(box.buttons), answer)) {
     ADD_FAILURE() << "scripted answer " << AnswerName(answer) << " is not a button of the box:\n"
                   << Readable(box.text);
     return fallback;
@@ -139,7 +130,7 @@ Answer ScriptedDesktop::AskFourButtons(const std::string& title, const std::stri
   shown.fourButton = true;
   shown_.push_back(std::move(shown));
   Answer answer = Answer_(text, Answer::No);
-  if (!FourButtonsOffer(answer)) {
+  if (!Offers(FourButtonAnswers(), answer)) {
     ADD_FAILURE() << "scripted answer " << AnswerName(answer)
                   << " is not a button of the four-button question:\n"
                   << Readable(text);

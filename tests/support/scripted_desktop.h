@@ -3,7 +3,9 @@
 // match the next expectation, fails the running test and is answered as a cautious user would
 // (Cancel where the box has it, else No, Abort or OK; No for the four-button question); a
 // mismatching expectation stays queued for a later box. An answer that is not a button of the box
-// fails the test too, and so do answers left unused when the desktop is destroyed.
+// fails the test too, and so do answers left unused when the desktop is destroyed. After 50
+// boxes that were not answered as expected, the desktop throws ProgramExit{99}, so that a retry
+// loop that never meets its expected box ends.
 #pragma once
 #include <deque>
 #include <string>
@@ -18,9 +20,11 @@ class ScriptedDesktop : public Desktop {
  public:
   ~ScriptedDesktop() override;
 
-  // The next box (or four-button question) must contain `textPart` in its text; it is answered
-  // with `answer`. OK-only boxes are expected like any other (answer Answer::Ok).
-  void Expect(std::string_view textPart, Answer answer);
+  // The next box (or four-button question) must show exactly `text`, byte for byte; it is
+  // answered with `answer`. OK-only boxes are expected like any other (answer Answer::Ok).
+  void Expect(std::string_view text, Answer answer);
+  // The same, for the rare box whose text the test cannot know whole: it must contain `part`.
+  void ExpectContaining(std::string_view part, Answer answer);
   // Drops the unused expectations without failing (for a test that ends the program early).
   void ClearExpectations();
 
@@ -44,11 +48,14 @@ class ScriptedDesktop : public Desktop {
 
  private:
   struct Expectation {
-    std::string textPart;
+    std::string text;
+    bool whole;  // else a part of the text
     Answer answer;
   };
   Answer Answer_(const std::string& text, Answer fallback);
+  static constexpr int kMaxMismatches = 50;
   std::deque<Expectation> expected_;
+  int mismatches_ = 0;  // boxes not answered as expected
   std::vector<Shown> shown_;
   std::vector<StatusLine> status_;
   int pumps_ = 0;
