@@ -182,8 +182,9 @@ TEST_F(SetupFixture, AListFileThatCannotBeReadIsNeitherEditedNorOverwritten) {
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.FailOpen("TXexcl.dat", kIoAccessDenied);
   pc.ctx.files = &faulty;
-  pc.desktop.Expect("Permission to access the file was denied.", Answer::Retry);
-  pc.desktop.Expect("Permission to access the file was denied.", Answer::Cancel);
+  const std::string box = IoErrorMessage('R', kIoAccessDenied, ListFile("TXexcl.dat"), kCancelNone);
+  pc.desktop.Expect(box, Answer::Retry);
+  pc.desktop.Expect(box, Answer::Cancel);
   dialogs.Expect(kSendSetupDialog, [&](ScriptedDialog& d) {
     EXPECT_FALSE(d.Enabled(kSendList));
     EXPECT_FALSE(d.Enabled(kSendNew));
