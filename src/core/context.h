@@ -9,6 +9,7 @@
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
 #include "core/user_interface.h"
+#include "core/work_group_record.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -30,6 +31,9 @@ struct Context {
   Settings settings = BlankSettings();
   DriveTable driveTable;
   int32_t settingsLoadResult = 0;
+
+  // The Work Group, loaded once per run from "px_names.dat".
+  WorkGroupTable workGroup;
 
   // Scan, database sets and compare.
   bool scanInProgress = false;

@@ -79,6 +79,11 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  // Opens a regular file without following a symbolic link in the last component: a link, a
+  // folder or any other kind of entry is refused with kIoAccessDenied and never written through.
+  // For the files of a Transfer Disk and the sources of a Send, which must be what they seem.
+  // The default checks with Stat first; the POSIX layer checks the opened file itself.
+  virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
   virtual IoStatus OpenDirectory(const std::string& path,
                                  std::unique_ptr<DirectoryReader>* reader) = 0;
   virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links
@@ -90,6 +95,9 @@ class FileSystem {
   // crash leaves either the old or the new content.
   virtual IoStatus WriteFileAtomically(const std::string& path, std::string_view data) = 0;
   virtual IoStatus FreeBytes(const std::string& path, int64_t* bytes) = 0;  // statvfs
+  // Writes everything the filesystem that holds `path` has cached to its medium (syncfs), so a
+  // removable disk can be pulled. The default does nothing.
+  virtual IoStatus SyncFileSystem(const std::string& path);
   virtual IoStatus SetLastWriteTime(const std::string& path, const LocalTime& time) = 0;
   // Read-only clears the write bits; clearing it gives the owner write permission back.
   virtual IoStatus SetReadOnly(const std::string& path, bool readOnly) = 0;

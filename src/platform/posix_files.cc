@@ -216,6 +216,55 @@ class PosixFileSystem : public FileSystem {
     return kIoOk;
   }
 
+  IoStatus OpenRegular(const std::string& path, OpenMode mode,
+                       std::unique_ptr<File>* file) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    // O_NONBLOCK: a fifo put in the file's place must not hang the open.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    bool writing = true;
+    switch (mode) {
+      case OpenMode::Read:
+        flags |= O_RDONLY;
+        writing = false;
+        break;
+      case OpenMode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenMode::CreateTruncate:
+        flags |= O_WRONLY | O_CREAT;  // truncated only once it is known to be a regular file
+        break;
+      case OpenMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    }
+    int fd = OpenRetrying(host.c_str(), flags, 0666);
+    if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(writing);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return kIoAccessDenied;
+    }
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        (mode == OpenMode::CreateTruncate && ftruncate(fd, 0) != 0)) {
+      IoStatus s = LastError(writing);
+      close(fd);
+      return s;
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return kIoOk;
+  }
+
+  IoStatus SyncFileSystem(const std::string& path) override {
+    std::string host;
+    if (IoStatus s = Resolve(path, &host)) return s;
+    int fd = OpenRetrying(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return LastError(true);
+    IoStatus s = syncfs(fd) == 0 ? kIoOk : LastError(true);
+    close(fd);
+    return s;
+  }
+
   IoStatus OpenDirectory(const std::string& path,
                          std::unique_ptr<DirectoryReader>* reader) override {
     // A scan opens every folder by the name it just read, so the path as spelt nearly always
@@ -323,6 +372,17 @@ class PosixFileSystem : public FileSystem {
 std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const Environment& env) {
   return std::make_unique<PosixFileSystem>(drives, env);
 }
+
+IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
+                                 std::unique_ptr<File>* file) {
+  EntryInfo info;
+  IoStatus s = Stat(path, &info);
+  if (s == kIoOk && !(info.attributes & kAttrArchive)) return kIoAccessDenied;
+  if (s != kIoOk && s != kIoNotFound) return s;
+  return Open(path, mode, file);
+}
+
+IoStatus FileSystem::SyncFileSystem(const std::string&) { return kIoOk; }
 
 IoStatus ReadWholeFile(FileSystem& fs, const std::string& path, std::string* data) {
   data->clear();

@@ -1,0 +1,134 @@
+#include "disks/disk_prompt.h"
+
+#include <memory>
+#include <string>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "disks/layout.h"
+#include "platform/files.h"
+
+namespace px {
+
+namespace {
+
+constexpr int kDiskChecks = 10;
+constexpr int kDiskCheckPauseMs = 500;
+
+bool DiskReady(Context& ctx, char drive) {
+  int64_t freeBytes = 0;
+  return ctx.files->FreeBytes(DiskPath(drive, ""), &freeBytes) == kIoOk;
+}
+
+std::string DiskTitle(int disk) {
+  return std::string(kProgramName) + " Transfer Disk # " + std::to_string(disk);
+}
+
+std::string Prompt(const std::string& notice, int disk, char drive, bool reading,
+                   bool cancelExits) {
+  const std::string inDrive = std::string(" in drive ") + drive + ":. Click OK when ready.";
+  std::string prompt = notice + "Please insert the \"" + DiskTitle(disk) + "\"" + inDrive;
+  if (!reading) {
+    prompt +=
+        "\r\rIf the disk is defective or unavailable, please label a BLANK, FORMATTED, disk \"" +
+        DiskTitle(disk) + "\" and insert it" + inDrive;
+  }
+  if (cancelExits) {
+    prompt += std::string("\r\rClicking Cancel will exit ") + kProgramName + ".";
+  } else if (reading) {
+    prompt += "\r\rClicking Cancel will skip this disk";
+  }
+  return prompt;
+}
+
+}  // namespace
+
+bool AskForTransferDisk(Context& ctx, int disk, bool reading, bool cancelExits) {
+  const char drive = UpperAZ(ctx.settings.transferDrive);
+  std::string notice;
+  const char* icon = "!";
+  for (;;) {
+    if (DiskReady(ctx, drive) && FileExists(*ctx.files, DiskPath(drive, DiskMarkerName(disk)))) {
+      WriteDiskMarker(ctx, disk);
+      return true;
+    }
+    const std::string prompt = Prompt(notice, disk, drive, reading, cancelExits);
+    if (ShowMessage(ctx.ui, Owner::MainWindow, "", prompt, icon, "OC", 1) != 1) {
+      if (!cancelExits) return false;
+      const std::string question =
+          std::string("Are you sure you want to exit ") + kProgramName + "?";
+      if (ShowMessage(ctx.ui, Owner::MainWindow, "", question, "?", "YN", 2) == 1) EndProgram(0);
+      continue;
+    }
+    SetStatus(ctx.ui, 'm', "Searching for disk...");
+    bool ready = false;
+    for (int check = 0; check < kDiskChecks && !ready; ++check) {
+      ready = DiskReady(ctx, drive);
+      if (!ready) ctx.ui.desktop->Sleep(kDiskCheckPauseMs);
+    }
+    if (!ready) {
+      notice = std::string("No disk was detected in drive ") + drive +
+               ":. If a disk is inserted, it may be defective or unformatted.\r\r";
+      icon = "X";
+      continue;
+    }
+    int found = FindDiskMarker(ctx, drive);
+    if (found < 0 && !reading) {
+      WriteDiskMarker(ctx, disk);
+      SetStatus(ctx.ui, 'r', "");
+      return true;
+    }
+    if (found == disk) {
+      WriteDiskMarker(ctx, disk);
+      SetStatus(ctx.ui, 'r', "");
+      return true;
+    }
+    notice = "An incorrect disk, \"" + DiskTitle(found < 0 ? 0 : found) +
+             "\", was found in drive " + drive + ":.\r\r";
+    icon = "X";
+    SetStatus(ctx.ui, 'r', "");
+  }
+}
+
+void WriteDiskMarker(Context& ctx, int disk) {
+  const char drive = UpperAZ(ctx.settings.transferDrive);
+  const std::string path = DiskPath(drive, DiskMarkerName(disk));
+  std::string line = std::string(kProgramName) + " Transfer Disk number ";
+  AppendZeroPadded(line, disk, 4);
+  line += "\r\n";
+  RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
+    std::unique_ptr<File> file;
+    if (IoStatus s = ctx.files->OpenRegular(path, OpenMode::CreateTruncate, &file)) return s;
+    if (IoStatus s = file->Write(line.data(), line.size())) return s;
+    return file->Close();
+  });
+}
+
+int FindDiskMarker(Context& ctx, char drive) {
+  std::unique_ptr<DirectoryReader> reader;
+  if (ctx.files->OpenDirectory(DiskPath(drive, ""), &reader) != kIoOk) return -1;
+  std::string first;
+  bool haveFirst = false;
+  RawEntry entry;
+  while (reader->Next(&entry)) {
+    if (entry.kind == EntryKind::Folder || entry.name.size() < kDiskMarkerPrefix.size() ||
+        !EqualUpperAZ(entry.name.substr(0, kDiskMarkerPrefix.size()), kDiskMarkerPrefix))
+      continue;
+    if (!haveFirst || entry.name < first) {
+      first = entry.name;
+      haveFirst = true;
+    }
+  }
+  if (!haveFirst) return -1;
+  std::string_view digits = std::string_view(first).substr(first.find('.') + 1, 4);
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return digits.empty() ? 0 : number;
+}
+
+}  // namespace px
