@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/action_item_table.h"
 #include "core/exclusion_table.h"
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
@@ -45,6 +46,7 @@ struct Context {
   std::string itemBuffer;
 
   // Working tables.
+  ActionItemTable actionItems;
   ExclusionTable exclusions;
   ReceivedChanges receivedChanges;
 };

@@ -1,0 +1,27 @@
+// Loading the Action Items list ("PX_COPYLIST.dat", format in scan/compare.h) into
+// ctx.actionItems for the review, and writing the reviewed list back for the copying.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace px {
+
+struct Context;
+
+// Fills ctx.actionItems from the file, one row per line (a table still held from an earlier
+// Send is released first). A failure to open or read is offered for Retry, Cancel meaning exit.
+void LoadActionItems(Context& ctx, const std::string& path);
+
+struct ReviewedList {
+  int32_t filesToCopy = 0;   // created and updated items kept
+  int32_t linesWritten = 0;  // folder lines and kept items
+};
+
+// Writes the table back, keeping every folder line and the items whose send mark is "+"
+// (column 1 carries "s" for rows left selected), then releases the table. A write failure is
+// offered for Retry (the file is written again from the start), Cancel meaning exit.
+ReviewedList SaveReviewedList(Context& ctx, const std::string& path);
+
+void ReleaseActionItems(Context& ctx);
+
+}  // namespace px

@@ -1,0 +1,386 @@
+#include "transfer/copy_to_disks.h"
+
+#include <memory>
+#include <string>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "core/text_io.h"
+#include "disks/disk_files.h"
+#include "disks/disk_prompt.h"
+#include "disks/layout.h"
+#include "scan/list_format.h"
+
+namespace px {
+
+namespace {
+
+constexpr char kCopyListFile[] = "PX_COPYLIST.dat";
+
+// What a step of the copying leads to.
+enum class Next {
+  Go,       // carry on
+  Restart,  // start the file again (its current piece only, when earlier pieces are written)
+  GiveUp,   // the user gave the file up: a placeholder record stands for it
+  Stop,     // no disk is left in the set
+};
+
+struct CopyRun {
+  explicit CopyRun(Context& c) : ctx(c), chunk(new char[kChunkBytes]) {}
+  Context& ctx;
+  char drive = 'A';
+  std::string recipients;
+  int currentDisk = 1;
+  int32_t dataNumber = 0;
+  ControlFileWriter control;
+  std::string record;
+
+  // The line being written and the file being copied.
+  std::string sourceFolder;
+  std::string itemLine;
+  std::string sourcePath;
+  std::string dataPath;
+  std::unique_ptr<File> source;
+  std::unique_ptr<File> data;
+  std::unique_ptr<char[]> chunk;
+  int64_t fileSize = 0;    // as written into the record
+  int64_t pieceStart = 0;  // bytes of the file on earlier disks
+  int64_t pieceBytes = 0;  // bytes of the file in the data file on this disk
+  int64_t pending = 0;     // bytes in `chunk` read but not yet written
+  bool split = false;      // piece records of the file are written on earlier disks
+
+  std::string ControlPath() const { return DiskPath(drive, ControlFileName(currentDisk)); }
+  std::string ReservePath() const { return DiskPath(drive, kReserveFileName); }
+};
+
+// Puts what the drive has cached on its medium; a failure is offered for Retry.
+void SyncDisk(CopyRun& r) {
+  const std::string root = DiskPath(r.drive, "");
+  RetryIo(r.ctx.ui, 'W', root, kCancelNone, [&] { return r.ctx.files->SyncFileSystem(root); });
+}
+
+void WriteRecord(CopyRun& r) {
+  r.control.Add(r.record);
+  if (r.control.ShouldFlush()) {
+    RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return r.control.Flush(); });
+  }
+}
+
+void CloseControl(CopyRun& r) {
+  RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return r.control.Close(); });
+}
+
+void CloseFiles(CopyRun& r) {
+  if (r.source) r.source->Close();
+  r.source.reset();
+  if (r.data) r.data->Close();
+  r.data.reset();
+}
+
+void ShowSetFull(CopyRun& r) {
+  ShowMessage(r.ctx.ui, Owner::DataPane, "",
+              "The Transfer Disk set is full: a set has at most 9999 disks. The changes that were "
+              "not copied have not been sent.\r\rReceive this set on the other computers, then "
+              "send again, comparing with the database set of this Send.",
+              "X", "O", 1);
+}
+
+IoStatus WriteReserve(CopyRun& r) {
+  static const std::string zeros(size_t(kReserveBytes), '\0');
+  std::unique_ptr<File> file;
+  IoStatus s = r.ctx.files->OpenRegular(r.ReservePath(), OpenMode::CreateTruncate, &file);
+  if (s == kIoOk) s = file->Write(zeros.data(), zeros.size());
+  if (s == kIoOk) return file->Close();
+  if (file) file->Close();
+  r.ctx.files->Remove(r.ReservePath());
+  return s;
+}
+
+// The reserve, the DATA folder and the control file of the disk in the drive.
+IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
+  *failedPath = r.ReservePath();
+  if (IoStatus s = WriteReserve(r)) return s;
+  *failedPath = DiskPath(r.drive, kDataFolderName);
+  if (IoStatus s = PrepareDataFolder(*r.ctx.files, r.drive)) return s;
+  *failedPath = r.ControlPath();
+  return r.control.Open(*r.ctx.files, r.ControlPath());
+}
+
+// Makes disk `currentDisk` (asked for first when `ask`), or the next one with room, ready for
+// records. False when the set has no disk left.
+bool StartDisk(CopyRun& r, bool ask) {
+  for (;;) {
+    if (ask) {
+      if (r.currentDisk > kMaxDiskNumber) {
+        ShowSetFull(r);
+        return false;
+      }
+      AskForTransferDisk(r.ctx, r.currentDisk, false, true);
+    }
+    ask = true;
+    int64_t freeBytes = 0;
+    if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
+        freeBytes < kMinFreeForRecords) {
+      ++r.currentDisk;
+      continue;
+    }
+    std::string failedPath;
+    IoStatus s;
+    while ((s = PrepareDisk(r, &failedPath)) != kIoOk) {
+      if (ReportIoError(r.ctx.ui, 'W', s, failedPath, kCancelOtherDisk) == 0) break;
+    }
+    if (s == kIoOk) return true;
+    // Cancel: the same disk is asked for again (another one may be put in).
+  }
+}
+
+// Ends the file's piece on this disk and makes the next disk ready for the rest.
+Next MoveToNextDisk(CopyRun& r) {
+  r.ctx.files->Remove(r.ReservePath());  // its room is for the records written now
+  if (r.data) r.data->Close();
+  r.data.reset();
+  r.record.clear();
+  if (r.currentDisk >= kMaxDiskNumber) {
+    // No disk follows: the file is given up here, so no piece waits for a continuation.
+    if (r.source) r.source->Close();
+    r.source.reset();
+    AppendPlaceholderRecord(r.record, r.recipients);
+    WriteRecord(r);
+    CloseControl(r);
+    SyncDisk(r);
+    ShowSetFull(r);
+    return Next::Stop;
+  }
+  AppendPieceRecord(r.record, r.itemLine, r.dataNumber, r.pieceBytes, r.recipients);
+  WriteRecord(r);
+  CloseControl(r);
+  SyncDisk(r);
+  r.pieceStart += r.pieceBytes;
+  r.pieceBytes = 0;
+  r.split = true;
+  ++r.currentDisk;
+  return StartDisk(r, true) ? Next::Go : Next::Stop;
+}
+
+// The data file could not be created or written (status `status`); a chunk of `r.pending`
+// bytes may still wait to be written.
+Next WriteFailure(CopyRun& r, IoStatus status) {
+  for (;;) {
+    int64_t freeBytes = 0;
+    if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk) freeBytes = 0;
+    if (status != kIoDiskFull && freeBytes > kFullDiskFreeBytes &&
+        ReportIoError(r.ctx.ui, 'W', status, r.dataPath, kCancelOtherDisk) == 1) {
+      CloseFiles(r);
+      return Next::Restart;
+    }
+    // The disk is full, or the user wants another disk: the file goes on on the next disk.
+    if (Next next = MoveToNextDisk(r); next != Next::Go) return next;
+    status = r.ctx.files->OpenRegular(r.dataPath, OpenMode::CreateTruncate, &r.data);
+    if (status != kIoOk) continue;
+    SetStatus(r.ctx.ui, 'm', "Copying " + r.sourcePath);
+    if (r.pending > 0) {
+      status = r.data->Write(r.chunk.get(), size_t(r.pending));
+      if (status != kIoOk) continue;
+      r.pieceBytes += r.pending;
+      r.pending = 0;
+    }
+    return Next::Go;
+  }
+}
+
+IoStatus ReadChunk(File& file, char* buffer, int64_t size) {
+  int64_t done = 0;
+  while (done < size) {
+    size_t got = 0;
+    if (IoStatus s = file.Read(buffer + done, size_t(size - done), &got)) return s;
+    if (got == 0) return kIoEndOfFile;  // the file shrank since it was measured
+    done += int64_t(got);
+  }
+  return kIoOk;
+}
+
+// One attempt at the file from Start: measure and open the source, open the data file of this
+// disk, copy the chunks.
+Next CopyAttempt(CopyRun& r) {
+  Context& ctx = r.ctx;
+  EntryInfo info;
+  IoStatus s = ctx.files->Stat(r.sourcePath, &info);
+  // A link, or anything else that is not a regular file, is treated as a vanished file: it is
+  // never copied from whatever it points to.
+  if (s == kIoNotFound ||
+      (s == kIoOk && (!(info.attributes & kAttrArchive) || info.size > kMaxListedSize))) {
+    return ReportIoError(ctx.ui, 'R', kIoNotFound602, r.sourcePath, kCancelSkipFile) == 1
+               ? Next::Restart
+               : Next::GiveUp;
+  }
+  if (!r.split && s == kIoOk) {
+    SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
+    r.fileSize = info.size;
+  }
+  s = ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source);
+  if (s == kIoOk && r.split) s = r.source->Seek(r.pieceStart);
+  if (s != kIoOk) {
+    CloseFiles(r);
+    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                             : Next::GiveUp;
+  }
+  SetStatus(ctx.ui, 'm', "Copying " + r.sourcePath);
+  r.pending = 0;
+  r.pieceBytes = 0;
+  s = ctx.files->OpenRegular(r.dataPath, OpenMode::CreateTruncate, &r.data);
+  if (s != kIoOk) {
+    if (Next next = WriteFailure(r, s); next != Next::Go) return next;
+  }
+  int64_t bytesLeft = r.fileSize - r.pieceStart - r.pieceBytes;
+  while (bytesLeft > 0) {
+    const int64_t chunkBytes = bytesLeft < kChunkBytes ? bytesLeft : kChunkBytes;
+    s = ReadChunk(*r.source, r.chunk.get(), chunkBytes);
+    if (s != kIoOk) {
+      CloseFiles(r);
+      return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                               : Next::GiveUp;
+    }
+    PumpMessages(ctx.ui);
+    s = r.data->Write(r.chunk.get(), size_t(chunkBytes));
+    if (s == kIoOk) {
+      r.pieceBytes += chunkBytes;
+    } else {
+      r.pending = chunkBytes;
+      if (Next next = WriteFailure(r, s); next != Next::Go) return next;
+    }
+    bytesLeft -= chunkBytes;
+  }
+  r.source->Close();
+  r.source.reset();
+  s = r.data->Close();
+  r.data.reset();
+  if (s != kIoOk) {
+    // A failure the kernel reported only at the close: the piece is not known to be whole.
+    return ReportIoError(ctx.ui, 'W', s, r.dataPath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                           : Next::GiveUp;
+  }
+  return Next::Go;
+}
+
+// Returns false when the set has no disk left.
+bool CopyOneFile(CopyRun& r) {
+  r.dataNumber = (r.dataNumber + 1) % kDataNumberModulus;
+  r.sourcePath.assign(TrimRight(r.sourceFolder));
+  if (r.sourcePath.empty() || r.sourcePath.back() != '\\') r.sourcePath += '\\';
+  r.sourcePath += TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
+  r.dataPath = DataFilePath(r.drive, r.dataNumber);
+  r.pieceStart = 0;
+  r.split = false;
+  r.fileSize = 0;
+  for (;;) {
+    switch (CopyAttempt(r)) {
+      case Next::Restart:
+        continue;
+      case Next::Stop:
+        return false;
+      case Next::GiveUp:
+        CloseFiles(r);
+        r.ctx.files->Remove(r.dataPath);  // a placeholder's number names no data file
+        r.record.clear();
+        AppendPlaceholderRecord(r.record, r.recipients);
+        WriteRecord(r);
+        return true;
+      case Next::Go:
+        r.record.clear();
+        AppendFileRecord(r.record, r.itemLine, r.dataNumber, r.recipients);
+        WriteRecord(r);
+        return true;
+    }
+  }
+}
+
+// The counts on disk 1; returns the disk this computer's last Send ended on, or -1.
+int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
+  Context& ctx = r.ctx;
+  const std::string path = DiskPath(r.drive, kCountsFileName);
+  const int computerId = ctx.settings.computerId;
+  for (;;) {
+    AskForTransferDisk(ctx, 1, false, true);
+    DiskSetCounts counts;
+    bool present = false;
+    RetryIo(ctx.ui, 'R', path, kCancelExit,
+            [&] { return ReadCountsFile(*ctx.files, path, &counts, &present); });
+    r.dataNumber = counts.lastDataNumber % kDataNumberModulus;
+    if (r.dataNumber < 0) r.dataNumber += kDataNumberModulus;
+    int lastDisk = -1;
+    if (counts.writerKind == 'W' && counts.writerId == computerId) {
+      lastDisk = ReadLastDiskFile(*ctx.files, ProgramFile(ctx, kLastDiskFileName));
+    }
+    const DiskSetCounts after =
+        CountsAfterSend(counts, computerId, ctx.workGroup, filesToCopy, linesWritten);
+    if (RetryIo(ctx.ui, 'W', path, kCancelOtherDisk,
+                [&] { return WriteCountsFile(*ctx.files, path, after); }) == kIoOk) {
+      return lastDisk;
+    }
+  }
+}
+
+}  // namespace
+
+CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) {
+  CopyRun r(ctx);
+  r.drive = UpperAZ(ctx.settings.transferDrive);
+  r.recipients = RecipientList(ctx.workGroup, ctx.settings.computerId);
+  const std::string listPath = ProgramFile(ctx, kCopyListFile);
+  std::unique_ptr<File> list;
+  RetryIo(ctx.ui, 'R', listPath, kCancelExit, [&] {
+    if (!FileExists(*ctx.files, listPath)) return kIoNotFound602;
+    return ctx.files->Open(listPath, OpenMode::Read, &list);
+  });
+  LineReader reader(*list);
+
+  const int lastDisk = WriteCounts(r, filesToCopy, linesWritten);
+  bool ask = false;
+  if (lastDisk > 1) {
+    SyncDisk(r);  // the counts and the marker of disk 1, before another disk goes in
+    r.currentDisk = lastDisk;
+    ask = true;
+  }
+  if (!StartDisk(r, ask)) return CopyResult::SetFull;
+
+  r.itemLine.reserve(kMaxItemLineLength);
+  r.record.reserve(kMaxRecordLength);
+  for (;;) {
+    std::string_view line;
+    IoStatus s;
+    while ((s = reader.Next(&line)) != kIoOk && s != kIoEndOfFile) {
+      ReportIoError(ctx.ui, 'R', s, listPath, kCancelExit);
+    }
+    if (s == kIoEndOfFile) break;
+    if (TrimRight(line).empty()) continue;
+    r.itemLine.assign(line.substr(0, kMaxItemLineLength));
+    const char mark = r.itemLine.size() > 1 ? r.itemLine[1] : ' ';
+    const char kind = r.itemLine.size() > 2 ? r.itemLine[2] : ' ';
+    r.record.clear();
+    if (UpperAZ(kind) == 'D') {
+      r.sourceFolder.assign(r.itemLine.size() > 4 ? TrimRight(r.itemLine.substr(4)) : "");
+      AppendPlainRecord(r.record, r.itemLine, r.recipients);
+      WriteRecord(r);
+    } else if (mark == '+' && kind == kDeletedMark) {
+      AppendPlainRecord(r.record, r.itemLine, r.recipients);
+      WriteRecord(r);
+    } else if (mark == '+' && (kind == kCreatedMark || kind == kUpdatedMark)) {
+      if (!CopyOneFile(r)) return CopyResult::SetFull;
+    } else {
+      AppendPlaceholderRecord(r.record, r.recipients);
+      WriteRecord(r);
+    }
+    PumpMessages(ctx.ui);
+  }
+  list->Close();
+  CloseControl(r);
+  ctx.files->Remove(r.ReservePath());
+  SyncDisk(r);
+  WriteLastDiskFile(*ctx.files, ProgramFile(ctx, kLastDiskFileName), r.currentDisk);
+  SetStatus(ctx.ui, 'm', "FINISHED");
+  return CopyResult::Finished;
+}
+
+}  // namespace px

@@ -1,0 +1,60 @@
+#include "transfer/send.h"
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "disks/work_group_names.h"
+#include "lists/received_changes.h"
+#include "scan/compare.h"
+#include "scan/lister.h"
+#include "transfer/action_items.h"
+#include "transfer/copy_to_disks.h"
+
+namespace px {
+
+namespace {
+
+constexpr char kCopyListFile[] = "PX_COPYLIST.dat";
+
+void FinishSend(Context& ctx) {
+  ClearReceivedChanges(ctx);
+  SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+}
+
+}  // namespace
+
+SendStage SendFiles(Context& ctx) {
+  SetStatus(ctx.ui, 'm', "Preparing to send files");
+  SyncWorkGroupNames(ctx, false);
+  const Settings& s = ctx.settings;
+  CompareWithDatabase(ctx, std::string_view(s.sourceDrives, sizeof s.sourceDrives),
+                      ctx.programFolder, kListCapBytes, IsSet(s.sendAllowFileDeletion),
+                      IsSet(s.sendAllowFolderDeletion));
+  ReleaseReceivedChanges(ctx);
+  if (ctx.actionItemLineCount <= 0) {
+    ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
+    FinishSend(ctx);
+    return SendStage::NothingToSend;
+  }
+  LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
+  SetStatus(ctx.ui, 'x', "");
+  if (IsSet(s.sendReviewList)) return SendStage::AwaitingReview;
+  return ContinueSend(ctx);
+}
+
+SendStage ContinueSend(Context& ctx) {
+  const ReviewedList list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
+  if (CopyToDisks(ctx, list.filesToCopy, list.linesWritten) != CopyResult::Finished) {
+    SetStatus(ctx.ui, 'r', "");
+    return SendStage::Stopped;
+  }
+  FinishSend(ctx);
+  return SendStage::Finished;
+}
+
+void DropSend(Context& ctx) {
+  ReleaseActionItems(ctx);
+  SetStatus(ctx.ui, 'r', "");
+}
+
+}  // namespace px
