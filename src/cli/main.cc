@@ -27,7 +27,15 @@ constexpr char kUsage[] =
     "  rules test send|receive FOLDER NAME\n"
     "                                  how the send or receive list treats a file\n"
     "  scan                            scan the Source Drives\n"
-    "  database                        show the database sets\n";
+    "  database                        show the database sets\n"
+    "  workgroup                       show the Work Group (after asking for Transfer Disk # 1)\n"
+    "  workgroup size K                make the Work Group K computers (1 to 32)\n"
+    "  workgroup join                  give this computer the first free ID\n"
+    "  workgroup assign ID             make this computer number ID\n"
+    "  workgroup delete ID             take computer number ID out of the Work Group\n"
+    "  workgroup name TEXT             rename this computer in the Work Group\n"
+    "  send [--database-set N]         send the changes of this computer to the Transfer Disks,\n"
+    "                                  compared with database set N (default 1)\n";
 
 using CommandFunction = int (*)(Context&, const Args&);
 
@@ -37,8 +45,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"settings", RunSettingsCommand}, {"drives", RunDrivesCommand},     {"rules", RunRulesCommand},
-    {"scan", RunScanCommand},         {"database", RunDatabaseCommand},
+    {"settings", RunSettingsCommand}, {"drives", RunDrivesCommand},
+    {"rules", RunRulesCommand},       {"scan", RunScanCommand},
+    {"database", RunDatabaseCommand}, {"workgroup", RunWorkGroupCommand},
+    {"send", RunSendCommand},
 };
 
 // The path of this very executable, so that the installer copies what is running.
