@@ -4,6 +4,10 @@
 
 namespace px {
 
+ControlFileWriter::~ControlFileWriter() {
+  if (broken_ && fs_ != nullptr) Repair();
+}
+
 IoStatus ControlFileWriter::Open(FileSystem& fs, const std::string& path, bool truncate) {
   fs_ = &fs;
   path_ = path;

@@ -18,6 +18,12 @@ namespace px {
 // to the records that were written whole, so a half-written record never stays in the file.
 class ControlFileWriter {
  public:
+  ControlFileWriter() = default;
+  ControlFileWriter(const ControlFileWriter&) = delete;
+  ControlFileWriter& operator=(const ControlFileWriter&) = delete;
+  // A writer left after a failed write (the user ended the program in the error box) cuts the
+  // file back to its whole records, so no half record stays on the disk.
+  ~ControlFileWriter();
   // Opens `path` for appending, creating it when missing. When the file's last line has no line
   // end (a writer was killed in the middle of a record), it is ended first, so the next record
   // is not glued onto the broken one. With `truncate` the file is emptied instead.

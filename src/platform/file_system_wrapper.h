@@ -56,6 +56,7 @@ class FileSystemWrapper : public FileSystem {
   IoStatus FreeBytes(const std::string& path, int64_t* bytes) override {
     return base_->FreeBytes(path, bytes);
   }
+  IoStatus SyncFileSystem(const std::string& path) override { return base_->SyncFileSystem(path); }
   IoStatus SetLastWriteTime(const std::string& path, const LocalTime& time) override {
     return base_->SetLastWriteTime(path, time);
   }

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Send Files against cp on the same data, in one run, on one filesystem:
+#   1. a first Send of 100k small files (mktree --size-dist small) onto a Transfer Drive bound to
+#      a folder, against `cp -r TREE DEST && sync -f DEST`; goal: at most 1.25 times cp's time;
+#   2. a Send of one 1 GiB file, against `cp FILE DEST && sync -f DEST`; goal: at most 1.25;
+#   3. the peak memory (maximum resident set) of a first Send of 300k files; goal: 64 MB.
+# The Send's time includes its scan and compare of the Source Drive. Each figure is the median of
+# RUNS runs (default 3) on a warm cache.
+#
+#   bench/send_bench.sh PAXTREL_BINARY [WORK_DIR] [RUNS]
+set -euo pipefail
+paxtrel="$(realpath "${1:?usage: send_bench.sh PAXTREL_BINARY [WORK_DIR] [RUNS]}")"
+work="${2:-/tmp/paxtrel-send-bench}"
+runs="${3:-3}"
+mktree="$(dirname "$0")/../../shared/tools/mktree"
+[ -x "$mktree" ] || mktree=/work/shared/tools/mktree
+mkdir -p "$work"
+work="$(realpath "$work")"
+
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# A computer of its own under $work/home-NAME, Source Drive C at $1, Transfer Drive A at $2.
+setup_computer() {
+  local name="$1" source="$2" stick="$3"
+  home="$work/home-$name"
+  rm -rf "$home"
+  mkdir -p "$home"
+  export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local"
+  "$paxtrel" install --program-folder "$home/program" >/dev/null
+  program="$home/program/paxtrel"
+  "$program" drives set C F "$source" >/dev/null
+  "$program" drives set A F "$stick" >/dev/null
+  "$program" settings set sourceDrives C >/dev/null
+  "$program" settings set transferDrive A >/dev/null
+  "$program" settings set sendReviewList false >/dev/null
+  mkdir -p "$stick"
+  printf '\n' | "$program" workgroup size 2 >/dev/null 2>&1
+  "$program" workgroup join >/dev/null 2>&1
+}
+
+# First Send of the tree $1: the database is made of an empty drive, then the tree appears.
+time_first_send() {
+  local tree="$1" source="$work/source" stick="$work/stick"
+  rm -rf "$source" "$stick"
+  mkdir -p "$source"
+  setup_computer bench "$source" "$stick"
+  "$program" scan >/dev/null 2>&1
+  mv "$tree" "$source/tree"
+  local start end
+  start=$(now)
+  "$program" send </dev/null >/dev/null 2>"$work/send.err" || { tail "$work/send.err"; exit 1; }
+  end=$(now)
+  mv "$source/tree" "$tree"
+  echo "$end - $start" | bc
+}
+
+time_cp() {
+  local from="$1" dest="$work/copy"
+  rm -rf "$dest"
+  local start end
+  start=$(now)
+  cp -r "$from" "$dest"
+  sync -f "$dest"
+  end=$(now)
+  rm -rf "$dest"
+  echo "$end - $start" | bc
+}
+
+compare() {
+  local label="$1" tree="$2" ours theirs
+  ours=$(for _ in $(seq "$runs"); do time_first_send "$tree"; done | median)
+  theirs=$(for _ in $(seq "$runs"); do time_cp "$tree"; done | median)
+  printf '%-28s send %8.3f s   cp+sync %8.3f s   ratio %.2f\n' "$label" "$ours" "$theirs" \
+    "$(echo "$ours / $theirs" | bc -l)"
+}
+
+tree100k="$work/tree100k"
+[ -d "$tree100k" ] || "$mktree" --size-dist small "$tree100k" 100000 1 >/dev/null
+compare "100k small files" "$tree100k"
+
+big="$work/big"
+if [ ! -f "$big/one.bin" ]; then
+  mkdir -p "$big"
+  head -c 1073741824 /dev/urandom >"$big/one.bin"
+fi
+compare "one 1 GiB file" "$big"
+
+tree300k="$work/tree300k"
+[ -d "$tree300k" ] || "$mktree" --size-dist small "$tree300k" 300000 2 >/dev/null
+source="$work/source" stick="$work/stick"
+rm -rf "$source" "$stick"
+mkdir -p "$source"
+setup_computer memory "$source" "$stick"
+"$program" scan >/dev/null 2>&1
+mv "$tree300k" "$source/tree"
+/usr/bin/time -f '%M' -o "$work/rss" "$program" send </dev/null >/dev/null 2>"$work/send.err"
+mv "$source/tree" "$tree300k"
+printf '%-28s peak memory %.1f MB (goal 64 MB)\n' "first Send of 300k files" \
+  "$(echo "$(cat "$work/rss") / 1024" | bc -l)"
+rm -rf "$source" "$stick" "$work/copy"
