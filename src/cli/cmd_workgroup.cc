@@ -22,8 +22,10 @@ void PrintWorkGroup(const Context& ctx) {
     if (status <= kSlotNotInGroup) continue;
     const std::string name = DisplayText(
         TrimRight(std::string_view(ctx.workGroup.computerNames[id].data(), kComputerNameLength)));
-    std::printf("%2d %-8s %s%s\n", id, status >= kSlotAssigned ? "assigned" : "open", name.c_str(),
-                id == ctx.settings.computerId ? "  (this computer)" : "");
+    const std::string line = (id < 10 ? " " : "") + std::to_string(id) +
+                             (status >= kSlotAssigned ? " assigned " : " open ") + name +
+                             (id == ctx.settings.computerId ? "  (this computer)" : "");
+    std::printf("%s\n", std::string(TrimRight(line)).c_str());
   }
   if (ctx.settings.computerId == 0) std::printf("This computer is unassigned.\n");
 }

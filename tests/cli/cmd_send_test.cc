@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/cli_run.h"
+
+namespace px {
+namespace {
+
+// One computer with its Source Drive C and a stick bound to A; the Work Group is two computers
+// and this one is number 1.
+class SendCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = user_.Install();
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"drives", "set", "A", "R", user_.Path("stick")},
+                                               {"settings", "set", "sourceDrives", "C"},
+                                               {"settings", "set", "transferDrive", "A"},
+                                               {"settings", "set", "sendReviewList", "false"}}) {
+      ASSERT_EQ(0, Run(args).exitCode) << args[0];
+    }
+    WriteTestFile(user_.Path("stick/.keep"), "");
+  }
+  CliResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    return user_.Run(program_, args, input);
+  }
+
+  CliUser user_;
+  std::string program_;
+};
+
+TEST_F(SendCommand, WorkGroupThenSendOntoTheStick) {
+  CliResult size = Run({"workgroup", "size", "2"}, "\n");  // OK at the prompt for disk 1
+  ASSERT_EQ(0, size.exitCode) << size.err;
+  EXPECT_EQ(" 1 open\n 2 open\nThis computer is unassigned.\n", size.out);
+  EXPECT_NE(std::string::npos, size.err.find("Please insert the \"Paxtrel Transfer Disk # 1\""));
+  CliResult join = Run({"workgroup", "join"});
+  ASSERT_EQ(0, join.exitCode) << join.err;
+  EXPECT_EQ(0u, join.out.find(" 1 assigned ")) << join.out;
+  EXPECT_NE(std::string::npos, join.out.find("(this computer)\n 2 open\n")) << join.out;
+  EXPECT_EQ(0, Run({"workgroup", "name", "DESK"}).exitCode);
+  EXPECT_EQ(" 1 assigned DESK  (this computer)\n 2 open\n", Run({"workgroup"}).out);
+  EXPECT_EQ(2, Run({"workgroup", "assign", "33"}).exitCode);
+
+  ASSERT_EQ(0, Run({"scan"}).exitCode);
+  WriteTestFile(user_.Path("c/Docs/a.txt"), "hello");
+  CliResult send = Run({"send"});
+  ASSERT_EQ(0, send.exitCode) << send.err;
+  EXPECT_NE(std::string::npos, send.err.find("Copying C:\\Docs\\a.txt")) << send.err;
+  EXPECT_NE(std::string::npos, send.err.find("FINISHED. Please remove your Transfer Disk"));
+  const std::string control = ReadTestFile(user_.Path("stick/CONTROL.0001"));
+  EXPECT_NE(std::string::npos, control.find(" a.txt <0000001>*2*\r\n")) << control;
+  EXPECT_EQ("hello", ReadTestFile(user_.Path("stick/DATA/0000001")));
+
+  // Reviewed and declined: nothing is touched, and the way to send later is told.
+  ASSERT_EQ(0, Run({"settings", "set", "sendReviewList", "true"}).exitCode);
+  WriteTestFile(user_.Path("c/Docs/b.txt"), "later");
+  CliResult declined = Run({"send"}, "n\n");
+  EXPECT_EQ(1, declined.exitCode);
+  EXPECT_NE(std::string::npos, declined.out.find("C:\\Docs\n")) << declined.out;
+  EXPECT_NE(std::string::npos, declined.out.find(" b.txt  5 ")) << declined.out;
+  EXPECT_NE(std::string::npos, declined.err.find("paxtrel send --database-set 2"));
+  EXPECT_EQ(control, ReadTestFile(user_.Path("stick/CONTROL.0001")));
+  CliResult later = Run({"send", "--database-set", "2"}, "y\n");
+  ASSERT_EQ(0, later.exitCode) << later.err;
+  EXPECT_NE(std::string::npos, ReadTestFile(user_.Path("stick/CONTROL.0001")).find(" b.txt <"));
+}
+
+TEST_F(SendCommand, EndOfInputAtAPromptIsNotSuccess) {
+  ASSERT_EQ(0, Run({"scan"}).exitCode);
+  WriteTestFile(user_.Path("c/x.txt"), "x");
+  ASSERT_EQ(0, Run({"drives", "set", "A", "R", user_.Path("nostick")}).exitCode);
+  CliResult r = Run({"send"});  // the prompt for disk 1 gets no answer
+  EXPECT_NE(0, r.exitCode);
+  EXPECT_EQ(2, Run({"send", "--database-set", "4"}).exitCode);
+}
+
+}  // namespace
+}  // namespace px
