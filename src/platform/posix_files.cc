@@ -178,6 +178,21 @@ class PosixDirectoryReader : public DirectoryReader {
   alignas(8) char buffer_[32768];
 };
 
+// The access and creation flags of a mode (O_TRUNC is the caller's).
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::Read:
+      return O_RDONLY;
+    case OpenMode::ReadWrite:
+      return O_RDWR | O_CREAT;
+    case OpenMode::CreateTruncate:
+      return O_WRONLY | O_CREAT;
+    case OpenMode::Append:
+      return O_WRONLY | O_CREAT | O_APPEND;
+  }
+  return O_RDONLY;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   PosixFileSystem(const DriveMap& drives, const Environment& env) : drives_(drives), env_(env) {}
@@ -185,23 +200,9 @@ class PosixFileSystem : public FileSystem {
   IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
-    int flags = O_CLOEXEC;
-    bool writing = true;
-    switch (mode) {
-      case OpenMode::Read:
-        flags |= O_RDONLY;
-        writing = false;
-        break;
-      case OpenMode::ReadWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
-      case OpenMode::CreateTruncate:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-      case OpenMode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
-        break;
-    }
+    const bool writing = mode != OpenMode::Read;
+    int flags = O_CLOEXEC | OpenFlags(mode);
+    if (mode == OpenMode::CreateTruncate) flags |= O_TRUNC;
     int fd = OpenRetrying(host.c_str(), flags, 0666);
     if (fd < 0) return LastError(writing);
     if (!writing) {
@@ -221,23 +222,9 @@ class PosixFileSystem : public FileSystem {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
     // O_NONBLOCK: a fifo put in the file's place must not hang the open.
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    bool writing = true;
-    switch (mode) {
-      case OpenMode::Read:
-        flags |= O_RDONLY;
-        writing = false;
-        break;
-      case OpenMode::ReadWrite:
-        flags |= O_RDWR | O_CREAT;
-        break;
-      case OpenMode::CreateTruncate:
-        flags |= O_WRONLY | O_CREAT;  // truncated only once it is known to be a regular file
-        break;
-      case OpenMode::Append:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
-        break;
-    }
+    // CreateTruncate truncates only once the file is known to be a regular file.
+    const bool writing = mode != OpenMode::Read;
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | OpenFlags(mode);
     int fd = OpenRetrying(host.c_str(), flags, 0666);
     if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(writing);
     struct stat st;
