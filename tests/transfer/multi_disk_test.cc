@@ -5,6 +5,7 @@
 
 #include "disk_set_check.h"
 #include "send_fixture.h"
+#include "support/faulty_files.h"
 
 namespace px {
 namespace {
@@ -86,6 +87,24 @@ TEST_F(MultiDiskTest, FullDiskThatCannotCreateTheDataFileGetsAZeroBytePiece) {
   ASSERT_EQ(1u, contents.files.size());
   EXPECT_EQ("whole on disk 2", contents.files[0].bytes);
   EXPECT_EQ(2, contents.recordsWithoutPiece);
+}
+
+TEST_F(MultiDiskTest, RetryOnALaterDiskRestartsOnlyThatPiece) {
+  SendingComputer a("pc1", 1, set.path(), "size=300k");
+  const std::string big = Pattern(650000, 9);
+  WriteTestFile(a.source + "/BIG.BIN", big);
+  FaultyFileSystem faulty(a.pc.ctx.files);
+  a.pc.ctx.files = &faulty;
+  // Disk 1 takes about 250 KB; the write that passes 400,000 bytes in all fails on disk 2.
+  faulty.FailAfterBytes(FileCall::Write, 400000, kIoWriteError, "0000001");
+  a.desktop.Expect("DATA\\0000001", Answer::Retry);
+  ASSERT_EQ(SendStage::Finished, a.Send());
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), a.desktop.asked);
+  EXPECT_EQ(1, faulty.injectedFailures());
+  const DiskSetContents contents = ReadDiskSet(a.Disks(3));
+  ASSERT_EQ(1u, contents.files.size());
+  EXPECT_EQ(2, contents.files[0].pieces);
+  EXPECT_TRUE(contents.files[0].bytes == big) << "the pieces do not join up after the Retry";
 }
 
 }  // namespace
