@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string again = EncodeDiskSetCounts(counts);
   Check(again.size() == kCountsFileSize);
   // Every whole field is written back as it was read.
-  size_t whole = size >= 9 ? 9 + (size - 9) / 4 * 4 : (size >= 5 ? 5 : size);
+  size_t whole = size >= 9 ? 9 + (size - 9) / 4 * 4 : (size >= 5 ? 5 : (size >= 1 ? 1 : 0));
   if (whole > kCountsFileSize) whole = kCountsFileSize;
   Check(again.compare(0, whole, bytes, 0, whole) == 0);
 

@@ -168,7 +168,7 @@ const char* ParseControlRecord(std::string_view line, ControlRecord* r) {
 
   if (line.substr(0, kPlaceholderBody.size()) == kPlaceholderBody) {
     r->kind = RecordKind::Placeholder;
-    r->body = kPlaceholderBody;
+    r->body = line.substr(0, kPlaceholderBody.size());
     return nullptr;
   }
   if (line.size() < 3) return "the record is too short";
