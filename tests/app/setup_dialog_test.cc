@@ -183,8 +183,8 @@ TEST_F(SetupFixture, AListFileThatCannotBeReadIsNeitherEditedNorOverwritten) {
   faulty.FailOpen("TXexcl.dat", kIoAccessDenied);
   pc.ctx.files = &faulty;
   const std::string box = IoErrorMessage('R', kIoAccessDenied, ListFile("TXexcl.dat"), kCancelNone);
-  pc.desktop.Expect(box, Answer::Retry);
-  pc.desktop.Expect(box, Answer::Cancel);
+  pc.desktop.ExpectContaining(box, Answer::Retry);
+  pc.desktop.ExpectContaining(box, Answer::Cancel);
   dialogs.Expect(kSendSetupDialog, [&](ScriptedDialog& d) {
     EXPECT_FALSE(d.Enabled(kSendList));
     EXPECT_FALSE(d.Enabled(kSendNew));

@@ -86,7 +86,7 @@ TEST_F(WorkGroupDialogsTest, FullGroupLeavesTheComputerUnassigned) {
   std::string all;
   for (int i = 1; i <= 32; ++i) all += "2 PC" + std::to_string(i) + "\r\n";
   Group(all);
-  pc.desktop.Expect("This workgroup already has the maximum number of computers", Answer::Ok);
+  pc.desktop.ExpectContaining("This workgroup already has the maximum number of computers", Answer::Ok);
   WorkGroupBox box;
   OpenWorkGroupBox(pc.ctx, &box);
   EXPECT_EQ("Paxtrel: Computer ID error", pc.desktop.shown().at(0).box.title);
@@ -106,7 +106,7 @@ TEST_F(WorkGroupDialogsTest, AssignAsksOnlyForATakenSlot) {
   // Slot 4 is taken: the question, and No changes nothing.
   SelectWorkGroupId(pc.ctx, &box, "4");
   EXPECT_EQ("D", box.nameText);
-  pc.desktop.Expect(
+  pc.desktop.ExpectContaining(
       "Are you sure you want to remove computer number 4 from the work group and replace it with "
       "this computer?",
       Answer::No);
@@ -126,7 +126,7 @@ TEST_F(WorkGroupDialogsTest, AssignAsksOnlyForATakenSlot) {
 
   // Yes replaces computer 4.
   SelectWorkGroupId(pc.ctx, &box, "4");
-  pc.desktop.Expect("remove computer number 4", Answer::Yes);
+  pc.desktop.ExpectContaining("remove computer number 4", Answer::Yes);
   AssignWorkGroupId(pc.ctx, &box);
   EXPECT_EQ(4, pc.ctx.settings.computerId);
   EXPECT_EQ("ME", std::string(TrimRight(SlotName(4))));
@@ -150,7 +150,7 @@ TEST_F(WorkGroupDialogsTest, NamesAreCutAndDeletingOwnSlotUnassigns) {
   DeleteWorkGroupId(pc.ctx, &box);  // slot 7 is not in the group: nothing, no question
 
   SelectWorkGroupId(pc.ctx, &box, "1");
-  pc.desktop.Expect("Are you sure you want to remove computer number 1 from the work group?",
+  pc.desktop.ExpectContaining("Are you sure you want to remove computer number 1 from the work group?",
                     Answer::Yes);
   DeleteWorkGroupId(pc.ctx, &box);
   EXPECT_EQ(0, pc.ctx.settings.computerId);

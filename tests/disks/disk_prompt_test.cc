@@ -52,7 +52,7 @@ TEST_F(DiskPromptTest, DiskAlreadyInTheDriveIsTakenWithoutAPrompt) {
 }
 
 TEST_F(DiskPromptTest, BlankDiskBecomesTheDiskAskedFor) {
-  desktop.Expect("Please insert", Answer::Ok);
+  desktop.ExpectContaining("Please insert", Answer::Ok);
   EXPECT_TRUE(AskForTransferDisk(computer.ctx, 1, false, true));
   ASSERT_EQ(1u, desktop.shown().size());
   EXPECT_EQ(kPromptDisk1, Text(0));
@@ -68,10 +68,10 @@ TEST_F(DiskPromptTest, BlankDiskBecomesTheDiskAskedFor) {
 TEST_F(DiskPromptTest, WrongDiskIsNamedAndAskedForAgain) {
   WriteTestFile(disk + "/px_diskID.0002", "");
   WriteTestFile(disk + "/px_diskID.0007", "");
-  desktop.Expect("Please insert", Answer::Ok);
-  desktop.Expect("An incorrect disk", Answer::Ok);
-  desktop.Expect("An incorrect disk", Answer::Cancel);
-  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::Yes);
+  desktop.ExpectContaining("Please insert", Answer::Ok);
+  desktop.ExpectContaining("An incorrect disk", Answer::Ok);
+  desktop.ExpectContaining("An incorrect disk", Answer::Cancel);
+  desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
   EXPECT_THROW(AskForTransferDisk(computer.ctx, 1, false, true), ProgramExit);
   ASSERT_EQ(4u, desktop.shown().size());
   EXPECT_EQ(std::string("An incorrect disk, \"Paxtrel Transfer Disk # 2\", was found in drive A:."
@@ -85,8 +85,8 @@ TEST_F(DiskPromptTest, WrongDiskIsNamedAndAskedForAgain) {
 }
 
 TEST_F(DiskPromptTest, ReadingTakesABlankDiskForDiskZeroAndCancelSkips) {
-  desktop.Expect("Please insert", Answer::Ok);
-  desktop.Expect("An incorrect disk, \"Paxtrel Transfer Disk # 0\"", Answer::Cancel);
+  desktop.ExpectContaining("Please insert", Answer::Ok);
+  desktop.ExpectContaining("An incorrect disk, \"Paxtrel Transfer Disk # 0\"", Answer::Cancel);
   EXPECT_FALSE(AskForTransferDisk(computer.ctx, 2, true, false));
   EXPECT_EQ(
       "Please insert the \"Paxtrel Transfer Disk # 2\" in drive A:. Click OK when ready.\r\r"
@@ -97,10 +97,10 @@ TEST_F(DiskPromptTest, ReadingTakesABlankDiskForDiskZeroAndCancelSkips) {
 
 TEST_F(DiskPromptTest, CancelThenNoShowsTheSamePromptOnce) {
   WriteTestFile(disk + "/px_diskID.0002", "");
-  desktop.Expect("Please insert", Answer::Cancel);
-  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::No);
-  desktop.Expect("Please insert", Answer::Cancel);
-  desktop.Expect("Are you sure you want to exit Paxtrel?", Answer::Yes);
+  desktop.ExpectContaining("Please insert", Answer::Cancel);
+  desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::No);
+  desktop.ExpectContaining("Please insert", Answer::Cancel);
+  desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
   EXPECT_THROW(AskForTransferDisk(computer.ctx, 1, false, true), ProgramExit);
   ASSERT_EQ(4u, desktop.shown().size());
   EXPECT_EQ(kPromptDisk1, Text(2));
@@ -109,8 +109,8 @@ TEST_F(DiskPromptTest, CancelThenNoShowsTheSamePromptOnce) {
 TEST_F(DiskPromptTest, NoDiskAfterTenChecksThenOneArrives) {
   const std::string stick = computer.Path("stick");
   computer.BindDriveTo('A', 'R', stick);  // nothing mounted there yet
-  desktop.Expect("Please insert", Answer::Ok);
-  desktop.Expect("No disk was detected", Answer::Ok);
+  desktop.ExpectContaining("Please insert", Answer::Ok);
+  desktop.ExpectContaining("No disk was detected", Answer::Ok);
   // The second search finds the stick after three pauses.
   desktop.onPause = [&](int pauses) {
     if (pauses == 13) mkdir(stick.c_str(), 0755);

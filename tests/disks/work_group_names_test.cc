@@ -122,8 +122,8 @@ TEST_F(WorkGroupSyncTest, UnreadableCopyFallsBackToTheOtherOnce) {
   WriteTestFile(diskCopy, "2 DESKTOP\r\n1\r\n");
   SetTestFileTime(diskCopy, 2003, 3, 7, 9, 5, 2);
   WriteTestFile(local, "2 DESKTOP\r\n?garbage\r\n");  // newer, but damaged
-  computer.desktop.Expect("Invalid number in input.", Answer::Retry);
-  computer.desktop.Expect("while reading from file:", Answer::Cancel);
+  computer.desktop.ExpectContaining("Invalid number in input.", Answer::Retry);
+  computer.desktop.ExpectContaining("while reading from file:", Answer::Cancel);
   SyncWorkGroupNames(computer.ctx, false);
   EXPECT_EQ(kSlotOpen, computer.ctx.workGroup.computerStatus[2]);
   // The disk copy was read, so the local copy is brought level with it.

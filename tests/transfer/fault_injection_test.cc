@@ -75,9 +75,9 @@ TEST_P(FaultInjectionTest, EachFileOperationFailsOnceAndTheSetStaysWhole) {
     FaultyFileSystem faulty(a.pc.ctx.files);
     a.pc.ctx.files = &faulty;
     c.fault(faulty);
-    a.desktop.Expect(c.box, retry ? Answer::Retry : Answer::Cancel);
+    a.desktop.ExpectContaining(c.box, retry ? Answer::Retry : Answer::Cancel);
     if (!retry) {
-      for (const auto& [text, answer] : c.afterCancel) a.desktop.Expect(text, answer);
+      for (const auto& [text, answer] : c.afterCancel) a.desktop.ExpectContaining(text, answer);
     }
     bool ended = false;
     try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 
 #include "disk_set_check.h"
@@ -34,7 +35,8 @@ class SinkFile : public File {
       if (i + 64 < size && data[i] == 0) {
         // Zero runs are the rule: skip them a word at a time.
         size_t j = i;
-        while (j + 8 <= size && *reinterpret_cast<const uint64_t*>(data + j) == 0) j += 8;
+        uint64_t word = 0;
+        while (j + 8 <= size && (std::memcpy(&word, data + j, 8), word == 0)) j += 8;
         if (j > i + 1) i = j - 1;
       }
     }

@@ -97,7 +97,7 @@ TEST_F(MultiDiskTest, RetryOnALaterDiskRestartsOnlyThatPiece) {
   a.pc.ctx.files = &faulty;
   // Disk 1 takes about 250 KB; the write that passes 400,000 bytes in all fails on disk 2.
   faulty.FailAfterBytes(FileCall::Write, 400000, kIoWriteError, "0000001");
-  a.desktop.Expect("DATA\\0000001", Answer::Retry);
+  a.desktop.ExpectContaining("DATA\\0000001", Answer::Retry);
   ASSERT_EQ(SendStage::Finished, a.Send());
   EXPECT_EQ((std::vector<int>{1, 2, 3}), a.desktop.asked);
   EXPECT_EQ(1, faulty.injectedFailures());

@@ -67,7 +67,7 @@ TEST(SendTest, OneDiskSetHoldsRecordsDataAndCounts) {
 
   // Nothing changed: nothing is written to the disk.
   const std::string control = ReadTestFile(disk1 + "/CONTROL.0001");
-  a.desktop.Expect("There are no files to transfer.", Answer::Ok);
+  a.desktop.ExpectContaining("There are no files to transfer.", Answer::Ok);
   EXPECT_EQ(SendStage::NothingToSend, a.Send());
   EXPECT_EQ(control, ReadTestFile(disk1 + "/CONTROL.0001"));
   EXPECT_EQ("FINISHED. Please remove your Transfer Disk", a.desktop.statusHistory().back().text);
@@ -139,9 +139,9 @@ TEST(SendTest, VanishedFileAndLinkAfterTheCompareBecomePlaceholders) {
   ASSERT_EQ(0, unlink((a.source + "/GONE.TXT").c_str()));
   ASSERT_EQ(0, unlink((a.source + "/LINK.TXT").c_str()));
   ASSERT_EQ(0, symlink(secret.c_str(), (a.source + "/LINK.TXT").c_str()));
-  a.desktop.Expect("C:\\GONE.TXT", Answer::Retry);
-  a.desktop.Expect("C:\\GONE.TXT", Answer::Cancel);
-  a.desktop.Expect("C:\\LINK.TXT", Answer::Cancel);
+  a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Retry);
+  a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Cancel);
+  a.desktop.ExpectContaining("C:\\LINK.TXT", Answer::Cancel);
   ASSERT_EQ(SendStage::Finished, ContinueSend(a.pc.ctx));
   const std::vector<ScriptedDesktop::Shown>& shown = a.desktop.shown();
   ASSERT_EQ(3u, shown.size());
@@ -169,7 +169,7 @@ TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
   WriteTestFile(a.Disk(1) + "/px_diskID.0001", "");
   WriteTestFile(a.pc.ctx.programFolder + "/px_lastdisk.dat", "9999\r\n");
   a.Disk(9999);
-  a.desktop.Expect("The Transfer Disk set is full", Answer::Ok);
+  a.desktop.ExpectContaining("The Transfer Disk set is full", Answer::Ok);
   // Disk 9999 is full: its free bytes read as 1000.
   struct NoRoomOnDisk9999 : FaultyFileSystem {
     NoRoomOnDisk9999(FileSystem* base, StickDesktop* d) : FaultyFileSystem(base), desktop(d) {}
