@@ -11,8 +11,14 @@ namespace px {
 bool OpenComputer(Desktop* desktop, Computer* computer) {
   Context& ctx = computer->ctx;
   ctx.env = ReadEnvironment();
-  computer->files = MakePosixFileSystem(LoadDriveMap(ctx.env), ctx.env);
   ctx.ui.desktop = desktop;
+  // A drives file that exists but cannot be read stops the program: a map made afresh in its
+  // place would bind C to "/" and the next scan would list the whole root filesystem.
+  DriveMap drives;
+  if (RetryIo(ctx.ui, 'R', DriveMapPath(ctx.env), kCancelNone,
+              [&] { return LoadDriveMap(ctx.env, &drives); }) != kIoOk)
+    return false;
+  computer->files = MakePosixFileSystem(drives, ctx.env);
   ctx.files = computer->files.get();
   computer->registry = MakeFileRegistry(ctx.env);
   ctx.registry = computer->registry.get();

@@ -40,7 +40,7 @@ int RunRulesCommand(Context& ctx, const Args& args) {
     std::cerr << "paxtrel: FOLDER must be a drive-letter path such as C:\\Docs\n" << kRulesUsage;
     return 2;
   }
-  std::string path = ProgramFile(ctx, args[1] == "send" ? "TXexcl.dat" : "RXexcl.dat");
+  std::string path = ProgramFile(ctx, args[1] == "send" ? kSendListFile : kReceiveListFile);
   if (RetryIo(ctx.ui, 'R', path, kCancelNone, [&] { return OpenExclusionList(ctx, path); }) !=
       kIoOk) {
     return 1;

@@ -20,6 +20,9 @@ namespace px {
 
 struct Context;
 
+constexpr std::string_view kSendListFile = "TXexcl.dat";
+constexpr std::string_view kReceiveListFile = "RXexcl.dat";
+
 constexpr int MatchInclude = 1;
 constexpr int MatchExclude = 0;
 constexpr int MatchNoList = -1;
