@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/host_files.h"
+#include "scan/database_sets.h"
 #include "settings/registry_settings.h"
 #include "settings/settings.h"
 
@@ -26,6 +28,11 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
     ShowRegistryMissingMessage(ctx);
     return false;
   }
+  // What a program killed while it wrote left behind: half-written temporary files, and a scan
+  // whose database step is finished or undone.
+  RemoveStaleTemporaryFiles(ctx.programFolder);
+  RemoveStaleTemporaryFiles(ConfigFolder(ctx.env));
+  FinishDatabaseRotation(ctx, ctx.programFolder);
   ctx.settingsLoadResult = LoadSettings(ctx);
   return true;
 }

@@ -45,10 +45,8 @@ int RunRulesCommand(Context& ctx, const Args& args) {
       kIoOk) {
     return 1;
   }
-  std::string record(30, ' ');
-  record += args[3];
   std::string mappedFolder;
-  int result = QueryExclusions(ctx, folder, record, &mappedFolder);
+  int result = QueryExclusions(ctx, folder, FileRecordFor(args[3]), &mappedFolder);
   ReleaseExclusions(ctx);
   std::cout << ResultWord(result);
   if (!mappedFolder.empty()) std::cout << '\t' << mappedFolder;

@@ -20,7 +20,6 @@ namespace px {
 
 namespace {
 
-constexpr char kCopyListFile[] = "PX_COPYLIST.dat";
 constexpr size_t kNameColumn = kFileLineNameColumn;
 constexpr size_t kTimeColumn = kFileLineTimeColumn;
 constexpr size_t kNameReserve = 512;

@@ -76,8 +76,10 @@ std::unique_ptr<File> CreateListFile(Context& ctx, const std::string& path) {
   return file;
 }
 
+// Written through to the disk before the rotation's journal can name it.
 void FinishListFile(Context& ctx, BufferedWriter& out, File& file, const std::string& path) {
   IoStatus st = out.Flush();
+  if (st == kIoOk) st = file.Flush();
   IoStatus closed = file.Close();
   if (st == kIoOk) st = closed;
   if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
@@ -391,7 +393,8 @@ bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive
     if ((st = out->Write(block.data(), got)) != kIoOk) FatalFileError(ctx.ui, 'W', st, to);
   }
   in->Close();
-  if ((st = out->Close()) != kIoOk) FatalFileError(ctx.ui, 'W', st, to);
+  if ((st = out->Flush()) != kIoOk || (st = out->Close()) != kIoOk)
+    FatalFileError(ctx.ui, 'W', st, to);
   return true;
 }
 
@@ -399,7 +402,7 @@ bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive
 
 std::string SourceDriveLetters(std::string_view sourceDrives) {
   std::string letters;
-  for (size_t i = 0; i < sourceDrives.size() && i < 24; ++i) {
+  for (size_t i = 0; i < sourceDrives.size() && i < kMaxSourceDrives; ++i) {
     char drive = UpperAZ(sourceDrives[i]);
     if (drive == ' ' || drive == '\0') break;
     if (letters.find(drive) == std::string::npos) letters += drive;

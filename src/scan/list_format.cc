@@ -9,6 +9,23 @@ namespace px {
 
 namespace {
 
+// 0-based columns of a file line, as the header of this module draws them.
+constexpr size_t kSizeWidth = 11;
+constexpr size_t kMonth = 12, kDay = 15, kYear = 18, kHour = 21, kMinute = 24, kSecond = 27;
+static_assert(kMonth == kFileLineTimeColumn);
+// Of a folder header: ":" then the count in 7 columns, a blank, the path.
+constexpr size_t kCountWidth = 7;
+constexpr size_t kHeaderPathColumn = 1 + kCountWidth + 1;
+
+// The scan never writes a name or path with a control character, so one shows a line end lost
+// to damage (two lines run together).
+bool HasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 32) return true;
+  }
+  return false;
+}
+
 // Two columns of a value 0-99: zero-padded, or blank-padded when `blank` is set.
 void PutTwo(char* at, int value, bool blank) {
   value = value < 0 ? 0 : value % 100;
@@ -23,50 +40,51 @@ void AppendFileLine(std::string& out, int64_t size, const LocalTime& t, std::str
   char prefix[kFileLineNameColumn];
   memset(prefix, ' ', sizeof prefix);
   if (size >= 0 && size <= kMaxListedSize) {
-    char* p = prefix + 11;
+    char* p = prefix + kSizeWidth;
     uint64_t v = uint64_t(size);
     do {
       *--p = char('0' + v % 10);
       v /= 10;
     } while (v != 0);
   } else {
-    memset(prefix, '*', 11);
+    memset(prefix, '*', kSizeWidth);
   }
-  PutTwo(prefix + 12, t.month, true);
-  prefix[14] = '-';
-  PutTwo(prefix + 15, t.day, false);
-  prefix[17] = '-';
-  PutTwo(prefix + 18, t.year % 100, false);
-  PutTwo(prefix + 21, t.hour, true);
-  prefix[23] = ':';
-  PutTwo(prefix + 24, t.minute, false);
-  prefix[26] = ':';
-  PutTwo(prefix + 27, t.second, false);
+  PutTwo(prefix + kMonth, t.month, true);
+  prefix[kMonth + 2] = '-';
+  PutTwo(prefix + kDay, t.day, false);
+  prefix[kDay + 2] = '-';
+  PutTwo(prefix + kYear, t.year % 100, false);
+  PutTwo(prefix + kHour, t.hour, true);
+  prefix[kHour + 2] = ':';
+  PutTwo(prefix + kMinute, t.minute, false);
+  prefix[kMinute + 2] = ':';
+  PutTwo(prefix + kSecond, t.second, false);
   out.append(prefix, sizeof prefix);
   out.append(name);
 }
 
 void AppendFolderHeader(std::string& out, int64_t fileCount, std::string_view folderPath) {
   out += ':';
-  AppendRightAligned(out, fileCount, 7);
+  AppendRightAligned(out, fileCount, kCountWidth);
   out += ' ';
   out.append(folderPath);
 }
 
 bool ParseFolderHeader(std::string_view line, int64_t* fileCount, std::string_view* folderPath) {
-  if (line.size() < 10 || line[0] != ':' || line[8] != ' ') return false;
+  if (line.size() <= kHeaderPathColumn || line[0] != ':' || line[kHeaderPathColumn - 1] != ' ')
+    return false;
   int64_t n = 0;
   bool digits = false;
-  for (size_t i = 1; i < 8; ++i) {
+  for (size_t i = 1; i < kHeaderPathColumn - 1; ++i) {
     char c = line[i];
     if (c == ' ' && !digits) continue;
     if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
     digits = true;
   }
-  if (!digits) return false;
+  if (!digits || HasControlCharacter(line.substr(kHeaderPathColumn))) return false;
   *fileCount = n;
-  *folderPath = line.substr(9);
+  *folderPath = line.substr(kHeaderPathColumn);
   return true;
 }
 
@@ -86,8 +104,10 @@ std::string GenerationName(char drive, int n) {
 }
 
 bool IsFileLine(std::string_view l) {
-  return l.size() > kFileLineNameColumn && l[0] != ':' && l[11] == ' ' && l[14] == '-' &&
-         l[17] == '-' && l[20] == ' ' && l[23] == ':' && l[26] == ':' && l[29] == ' ';
+  return l.size() > kFileLineNameColumn && l[0] != ':' && l[kSizeWidth] == ' ' &&
+         l[kMonth + 2] == '-' && l[kDay + 2] == '-' && l[kYear + 2] == ' ' && l[kHour + 2] == ':' &&
+         l[kMinute + 2] == ':' && l[kSecond + 2] == ' ' &&
+         !HasControlCharacter(l.substr(kFileLineNameColumn));
 }
 
 std::string_view FileLineName(std::string_view fileLine) {
@@ -110,13 +130,13 @@ int TwoDigits(std::string_view line, size_t at) {
 
 LocalTime FileLineTime(std::string_view line) {
   LocalTime t;
-  int year = TwoDigits(line, 18);
+  int year = TwoDigits(line, kYear);
   t.year = int16_t(year > 70 ? 1900 + year : 2000 + year);
-  t.month = int8_t(TwoDigits(line, 12));
-  t.day = int8_t(TwoDigits(line, 15));
-  t.hour = int8_t(TwoDigits(line, 21));
-  t.minute = int8_t(TwoDigits(line, 24));
-  t.second = int8_t(TwoDigits(line, 27));
+  t.month = int8_t(TwoDigits(line, kMonth));
+  t.day = int8_t(TwoDigits(line, kDay));
+  t.hour = int8_t(TwoDigits(line, kHour));
+  t.minute = int8_t(TwoDigits(line, kMinute));
+  t.second = int8_t(TwoDigits(line, kSecond));
   return t;
 }
 

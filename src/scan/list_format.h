@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "lists/exclusions.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 
@@ -36,6 +37,8 @@ constexpr int kOldestGeneration = 3;  // "FILELIST." + X + "-3"
 constexpr int64_t kMaxListedSize = 99999999999;  // what the 11 size columns carry
 constexpr size_t kFileLineTimeColumn = 12;       // 0-based start of the date and time
 constexpr size_t kFileLineNameColumn = 30;       // 0-based start of the name in a file line
+// The compare hands file lines to QueryExclusions as they stand.
+static_assert(kFileLineNameColumn == kRecordNameColumn);
 
 // Appends a file line (without line end).
 void AppendFileLine(std::string& out, int64_t size, const LocalTime& lastWrite,

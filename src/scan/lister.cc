@@ -369,6 +369,7 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
 
 namespace {
 constexpr char kMaxAllowed[] = "There are more than the maximum allowed";
+constexpr int kMaxAllowedWidth = 7;  // the figure is right-aligned in 7 columns
 constexpr char kVirtualMemoryHelp[] =
     "close other programs to free memory, or delete unneeded files from disk to allow more "
     "virtual memory. See Windows Help to configure Virtual Memory";
@@ -381,7 +382,7 @@ void ShowLimit(Context& ctx, const std::string& text) {
 void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
-    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) + " files in folder " +
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) + " files in folder " +
            std::string(TrimRight(pattern)) +
            " . Some files were ignored. To avoid this error in the future, delete unneeded files "
            "from the folder.";
@@ -396,7 +397,7 @@ void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
 void ReportFolderLimit(Context& ctx, int32_t capacity) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
-    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) +
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) +
            " folders on the disk. Some folders were ignored. To avoid this error in the future, "
            "delete unneeded folders from the disk.";
   } else {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/text.h"
+#include "platform/file_system_wrapper.h"
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
-#include "support/faulty_files.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -23,55 +23,54 @@ namespace fs = std::filesystem;
 constexpr int kKilled = 137;
 
 // Ends the process, as a kill would, at the Nth call that changes a file (open for writing, write,
-// close, rename, remove, atomic write).
-class KillingFileSystem : public FaultyFileSystem {
+// flush, close, rename, remove, atomic write).
+class KillingFileSystem : public FileSystemWrapper {
  public:
-  KillingFileSystem(FileSystem* base, int killAt) : FaultyFileSystem(base), killAt_(killAt) {}
+  KillingFileSystem(FileSystem* base, int killAt) : FileSystemWrapper(base), killAt_(killAt) {}
 
   void Tick() {
     if (++calls_ == killAt_) _exit(kKilled);
   }
   IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    if (mode == OpenMode::Read) return FaultyFileSystem::Open(path, mode, file);
+    if (mode == OpenMode::Read) return FileSystemWrapper::Open(path, mode, file);
     Tick();
-    IoStatus st = FaultyFileSystem::Open(path, mode, file);
+    IoStatus st = FileSystemWrapper::Open(path, mode, file);
     if (st == kIoOk) *file = std::make_unique<KillingFile>(this, std::move(*file));
     return st;
   }
   IoStatus Rename(const std::string& from, const std::string& to) override {
     Tick();
-    return FaultyFileSystem::Rename(from, to);
+    return FileSystemWrapper::Rename(from, to);
   }
   IoStatus Remove(const std::string& path) override {
     Tick();
-    return FaultyFileSystem::Remove(path);
+    return FileSystemWrapper::Remove(path);
   }
   IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override {
     Tick();
-    return FaultyFileSystem::WriteFileAtomically(path, data);
+    return FileSystemWrapper::WriteFileAtomically(path, data);
   }
 
  private:
-  class KillingFile : public File {
+  class KillingFile : public FileWrapper {
    public:
     KillingFile(KillingFileSystem* owner, std::unique_ptr<File> base)
-        : owner_(owner), base_(std::move(base)) {}
-    IoStatus Read(char* buffer, size_t size, size_t* got) override {
-      return base_->Read(buffer, size, got);
-    }
+        : FileWrapper(std::move(base)), owner_(owner) {}
     IoStatus Write(const char* data, size_t size) override {
       owner_->Tick();
-      return base_->Write(data, size);
+      return FileWrapper::Write(data, size);
     }
-    IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
+    IoStatus Flush() override {
+      owner_->Tick();
+      return FileWrapper::Flush();
+    }
     IoStatus Close() override {
       owner_->Tick();
-      return base_->Close();
+      return FileWrapper::Close();
     }
 
    private:
     KillingFileSystem* owner_;
-    std::unique_ptr<File> base_;
   };
 
   int killAt_;
