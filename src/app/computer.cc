@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
+#include "platform/host_files.h"
+#include "scan/database_sets.h"
 #include "settings/registry_settings.h"
 #include "settings/settings.h"
 
@@ -11,8 +13,14 @@ namespace px {
 bool OpenComputer(Desktop* desktop, Computer* computer) {
   Context& ctx = computer->ctx;
   ctx.env = ReadEnvironment();
-  computer->files = MakePosixFileSystem(LoadDriveMap(ctx.env), ctx.env);
   ctx.ui.desktop = desktop;
+  // A drives file that exists but cannot be read stops the program: a map made afresh in its
+  // place would bind C to "/" and the next scan would list the whole root filesystem.
+  DriveMap drives;
+  if (RetryIo(ctx.ui, 'R', DriveMapPath(ctx.env), kCancelNone,
+              [&] { return LoadDriveMap(ctx.env, &drives); }) != kIoOk)
+    return false;
+  computer->files = MakePosixFileSystem(drives, ctx.env);
   ctx.files = computer->files.get();
   computer->registry = MakeFileRegistry(ctx.env);
   ctx.registry = computer->registry.get();
@@ -20,6 +28,11 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
     ShowRegistryMissingMessage(ctx);
     return false;
   }
+  // What a program killed while it wrote left behind: half-written temporary files, and a scan
+  // whose database step is finished or undone.
+  RemoveStaleTemporaryFiles(ctx.programFolder);
+  RemoveStaleTemporaryFiles(ConfigFolder(ctx.env));
+  FinishDatabaseRotation(ctx, ctx.programFolder);
   ctx.settingsLoadResult = LoadSettings(ctx);
   return true;
 }

@@ -84,6 +84,8 @@ std::string SettingsFieldValue(Settings& s, const SettingsField& f) {
   const char* bytes = FieldBytes(s, f);
   switch (f.kind) {
     case SettingsFieldKind::Int:
+      if (f.offset == offsetof(Settings, fontDivisor))
+        return std::to_string(EffectiveFontDivisor(s));
       return std::to_string(ReadInt(s, f));
     case SettingsFieldKind::Flag:
       return IsSet(ReadInt(s, f)) ? "true" : "false";
@@ -94,6 +96,12 @@ std::string SettingsFieldValue(Settings& s, const SettingsField& f) {
     case SettingsFieldKind::DriveLetters:
       return std::string(TrimRight(std::string_view(bytes, f.width)));
   }
+  return "";
+}
+
+std::string SettingsFieldNote(Settings& s, const SettingsField& f) {
+  if (f.offset == offsetof(Settings, fontDivisor) && EffectiveFontDivisor(s) != s.fontDivisor)
+    return "(stored: " + std::to_string(s.fontDivisor) + ", out of range)";
   return "";
 }
 

@@ -24,9 +24,14 @@ std::span<const SettingsField> SettingsFields();
 // The field called `name`, or null.
 const SettingsField* FindSettingsField(std::string_view name);
 
-// The field's value as text: a number, "true" or "false", or the text bytes without their
-// padding blanks (raw bytes: displaying them safely is the caller's business).
+// The field's value as the program uses it, as text: a number, "true" or "false", or the text
+// bytes without their padding blanks (raw bytes: displaying them safely is the caller's
+// business). A stored font divisor out of range gives the divisor used instead (33).
 std::string SettingsFieldValue(Settings& s, const SettingsField& f);
+
+// What a person must know beside the value: "(stored: 99, out of range)" when the record holds a
+// value the program does not use; else empty.
+std::string SettingsFieldNote(Settings& s, const SettingsField& f);
 
 // Checks `value` for the field and writes it into the record. Returns an empty text when it was
 // written, else why it does not fit (the record is then unchanged).

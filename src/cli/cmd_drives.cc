@@ -47,6 +47,17 @@ int Save(const Context& ctx, const DriveMap& map) {
   return 0;
 }
 
+// The map as its file holds it; false (after saying why) when the file exists but cannot be
+// read, so that it is never overwritten with a map made afresh.
+bool Load(const Context& ctx, DriveMap* map) {
+  IoStatus status = LoadDriveMap(ctx.env, map);
+  if (status == kIoOk) return true;
+  std::fprintf(stderr,
+               "paxtrel drives: the drive map %s cannot be read (error %d); it is left as it is\n",
+               DisplayText(DriveMapPath(ctx.env)).c_str(), status);
+  return false;
+}
+
 int SetDrive(const Context& ctx, const Args& args) {
   char letter;
   if (!ParseLetter(args[1], &letter)) return Refuse("the letter must be A to Z");
@@ -58,9 +69,14 @@ int SetDrive(const Context& ctx, const Args& args) {
   std::string root = args[3];
   if (root != kRemovableMedium && (root.empty() || root[0] != '/'))
     return Refuse("the root must be an absolute folder or \"removable\"");
+  for (unsigned char c : root) {
+    if (c < 0x20 || c == 0x7F)
+      return Refuse("the root cannot hold a line break or another control character");
+  }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
 
-  DriveMap map = LoadDriveMap(ctx.env);
+  DriveMap map;
+  if (!Load(ctx, &map)) return 1;
   map[letter] = Drive{type, root};
   // Only a root that the map file reads back unchanged can be kept (no line breaks, no blanks at
   // its ends).
@@ -73,7 +89,8 @@ int SetDrive(const Context& ctx, const Args& args) {
 int UnsetDrive(const Context& ctx, const Args& args) {
   char letter;
   if (!ParseLetter(args[1], &letter)) return Refuse("the letter must be A to Z");
-  DriveMap map = LoadDriveMap(ctx.env);
+  DriveMap map;
+  if (!Load(ctx, &map)) return 1;
   map[letter] = Drive{};
   return Save(ctx, map);
 }
@@ -81,7 +98,10 @@ int UnsetDrive(const Context& ctx, const Args& args) {
 }  // namespace
 
 int RunDrivesCommand(Context& ctx, const Args& args) {
-  if (args.empty()) return ShowDrives(LoadDriveMap(ctx.env));
+  if (args.empty()) {
+    DriveMap map;
+    return Load(ctx, &map) ? ShowDrives(map) : 1;
+  }
   if (args[0] == "set" && args.size() == 4) return SetDrive(ctx, args);
   if (args[0] == "unset" && args.size() == 2) return UnsetDrive(ctx, args);
   std::fputs(kUsage, stderr);

@@ -40,15 +40,13 @@ int RunRulesCommand(Context& ctx, const Args& args) {
     std::cerr << "paxtrel: FOLDER must be a drive-letter path such as C:\\Docs\n" << kRulesUsage;
     return 2;
   }
-  std::string path = ProgramFile(ctx, args[1] == "send" ? "TXexcl.dat" : "RXexcl.dat");
+  std::string path = ProgramFile(ctx, args[1] == "send" ? kSendListFile : kReceiveListFile);
   if (RetryIo(ctx.ui, 'R', path, kCancelNone, [&] { return OpenExclusionList(ctx, path); }) !=
       kIoOk) {
     return 1;
   }
-  std::string record(30, ' ');
-  record += args[3];
   std::string mappedFolder;
-  int result = QueryExclusions(ctx, folder, record, &mappedFolder);
+  int result = QueryExclusions(ctx, folder, FileRecordFor(args[3]), &mappedFolder);
   ReleaseExclusions(ctx);
   std::cout << ResultWord(result);
   if (!mappedFolder.empty()) std::cout << '\t' << mappedFolder;

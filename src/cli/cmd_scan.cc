@@ -28,7 +28,7 @@ int RunDatabaseCommand(Context& ctx, const Args& args) {
   DatabaseSetChoices choices = ReadDatabaseSetChoices(ctx);
   for (int n = 1; n <= 3; ++n) {
     std::string_view label = TrimRight(choices.labels[n - 1]);
-    std::printf("%d %s\n", n, label.empty() ? "(none)" : std::string(label).c_str());
+    std::printf("%d %s\n", n, label.empty() ? "(none)" : PrintableText(label).c_str());
   }
   return 0;
 }

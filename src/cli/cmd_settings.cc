@@ -14,11 +14,8 @@
 #include "settings/settings.h"
 
 namespace px {
-namespace {
 
-// A text of the record for one output line: control bytes are written as \xNN so that a
-// damaged record cannot break the line, the rest is shown as the desktop shows names.
-std::string Printable(std::string_view bytes) {
+std::string PrintableText(std::string_view bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     if (c < 0x20 || c == 0x7F) {
@@ -32,9 +29,13 @@ std::string Printable(std::string_view bytes) {
   return DisplayText(out);
 }
 
+namespace {
+
 int ShowSettings(Context& ctx) {
   for (const SettingsField& f : SettingsFields()) {
-    std::printf("%s=%s\n", f.name, Printable(SettingsFieldValue(ctx.settings, f)).c_str());
+    std::string note = SettingsFieldNote(ctx.settings, f);
+    std::printf("%s=%s%s%s\n", f.name, PrintableText(SettingsFieldValue(ctx.settings, f)).c_str(),
+                note.empty() ? "" : " ", note.c_str());
   }
   return 0;
 }

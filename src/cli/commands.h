@@ -2,6 +2,7 @@
 // read, settings loaded) and the words after its own name; it returns the exit status.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace px {
@@ -9,6 +10,10 @@ namespace px {
 struct Context;
 
 using Args = std::vector<std::string>;
+
+// Text from a file for one output line: control bytes are written as \xNN so that a damaged file
+// cannot break the line or steer the terminal, the rest is shown as the desktop shows names.
+std::string PrintableText(std::string_view bytes);
 
 int RunSettingsCommand(Context& ctx, const Args& args);  // settings [set NAME VALUE]
 int RunDrivesCommand(Context& ctx, const Args& args);    // drives [set L T ROOT | unset L]

@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kLineLength = 600;   // what a reader takes of a line
 constexpr size_t kFieldLength = 256;  // folder, name, extension, target, folderPath, record
-constexpr size_t kNameColumn = 30;    // 0-based start of the name in a file record
+constexpr size_t kNameColumn = kRecordNameColumn;
 
 constexpr std::string_view kIllegalPath = "Illegal path in exclusion/mapping file. Item ignored: ";
 constexpr std::string_view kBadNameOrExtension =
@@ -241,6 +241,12 @@ int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view 
     }
   }
   return result;
+}
+
+std::string FileRecordFor(std::string_view name) {
+  std::string record(kRecordNameColumn, ' ');
+  record += name;
+  return record;
 }
 
 void ReleaseExclusions(Context& ctx) {

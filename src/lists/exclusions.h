@@ -20,6 +20,15 @@ namespace px {
 
 struct Context;
 
+constexpr std::string_view kSendListFile = "TXexcl.dat";
+constexpr std::string_view kReceiveListFile = "RXexcl.dat";
+
+// The file record QueryExclusions takes holds the file's name from this 0-based column on, as a
+// line of a file list does (the columns before it are the size, date and time).
+constexpr size_t kRecordNameColumn = 30;
+// A record for a file called `name`, the rest blank.
+std::string FileRecordFor(std::string_view name);
+
 constexpr int MatchInclude = 1;
 constexpr int MatchExclude = 0;
 constexpr int MatchNoList = -1;

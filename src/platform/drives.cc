@@ -290,16 +290,20 @@ IoStatus SaveDriveMap(const Environment& env, const DriveMap& map) {
   return WriteHostFileAtomically(folder + "/drives", FormatDriveMap(map));
 }
 
-DriveMap LoadDriveMap(const Environment& env) {
-  const std::string path = ConfigFolder(env) + "/drives";
+std::string DriveMapPath(const Environment& env) { return ConfigFolder(env) + "/drives"; }
+
+IoStatus LoadDriveMap(const Environment& env, DriveMap* map) {
+  *map = DriveMap{};
   std::string text;
-  IoStatus status = ReadHostFile(path, &text);
-  if (status != kIoOk) {
-    DriveMap map = MakeDriveMapFromMounts(ReadMountInfo(), env);
-    if (status == kIoNotFound) SaveDriveMap(env, map);
-    return map;
+  IoStatus status = ReadHostFile(DriveMapPath(env), &text);
+  if (status == kIoNotFound) {
+    *map = MakeDriveMapFromMounts(ReadMountInfo(), env);
+    SaveDriveMap(env, *map);
+    return kIoOk;
   }
-  return ParseDriveMap(text);
+  if (status != kIoOk) return status;
+  *map = ParseDriveMap(text);
+  return kIoOk;
 }
 
 std::string RemovableMediumRoot(std::string_view mountinfo, const Environment& env) {
@@ -385,6 +389,17 @@ IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_vi
     AppendComponent(&host, part);
   }
   *hostPath = std::move(host);
+  return kIoOk;
+}
+
+IoStatus DriveRootDevice(const DriveMap& map, const Environment& env, char letter,
+                         uint64_t* device) {
+  const std::string root = DriveRoot(map, letter, env);
+  if (root.empty()) return kIoNotFound;
+  struct stat st;  // stat, not lstat: the root itself may be a link
+  if (stat(root.c_str(), &st) != 0) return IoStatusFromErrno(errno, false);
+  if (!S_ISDIR(st.st_mode)) return kIoNotFound;
+  *device = uint64_t(st.st_dev);
   return kIoOk;
 }
 

@@ -12,6 +12,7 @@
 // ignored too (the letter then has no drive). Letters never change once given.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,15 @@ struct DriveMap {
 // filesystem get no letter. A later mount on the same point hides an earlier one.
 DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env);
 
-// Reads the drive map file; when it is missing, makes the map from the mounted filesystems and
-// saves it, so the letters stay fixed from then on.
-DriveMap LoadDriveMap(const Environment& env);
+// The drive map file, $XDG_CONFIG_HOME/paxtrel/drives.
+std::string DriveMapPath(const Environment& env);
+
+// Reads the drive map file into `map`. Only when the file is missing is the map made from the
+// mounted filesystems and saved, so the letters stay fixed from then on. Any other failure to
+// read it (a folder in its place, no permission, an I/O error) returns that status, leaves `map`
+// empty and the file untouched: a map made afresh would bind C to "/" and a scan would list the
+// whole root filesystem.
+IoStatus LoadDriveMap(const Environment& env, DriveMap* map);
 IoStatus SaveDriveMap(const Environment& env, const DriveMap& map);  // atomic
 std::string FormatDriveMap(const DriveMap& map);
 DriveMap ParseDriveMap(std::string_view text);
@@ -73,6 +80,12 @@ IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_vi
 // without looking at the disk (ResolvePath minus the case-folded lookup).
 IoStatus SpellHostPath(const DriveMap& map, const Environment& env, std::string_view path,
                        std::string* hostPath);
+
+// The filesystem a walk of drive `letter` stays on: the device of what its root resolves to, so
+// that a root bound to a link to another disk walks that disk. A root that cannot be resolved
+// (no drive, a dangling link, no permission) returns the failure.
+IoStatus DriveRootDevice(const DriveMap& map, const Environment& env, char letter,
+                         uint64_t* device);
 
 // A drive "holds a readable disk" when its root is present and statvfs succeeds on it.
 bool DriveReady(const DriveMap& map, const Environment& env, char letter);

@@ -47,8 +47,10 @@ struct RawEntry {
 class DirectoryReader {
  public:
   virtual ~DirectoryReader() = default;
-  // False at the end of the directory or when reading it fails.
+  // False at the end of the directory or when reading it fails (see Failure).
   virtual bool Next(RawEntry* entry) = 0;
+  // kIoOk, or why Next stopped before the end of the directory (an I/O error).
+  virtual IoStatus Failure() const { return kIoOk; }
   // Size, times and attributes of the entry just returned, without following a link.
   virtual IoStatus Stat(const RawEntry& entry, EntryInfo* info) = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,32 @@ namespace px {
 namespace {
 
 std::atomic<unsigned> tempCounter{0};
+
+constexpr std::string_view kTempPrefix = ".px";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string TempName(unsigned n) {
+  return std::string(kTempPrefix) + std::to_string(getpid()) + "_" + std::to_string(n) +
+         std::string(kTempSuffix);
+}
+
+// The PID in a temporary file's name; 0 when the name is not one.
+pid_t TempOwner(std::string_view name) {
+  if (name.size() <= kTempPrefix.size() + kTempSuffix.size() ||
+      name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+    return 0;
+  name = name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+  size_t underscore = name.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || underscore > 9) return 0;
+  pid_t pid = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (i == underscore) continue;
+    if (name[i] < '0' || name[i] > '9') return 0;
+    if (i < underscore) pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
 
 }  // namespace
 
@@ -62,8 +90,7 @@ IoStatus WriteHostFileAtomically(const std::string& path, std::string_view data)
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = folderPrefix + ".px" + std::to_string(getpid()) + "_" + std::to_string(tempCounter++) +
-           ".tmp";
+    temp = folderPrefix + TempName(tempCounter++);
     fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return IoStatusFromErrno(errno, true);
   }
@@ -90,6 +117,20 @@ IoStatus WriteHostFileAtomically(const std::string& path, std::string_view data)
     close(dirFd);
   }
   return kIoOk;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    pid_t pid = TempOwner(entry->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // running, or not ours to ask about
+    if (unlinkat(dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 IoStatus MakeHostFolders(const std::string& path) {

@@ -25,6 +25,12 @@ IoStatus ReadHostFile(const std::string& path, std::string* text);
 // `path` is untouched.
 IoStatus WriteHostFileAtomically(const std::string& path, std::string_view data);
 
+// Removes from `folder` the temporary files of WriteHostFileAtomically (".px" PID "_" N ".tmp")
+// whose process no longer runs: a program killed while it wrote leaves them, and nothing else
+// would. Files of a process that still runs (or of a PID taken again since) stay. Returns how
+// many were removed.
+int RemoveStaleTemporaryFiles(const std::string& folder);
+
 // Makes `path` and every missing folder above it; an existing folder is fine. A file in the
 // way gives kIoNotFound, as a path through a file does.
 IoStatus MakeHostFolders(const std::string& path);

@@ -123,6 +123,7 @@ class PosixDirectoryReader : public DirectoryReader {
           n = getdents64(fd_, buffer_, sizeof buffer_);
         } while (n < 0 && errno == EINTR);
         if (n <= 0) {
+          if (n < 0) failure_ = LastError(false);
           finished_ = true;
           return false;
         }
@@ -153,6 +154,8 @@ class PosixDirectoryReader : public DirectoryReader {
     }
   }
 
+  IoStatus Failure() const override { return failure_; }
+
   IoStatus Stat(const RawEntry& entry, EntryInfo* info) override {
     const char* name = entry.name.data();
     std::string copy;  // only when the caller passes a name that is not the block's own
@@ -175,6 +178,7 @@ class PosixDirectoryReader : public DirectoryReader {
   size_t pos_ = 0;
   size_t length_ = 0;
   bool finished_ = false;
+  IoStatus failure_ = kIoOk;
   alignas(8) char buffer_[32768];
 };
 

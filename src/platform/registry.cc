@@ -23,6 +23,10 @@ struct Value {
 struct Key {
   std::string name;
   std::vector<Value> values;
+  // Lines of the file that do not parse, written back as they stand: a rewrite must not drop
+  // what it does not understand (a hand edit gone wrong, an entry of a later version).
+  std::vector<std::string> unparsed;
+  bool named = true;  // false: lines outside any key, kept as they stand
 };
 
 using Store = std::vector<Key>;
@@ -79,13 +83,19 @@ std::string FormatStore(const Store& store) {
   std::string text =
       "# Paxtrel registry. [key] lines, then name=data lines; %XX stands for the byte XX.\n";
   for (const Key& key : store) {
-    text += '[';
-    AppendEscaped(&text, key.name, true);
-    text += "]\n";
+    if (key.named) {
+      text += '[';
+      AppendEscaped(&text, key.name, true);
+      text += "]\n";
+    }
     for (const Value& value : key.values) {
       AppendEscaped(&text, value.name, true);
       text += '=';
       AppendEscaped(&text, value.data, false);
+      text += '\n';
+    }
+    for (const std::string& line : key.unparsed) {
+      text += line;
       text += '\n';
     }
   }
@@ -94,7 +104,7 @@ std::string FormatStore(const Store& store) {
 
 Key* FindKey(Store& store, std::string_view name) {
   for (Key& key : store)
-    if (EqualUpperAZ(key.name, name)) return &key;
+    if (key.named && EqualUpperAZ(key.name, name)) return &key;
   return nullptr;
 }
 
@@ -104,11 +114,20 @@ Value* FindValue(Key& key, std::string_view name) {
   return nullptr;
 }
 
-// Lines that do not parse are skipped; values before the first key line have no key and are
+// Lines that do not parse, and values before the first key line or after a key line that does
+// not parse, are kept as they stand (in a key that is not named). Comments and empty lines are
 // dropped. A repeated key or value name joins the first one.
 Store ParseStore(std::string_view text) {
   Store store;
   Key* current = nullptr;
+  auto keep = [&](std::string_view line) {
+    if (!current) {
+      store.push_back(Key{});
+      store.back().named = false;
+      current = &store.back();
+    }
+    current->unparsed.emplace_back(line);
+  };
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -118,18 +137,22 @@ Store ParseStore(std::string_view text) {
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 2) {
         current = nullptr;
+        keep(line);
         continue;
       }
       std::string name = Unescape(line.substr(1, line.size() - 2));
       current = FindKey(store, name);
       if (!current) {
-        store.push_back(Key{std::move(name), {}});
+        store.push_back(Key{std::move(name), {}, {}});
         current = &store.back();
       }
       continue;
     }
     size_t equals = line.find('=');
-    if (!current || equals == std::string_view::npos) continue;
+    if (!current || !current->named || equals == std::string_view::npos) {
+      keep(line);
+      continue;
+    }
     std::string name = Unescape(line.substr(0, equals));
     std::string data = Unescape(line.substr(equals + 1));
     if (Value* value = FindValue(*current, name)) {
@@ -339,7 +362,7 @@ class FileRegistry : public Registry {
     // An existing key is only opened: the file is left alone.
     if (KeyExists(key)) return kIoOk;
     return UpdateStore(env_, [&](Store& store) {
-      if (!FindKey(store, key)) store.push_back(Key{std::string(key), {}});
+      if (!FindKey(store, key)) store.push_back(Key{std::string(key), {}, {}});
       return kIoOk;
     });
   }
@@ -361,7 +384,7 @@ class FileRegistry : public Registry {
     return UpdateStore(env_, [&](Store& store) {
       Key* found = FindKey(store, key);
       if (!found) {
-        store.push_back(Key{std::string(key), {}});
+        store.push_back(Key{std::string(key), {}, {}});
         found = &store.back();
       }
       if (Value* v = FindValue(*found, value)) {

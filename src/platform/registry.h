@@ -9,8 +9,9 @@
 // LF, "=", "[", "]" and "#" are written as "%XX" (two upper-case hex digits); in data "%", CR
 // and LF are. So every byte survives (NUL too). Reading skips lines that do not parse, takes a
 // "%" without two hex digits as it stands and ignores values before the first key line; a
-// damaged file loses only the lines that are damaged. Every change reads the file, changes it
-// and writes it back while holding flock on "registry.lock" in the same folder.
+// rewrite keeps those lines as they stand (comments apart), so a damaged or hand-edited file
+// loses nothing. Every change reads the file, changes it and writes it back while holding flock
+// on "registry.lock" in the same folder; a file that cannot be read whole is not rewritten.
 //
 // The values of the key kRunKey are the freedesktop.org autostart entries instead: value NAME is
 // $XDG_CONFIG_HOME/autostart/NAME.desktop, its data the Exec line (quoted per the Desktop Entry

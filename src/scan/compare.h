@@ -18,6 +18,7 @@ namespace px {
 
 struct Context;
 
+constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
 constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 
 // Scans the Source Drives, then compares each drive's new list "FILELIST." + X with generation

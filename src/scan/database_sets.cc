@@ -1,18 +1,22 @@
 #include "scan/database_sets.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/context.h"
 #include "core/messages.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "scan/list_format.h"
 
 namespace px {
 
 namespace {
 
-constexpr char kDatabaseFile[] = "PX_DATABASE.dat";
-
+constexpr std::string_view kJournalEnd = "end";
+constexpr int kStampLines = 3;
+constexpr int kPlannedGenerations = kOldestGeneration;  // "FILELIST." + X, "-1", "-2": sources
 // Reads up to `count` lines of the stamp file as 19-character texts; a line that cannot be read
 // stays blank and ends the reading. With OpenMode::ReadWrite a missing file is created empty and
 // a failure to do so ends the program; with OpenMode::Read a file that cannot be opened counts as
@@ -58,9 +62,11 @@ std::string FormatDatabaseStamp(const LocalTime& t) {
   return out;
 }
 
-void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
+namespace {
+
+// The stamp file after a scan made now: the new stamp, the old lines 1 and 2.
+std::string NewStampText(Context& ctx, const std::string& path) {
   std::string stamp = FormatDatabaseStamp(CurrentLocalTime());
-  std::string path = JoinPath(programFolder, kDatabaseFile);
   std::string old[2];
   ReadStampLines(ctx, path, OpenMode::Read, old, 2);
   std::string text;
@@ -68,15 +74,183 @@ void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
     text += *line;
     text += "\r\n";
   }
-  // Written whole through a temporary file, so that a crash leaves the old labels or the new.
+  return text;
+}
+
+void WriteWhole(Context& ctx, const std::string& path, std::string_view text) {
+  // Through a temporary file, so that a crash leaves the old content or the new.
   IoStatus st = ctx.files->WriteFileAtomically(path, text);
   if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
+}
+
+// One drive of a rotation: which of "FILELIST." + X, "-1", "-2" existed when it began.
+struct DrivePlan {
+  char drive = 0;
+  bool present[kPlannedGenerations] = {};
+};
+
+struct Rotation {
+  std::string stamps;  // the new stamp file, three lines
+  std::vector<DrivePlan> drives;
+};
+
+std::string FormatJournal(const Rotation& r) {
+  std::string text = r.stamps;
+  for (const DrivePlan& d : r.drives) {
+    text += d.drive;
+    text += ' ';
+    for (bool p : d.present) text += p ? '1' : '0';
+    text += "\r\n";
+  }
+  text += kJournalEnd;
+  text += "\r\n";
+  return text;
+}
+
+bool ParseJournal(std::string_view text, Rotation* r) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return false;  // every line ends in CR LF
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 2);
+  }
+  if (lines.size() < size_t(kStampLines) + 1 || lines.back() != kJournalEnd) return false;
+  r->stamps.clear();
+  for (int i = 0; i < kStampLines; ++i) {
+    if (lines[size_t(i)].size() != kStampLength) return false;
+    r->stamps.append(lines[size_t(i)]);
+    r->stamps += "\r\n";
+  }
+  r->drives.clear();
+  for (size_t i = kStampLines; i + 1 < lines.size(); ++i) {
+    std::string_view l = lines[i];
+    if (l.size() != 2 + kPlannedGenerations || l[0] < 'A' || l[0] > 'Z' || l[1] != ' ')
+      return false;
+    DrivePlan d;
+    d.drive = l[0];
+    for (int g = 0; g < kPlannedGenerations; ++g) {
+      char c = l[size_t(2 + g)];
+      if (c != '0' && c != '1') return false;
+      d.present[g] = c == '1';
+    }
+    r->drives.push_back(d);
+  }
+  return true;
+}
+
+bool Exists(Context& ctx, const std::string& path) { return FileExists(*ctx.files, path); }
+
+void RenameOrEnd(Context& ctx, const std::string& from, const std::string& to) {
+  IoStatus st = ctx.files->Rename(from, to);
+  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, from);
+}
+
+// Shifts the generations of one drive. The renames run oldest first: each takes a generation to
+// the name the one before it has just left, so before each rename its source is still there, and
+// after it the source stays missing until the next rename fills it. The last planned rename whose
+// source is missing is therefore the last one made, and the step goes on after it.
+void RotateDrive(Context& ctx, const std::string& folder, const DrivePlan& plan) {
+  auto generation = [&](int n) { return JoinPath(folder, GenerationName(plan.drive, n)); };
+  std::string newList = JoinPath(folder, ListFileName(kNewFileListName, plan.drive));
+  if (!Exists(ctx, newList)) return;  // made already: the new list is the last to move
+  struct Step {
+    std::string from, to;
+  };
+  std::vector<Step> steps;
+  for (int g = kPlannedGenerations - 1; g >= 0; --g) {
+    if (plan.present[g]) steps.push_back({generation(g), generation(g + 1)});
+  }
+  steps.push_back({newList, generation(0)});
+  size_t next = 0;
+  for (size_t i = 0; i + 1 < steps.size(); ++i) {
+    if (!Exists(ctx, steps[i].from)) next = i + 1;
+  }
+  // Without "-2" nothing takes the place of the oldest generation: it goes.
+  if (!plan.present[kPlannedGenerations - 1]) {
+    std::string oldest = generation(kOldestGeneration);
+    IoStatus st = ctx.files->Remove(oldest);
+    if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, oldest);
+  }
+  for (size_t i = next; i < steps.size(); ++i) {
+    SetStatus(ctx.ui, 'm', std::string("Backing up file lists for drive ") + plan.drive);
+    RenameOrEnd(ctx, steps[i].from, steps[i].to);
+  }
+}
+
+void CarryOut(Context& ctx, const std::string& folder, const Rotation& r) {
+  for (const DrivePlan& d : r.drives) RotateDrive(ctx, folder, d);
+  // Also makes the renames above durable: they are entries of the same folder.
+  WriteWhole(ctx, JoinPath(folder, kDatabaseFile), r.stamps);
+  std::string journal = JoinPath(folder, kRotationJournal);
+  IoStatus st = ctx.files->Remove(journal);
+  if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, journal);
+}
+
+void RemoveNewLists(Context& ctx, const std::string& folder) {
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string path = JoinPath(folder, ListFileName(kNewFileListName, drive));
+    IoStatus st = ctx.files->Remove(path);
+    if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, path);
+  }
+}
+
+}  // namespace
+
+int ChosenDatabaseSet(const Context& ctx) {
+  int set = ctx.currentDatabaseSet;
+  return set >= 1 && set <= kStampLines ? set : 1;
+}
+
+void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
+  std::string path = JoinPath(programFolder, kDatabaseFile);
+  WriteWhole(ctx, path, NewStampText(ctx, path));
+}
+
+void RotateDatabaseSets(Context& ctx, const std::string& programFolder, std::string_view drives) {
+  Rotation r;
+  r.stamps = NewStampText(ctx, JoinPath(programFolder, kDatabaseFile));
+  for (char drive : drives) {
+    DrivePlan d;
+    d.drive = UpperAZ(drive);
+    for (int g = 0; g < kPlannedGenerations; ++g)
+      d.present[g] = Exists(ctx, JoinPath(programFolder, GenerationName(d.drive, g)));
+    r.drives.push_back(d);
+  }
+  // Once the journal is there, the step is as good as made.
+  WriteWhole(ctx, JoinPath(programFolder, kRotationJournal), FormatJournal(r));
+  CarryOut(ctx, programFolder, r);
+}
+
+void FinishDatabaseRotation(Context& ctx, const std::string& programFolder) {
+  std::string journal = JoinPath(programFolder, kRotationJournal);
+  std::string text;
+  IoStatus st = ReadWholeFile(*ctx.files, journal, &text);
+  if (st == kIoNotFound) {
+    RemoveNewLists(ctx, programFolder);
+    return;
+  }
+  Rotation r;
+  if (st == kIoOk && ParseJournal(text, &r)) {
+    CarryOut(ctx, programFolder, r);
+    return;
+  }
+  if (st != kIoOk && st != kIoEndOfFile) FatalFileError(ctx.ui, 'R', st, journal);
+  ShowMessage(ctx.ui, Owner::MainWindow, "Error",
+              "The file " + journal +
+                  " is damaged, so the last scan could not be completed. Its new file lists are "
+                  "removed. The older database sets may not match their dates until three more "
+                  "scans have been made.",
+              "!", "O", 1);
+  RemoveNewLists(ctx, programFolder);
+  st = ctx.files->Remove(journal);
+  if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, journal);
 }
 
 DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx) {
   DatabaseSetChoices choices;
   ReadStampLines(ctx, ProgramFile(ctx, kDatabaseFile), OpenMode::ReadWrite, choices.labels.data(),
-                 3);
+                 kStampLines);
   for (int n = 0; n < 3; ++n) choices.enabled[n] = !IsBlank(choices.labels[n]);
   choices.selected = ctx.currentDatabaseSet;
   return choices;

@@ -4,9 +4,19 @@
 //   12-13 hour on the 12-hour clock right-aligned, ":", minute 2 digits, blank, "A"/"P", "M"
 //   (7 March 2003 21:05 -> " 3/07/2003  9:05 PM")
 // Set n is generation "FILELIST." + X + "-" + n at the next Send's compare.
+//
+// A scan becomes the newest set in one step (RotateDatabaseSets): every drive's generations move
+// on and the new stamp is written, or nothing changes. The step is first written whole to the
+// journal "PX_ROTATION.dat" (text, CR LF):
+//   lines 1-3   the new lines of "PX_DATABASE.dat"
+//   per drive   the letter X, a blank, then "1" or "0" three times: whether "FILELIST." + X,
+//               "-1" and "-2" existed when the step began
+//   last line   "end"
+// and then carried out; FinishDatabaseRotation carries out a journal that a killed program left.
 #pragma once
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/local_time.h"
 
@@ -14,12 +24,32 @@ namespace px {
 
 struct Context;
 
+constexpr std::string_view kDatabaseFile = "PX_DATABASE.dat";
+constexpr std::string_view kRotationJournal = "PX_ROTATION.dat";
 constexpr size_t kStampLength = 19;
+
+// The set the compare uses: ctx.currentDatabaseSet, or 1 when that is out of range.
+int ChosenDatabaseSet(const Context& ctx);
 
 std::string FormatDatabaseStamp(const LocalTime& t);
 
 // Pushes the current time in as line 1; the old line 3 is dropped.
 void StampDatabaseSets(Context& ctx, const std::string& programFolder);
+
+// Makes a finished scan the newest set. Each drive of `drives` has its new list in "TEMPLIST." +
+// X: its generations shift by one ("-3" is dropped, "-2" becomes "-3", ..., the new list becomes
+// "FILELIST." + X; a generation that did not exist leaves none behind), and the stamps move on
+// as StampDatabaseSets moves them. A failure ends the program (FatalFileError); the journal
+// then lets the next start finish the step.
+void RotateDatabaseSets(Context& ctx, const std::string& programFolder, std::string_view drives);
+
+// Run before anything reads or writes the sets (at start, and before every scan). Carries out a
+// step whose journal exists (each rename is made once, however often this runs); without a
+// journal, removes the new lists ("TEMPLIST." + X) of a scan that was killed before its step, so
+// the generations and stamps are as the last finished scan left them. A damaged journal is
+// reported and removed with those new lists: the sets may then be out of step, and the message
+// says so.
+void FinishDatabaseRotation(Context& ctx, const std::string& programFolder);
 
 // What the "Select Database Set" dialog shows: the three labels, which can be chosen, and the
 // current set. A missing file is created empty; unreadable lines count as blank.

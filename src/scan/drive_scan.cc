@@ -45,6 +45,7 @@ struct ScanArrays {
   std::vector<int32_t> folderSlots;
   FileCache cache;
   std::string line;
+  std::vector<int32_t> unreadableSlots;  // of the tree walk, sorted
 };
 
 EntryFilter FileFilter() {
@@ -75,8 +76,10 @@ std::unique_ptr<File> CreateListFile(Context& ctx, const std::string& path) {
   return file;
 }
 
+// Written through to the disk before the rotation's journal can name it.
 void FinishListFile(Context& ctx, BufferedWriter& out, File& file, const std::string& path) {
   IoStatus st = out.Flush();
+  if (st == kIoOk) st = file.Flush();
   IoStatus closed = file.Close();
   if (st == kIoOk) st = closed;
   if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
@@ -97,6 +100,45 @@ void ReportDriveNotReady(Context& ctx, char drive) {
   ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "X", "O", 1);
 }
 
+void ReportNoMemory(Context& ctx, std::string_view drives) {
+  std::string text =
+      "There is not enough free memory to scan the Source Drives. No drive was scanned (" +
+      std::string(drives) +
+      "); their changes will be found next time you Send Files. Close other programs to free "
+      "memory, then try again.";
+  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "X", "O", 1);
+}
+
+// A path as a person can find it in a message: in quotes, so that blanks at its end show, and
+// control characters written as \xNN.
+std::string QuotedPath(std::string_view path) {
+  std::string out = "\"";
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void ReportUnreadableFolders(Context& ctx, const ListOmissions& unreadable) {
+  std::string text = std::to_string(unreadable.count);
+  text += unreadable.count == 1 ? " folder could not be read. What it holds is"
+                                : " folders could not be read. What they hold is";
+  text +=
+      " taken from the previous scan, so none of it is sent as created or deleted; its changes "
+      "will be found when it can be read again. The first is:";
+  text += kCr;
+  text += QuotedPath(unreadable.first);
+  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
+}
+
 void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
   std::string text = std::to_string(omissions.count);
   text += omissions.count == 1 ? " file or folder was" : " files or folders were";
@@ -106,12 +148,13 @@ void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
       "folder only in letter case, a path longer than 255 characters, or a file larger than "
       "99999999999 bytes. They are not sent. The first is:";
   text += kCr;
-  text += omissions.first;
+  text += QuotedPath(omissions.first);
   ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
 }
 
-// Sorts and writes the folder list of one drive, keeping the sorted paths in memory.
-void WriteFolderList(Context& ctx, ScanArrays& a, int32_t folderCount, const std::string& path) {
+// Sorts the folder list of one drive into a.folderPaths, with the slot each folder had while
+// the tree was walked (to find its cached files).
+void SortFolders(ScanArrays& a, int32_t folderCount) {
   DirEntry* records = a.records.get();
   int32_t* index = a.index.get();
   for (int32_t i = 0; i < folderCount; ++i) index[i] = i;
@@ -121,23 +164,17 @@ void WriteFolderList(Context& ctx, ScanArrays& a, int32_t folderCount, const std
   a.folderPaths.clear();
   a.folderEnds.clear();
   a.folderSlots.clear();
-  std::unique_ptr<File> file = CreateListFile(ctx, path);
-  BufferedWriter out(*file);
   for (int32_t i = 0; i < folderCount; ++i) {
-    std::string_view folder = records[index[i]].Name();
-    a.folderPaths.append(folder);
+    a.folderPaths.append(records[index[i]].Name());
     a.folderEnds.push_back(uint32_t(a.folderPaths.size()));
     a.folderSlots.push_back(index[i]);
-    out.WriteLine(folder);
   }
-  FinishListFile(ctx, out, *file, path);
 }
 
-// Lists, sorts and writes the files of every folder of the drive into the new file list.
 // The files of one folder into records[0..): from the cache when the tree walk kept them all,
-// otherwise listed afresh.
-int32_t FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view folder,
-                    std::string& pattern, ListOmissions& omissions) {
+// otherwise listed afresh. False when the folder could not be read.
+bool FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view folder,
+                 std::string& pattern, ListOmissions& omissions, int32_t* found) {
   const FileCache& cache = a.cache;
   if (size_t(slot) < cache.folders.size() && cache.folders[size_t(slot)].complete) {
     const FileCache::Range& range = cache.folders[size_t(slot)];
@@ -152,29 +189,132 @@ int32_t FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view 
       e.nameLength = f.nameLength;
       memcpy(e.name, cache.names.data() + f.nameOffset, f.nameLength);
     }
-    return n;
+    *found = n;
+    return true;
   }
   pattern.assign(folder);
-  pattern += "\\*.*";
-  int32_t found = 0;
-  ListFolder(ctx, pattern, a.records.get(), a.capacity, &found, FileFilter(), &omissions);
-  return found;
+  pattern += kAllEntries;
+  ListOptions options;
+  options.filter = FileFilter();
+  options.capacity = a.capacity;
+  options.omissions = &omissions;
+  ListResult listed = ListFolder(ctx, pattern, a.records.get(), options);
+  *found = listed.count;
+  return listed.readable;
 }
 
-void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const std::string& path) {
+// True when `path` lies below `folder` (letters a-z/A-Z equal).
+bool IsBelow(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
+         EqualUpperAZ(path.substr(0, folder.size()), folder);
+}
+
+// The previous listing of the folders this scan could not read, taken from the file list the
+// compare will use, so that nothing in them turns into a deletion or a creation. The old list is
+// read forward once, in step with the new one (both are in folder-path order).
+struct StandIns {
+  std::string path;                // the old list
+  std::vector<std::string> roots;  // unreadable folders: what lies below them is unknown
+  FileListReader old;
+  bool opened = false;
+  bool available = false;
+  bool positioned = false;  // `old` stands on a header not taken yet
+  std::string lines;        // one folder's file lines
+
+  bool Current(Context& ctx) {
+    if (!opened) {
+      opened = true;
+      available = old.Open(*ctx.files, path) == kIoOk;
+    }
+    if (!positioned && available) positioned = available = old.NextFolder();
+    return positioned;
+  }
+  // Takes the file lines of the folder `old` stands on into `lines`; returns how many.
+  int64_t TakeFiles() {
+    lines.clear();
+    int64_t n = 0;
+    while (old.NextFile()) {
+      lines.append(old.line());
+      lines += "\r\n";
+      ++n;
+    }
+    positioned = false;
+    return n;
+  }
+};
+
+struct ListWriters {
+  BufferedWriter& folders;  // "DIRLIST." + X
+  BufferedWriter& files;    // "TEMPLIST." + X
+  std::string& line;
+  int64_t total = 0;
+};
+
+void WriteHeader(Context& ctx, ListWriters& w, std::string_view folder, int64_t count) {
+  w.folders.WriteLine(folder);
+  w.line.clear();
+  AppendFolderHeader(w.line, count, folder);
+  w.files.WriteLine(w.line);
+  w.total += count;
+  SetStatusCounter(ctx.ui, int32_t(std::min<int64_t>(w.total, INT32_MAX)));
+}
+
+// Writes, from the old list, the folders below unreadable ones that come before `next` (all that
+// are left when `next` is empty).
+void WriteStandInsBefore(Context& ctx, StandIns& s, ListWriters& w, std::string_view next) {
+  if (s.roots.empty()) return;
+  while (s.Current(ctx) && (next.empty() || ComparePaths(s.old.folder(), next) < 0)) {
+    std::string_view folder = s.old.folder();
+    bool below = std::any_of(s.roots.begin(), s.roots.end(),
+                             [&](const std::string& root) { return IsBelow(folder, root); });
+    int64_t n = s.TakeFiles();
+    if (!below) continue;
+    WriteHeader(ctx, w, s.old.folder(), n);
+    w.files.Write(s.lines);
+  }
+}
+
+// The header and file lines of an unreadable folder, as the old list has them (none when it has
+// not got the folder).
+void WriteStandIn(Context& ctx, StandIns& s, ListWriters& w, std::string_view folder) {
+  WriteStandInsBefore(ctx, s, w, folder);
+  if (s.Current(ctx) && ComparePaths(s.old.folder(), folder) == 0) {
+    int64_t n = s.TakeFiles();
+    WriteHeader(ctx, w, folder, n);
+    w.files.Write(s.lines);
+    return;
+  }
+  WriteHeader(ctx, w, folder, 0);
+}
+
+// Lists, sorts and writes the files of every folder of the drive into the new file list, and the
+// folders into the folder list.
+void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& omissions,
+                ListOmissions& unreadable, const std::string& folderListPath,
+                const std::string& fileListPath) {
   DirEntry* records = a.records.get();
   int32_t* index = a.index.get();
-  std::unique_ptr<File> file = CreateListFile(ctx, path);
-  BufferedWriter out(*file);
+  std::unique_ptr<File> folderFile = CreateListFile(ctx, folderListPath);
+  std::unique_ptr<File> fileFile = CreateListFile(ctx, fileListPath);
+  BufferedWriter folderOut(*folderFile);
+  BufferedWriter fileOut(*fileFile);
+  ListWriters w{folderOut, fileOut, a.line};
   std::string pattern;
-  std::string& line = a.line;
-  int64_t total = 0;
   uint32_t begin = 0;
   for (size_t f = 0; f < a.folderEnds.size(); ++f) {
     std::string_view folder(a.folderPaths.data() + begin, a.folderEnds[f] - begin);
     begin = a.folderEnds[f];
     PumpMessages(ctx.ui);
-    int32_t found = FolderFiles(ctx, a, a.folderSlots[f], folder, pattern, omissions);
+    int32_t slot = a.folderSlots[f];
+    int32_t found = 0;
+    bool readable = !std::binary_search(a.unreadableSlots.begin(), a.unreadableSlots.end(), slot) &&
+                    FolderFiles(ctx, a, slot, folder, pattern, omissions, &found);
+    if (!readable) {
+      if (unreadable.count++ == 0) unreadable.first.assign(folder);
+      WriteStandIn(ctx, standIns, w, folder);
+      continue;
+    }
+    WriteStandInsBefore(ctx, standIns, w, folder);
     for (int32_t i = 0; i < found; ++i) index[i] = i;
     // Ties under case folding go by bytes so that the first in byte order is the one kept.
     std::sort(index, index + found, [records](int32_t x, int32_t y) {
@@ -190,58 +330,79 @@ void WriteFileList(Context& ctx, ScanArrays& a, ListOmissions& omissions, const 
       }
       index[kept++] = index[i];
     }
-    line.clear();
-    AppendFolderHeader(line, kept, folder);
-    out.WriteLine(line);
-    total += kept;
-    SetStatusCounter(ctx.ui, int32_t(std::min<int64_t>(total, INT32_MAX)));
+    WriteHeader(ctx, w, folder, kept);
     for (int32_t i = 0; i < kept; ++i) {
       const DirEntry& e = records[index[i]];
-      line.clear();
-      AppendFileLine(line, e.size, e.lastWrite, e.Name());
-      out.WriteLine(line);
+      w.line.clear();
+      AppendFileLine(w.line, e.size, e.lastWrite, e.Name());
+      fileOut.WriteLine(w.line);
     }
   }
-  FinishListFile(ctx, out, *file, path);
+  WriteStandInsBefore(ctx, standIns, w, "");
+  standIns.old.Close();
+  FinishListFile(ctx, folderOut, *folderFile, folderListPath);
+  FinishListFile(ctx, fileOut, *fileFile, fileListPath);
 }
 
-void RotateGenerations(Context& ctx, const std::string& programFolder, char drive) {
-  std::string current = JoinPath(programFolder, ListFileName("FILELIST.", drive));
-  FileSystem& fs = *ctx.files;
-  fs.Remove(current + "-3");
-  fs.Rename(current + "-2", current + "-3");
-  fs.Rename(current + "-1", current + "-2");
-  fs.Rename(current, current + "-1");
-  fs.Rename(JoinPath(programFolder, ListFileName("TEMPLIST.", drive)), current);
-}
-
-void ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions,
+// Scans one drive into "DIRLIST." + X and "TEMPLIST." + X; false when its root cannot be read.
+bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissions& unreadable,
                const std::string& programFolder, char drive) {
   std::string letter(1, drive);
   SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
-  int32_t folderCount = 0;
   FileCache& cache = a.cache;
   cache.files.clear();
   cache.names.clear();
   cache.folders.clear();
   cache.full = false;
-  ListFolderTree(ctx, drive, a.capacity, a.records.get(), &folderCount, &omissions, &cache);
+  TreeResult tree = ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache);
+  std::sort(tree.unreadable.begin(), tree.unreadable.end());
+  if (!tree.unreadable.empty() && tree.unreadable[0] == 0) return false;
+  a.unreadableSlots = std::move(tree.unreadable);
 
   SetStatus(ctx.ui, 'm', "Sorting folder list for drive " + letter);
-  WriteFolderList(ctx, a, folderCount, JoinPath(programFolder, ListFileName("DIRLIST.", drive)));
+  SortFolders(a, tree.count);
+
+  // The old list is the generation that becomes set n once this scan is rotated in.
+  StandIns standIns;
+  standIns.path = JoinPath(programFolder, GenerationName(drive, ChosenDatabaseSet(ctx) - 1));
+  for (int32_t slot : a.unreadableSlots) standIns.roots.emplace_back(a.records[slot].Name());
 
   SetStatus(ctx.ui, 'm', "Finding file list for drive " + letter);
-  WriteFileList(ctx, a, omissions, JoinPath(programFolder, ListFileName("TEMPLIST.", drive)));
+  WriteLists(ctx, a, standIns, omissions, unreadable,
+             JoinPath(programFolder, ListFileName(kFolderListName, drive)),
+             JoinPath(programFolder, ListFileName(kNewFileListName, drive)));
+  return true;
+}
 
-  SetStatus(ctx.ui, 'm', "Backing up file lists for drive " + letter);
-  RotateGenerations(ctx, programFolder, drive);
+// The newest list of a drive that was skipped, copied as its new list, so that it rotates with
+// the others and its changes are found at the next Send. False when it has no list.
+bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive) {
+  std::string from = JoinPath(programFolder, GenerationName(drive, 0));
+  std::string to = JoinPath(programFolder, ListFileName(kNewFileListName, drive));
+  std::unique_ptr<File> in;
+  IoStatus st = ctx.files->Open(from, OpenMode::Read, &in);
+  if (st == kIoNotFound) return false;
+  if (st != kIoOk) FatalFileError(ctx.ui, 'R', st, from);
+  std::unique_ptr<File> out = CreateListFile(ctx, to);
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    size_t got = 0;
+    if ((st = in->Read(block.data(), block.size(), &got)) != kIoOk)
+      FatalFileError(ctx.ui, 'R', st, from);
+    if (got == 0) break;
+    if ((st = out->Write(block.data(), got)) != kIoOk) FatalFileError(ctx.ui, 'W', st, to);
+  }
+  in->Close();
+  if ((st = out->Flush()) != kIoOk || (st = out->Close()) != kIoOk)
+    FatalFileError(ctx.ui, 'W', st, to);
+  return true;
 }
 
 }  // namespace
 
 std::string SourceDriveLetters(std::string_view sourceDrives) {
   std::string letters;
-  for (size_t i = 0; i < sourceDrives.size() && i < 24; ++i) {
+  for (size_t i = 0; i < sourceDrives.size() && i < kMaxSourceDrives; ++i) {
     char drive = UpperAZ(sourceDrives[i]);
     if (drive == ' ' || drive == '\0') break;
     if (letters.find(drive) == std::string::npos) letters += drive;
@@ -252,29 +413,48 @@ std::string SourceDriveLetters(std::string_view sourceDrives) {
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap) {
   ScanInProgressFlag flag(ctx);
+  // What a scan killed earlier left behind is finished or cleared first, so that this scan
+  // starts from generations and stamps that are in step.
+  FinishDatabaseRotation(ctx, programFolder);
   ScanResult result;
+  std::string drives = SourceDriveLetters(sourceDrives);
   ScanArrays arrays;
   arrays.capacity = ComputeListCapacity(ctx, byteCap);
+  if (arrays.capacity <= 0) {
+    // Nothing can be listed, and an empty list would delete every file elsewhere.
+    result.skippedDrives = drives;
+    if (!drives.empty()) ReportNoMemory(ctx, drives);
+    return result;
+  }
   arrays.cache.filter = FileFilter();
   arrays.cache.capacity = arrays.capacity;
   arrays.cache.byteBudget = size_t(std::max<int64_t>(byteCap, 0));
   AllocateArrays(ctx, arrays);
 
-  ListOmissions omissions;
-  bool anyScanned = false;
-  for (char drive : SourceDriveLetters(sourceDrives)) {
+  ListOmissions omissions, unreadable;
+  std::string scanned;
+  for (char drive : drives) {
     // A drive that cannot be read must not be listed as empty: every other computer would then
-    // delete its files. Its lists stay as they were for the next Send that can read it.
-    if (arrays.capacity <= 0 || !DriveCanBeListed(ctx, drive)) {
+    // delete its files. It keeps its lists for the next Send that can read it.
+    if (!DriveCanBeListed(ctx, drive) ||
+        !ScanDrive(ctx, arrays, omissions, unreadable, programFolder, drive)) {
       result.skippedDrives += drive;
       ReportDriveNotReady(ctx, drive);
       continue;
     }
-    ScanDrive(ctx, arrays, omissions, programFolder, drive);
-    anyScanned = true;
+    scanned += drive;
   }
   if (omissions.count > 0) ReportOmissions(ctx, omissions);
-  if (anyScanned) StampDatabaseSets(ctx, programFolder);
+  if (unreadable.count > 0) ReportUnreadableFolders(ctx, unreadable);
+  if (scanned.empty()) return result;  // nothing moves: the sets stay as they are
+  // A skipped drive rotates with the others, its newest list standing in for its scan, so that
+  // every set n is the scan its stamp names.
+  std::string rotated;
+  for (char drive : drives) {
+    if (scanned.find(drive) != std::string::npos || CopyPreviousList(ctx, programFolder, drive))
+      rotated += drive;
+  }
+  RotateDatabaseSets(ctx, programFolder, rotated);
   return result;
 }
 

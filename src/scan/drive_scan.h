@@ -15,6 +15,8 @@ struct ScanResult {
   std::string skippedDrives;
 };
 
+constexpr size_t kMaxSourceDrives = 24;  // the letters the settings field holds
+
 // The drives of a Source Drives field, upper-cased: at most 24, ending at the first blank or NUL,
 // each once (a drive scanned twice in one Send would shift its generations twice, and its changes
 // since the last Send would never be compared).

@@ -34,7 +34,7 @@ int32_t ComputeListCapacity(Context& ctx, int64_t byteCap) {
   int64_t halfPageFile = m.availablePageFile / 2;
   int64_t budget = std::min(halfPhysical + halfPageFile, halfVirtual);
   if (budget > byteCap) budget = byteCap;
-  int64_t capacity = budget / 277;
+  int64_t capacity = budget / kListEntryBytes;
   return capacity > 0 ? int32_t(capacity) : 0;
 }
 
@@ -108,18 +108,22 @@ void StoreName(DirEntry& e, std::string_view name) {
   e.nameLength = uint16_t(n);
 }
 
-// Whether `filter` accepts the entry; reads its attributes into `info` only when it must.
-bool AcceptEntry(DirectoryReader& reader, const RawEntry& raw, const EntryFilter& filter,
-                 EntryInfo* info) {
-  if (RejectedBeforeStat(filter, raw.kind, raw.name)) return false;
-  if (!filter.foldersOnly || filter.device != 0 || raw.kind == EntryKind::Unknown) {
-    if (reader.Stat(raw, info) != kIoOk) return false;  // gone since the folder was read
+// Whether the listing accepts the entry under `filter`; reads its attributes into `info` only
+// when it must. kIoOk with *accepted set, or why the entry could not be looked at (an entry gone
+// since the folder was read is kIoNotFound).
+IoStatus AcceptEntry(DirectoryReader& reader, const RawEntry& raw, const EntryFilter& filter,
+                     uint64_t device, EntryInfo* info, bool* accepted) {
+  *accepted = false;
+  if (RejectedBeforeStat(filter, raw.kind, raw.name)) return kIoOk;
+  if (!filter.foldersOnly || device != 0 || raw.kind == EntryKind::Unknown) {
+    if (IoStatus st = reader.Stat(raw, info)) return st;
   } else {
     info->size = 0;
     info->attributes = AttributesFromKind(raw.kind, raw.name);
   }
-  if (!Accepts(filter, info->attributes, raw.name)) return false;
-  return filter.device == 0 || !(info->attributes & kAttrFolder) || info->device == filter.device;
+  if (!Accepts(filter, info->attributes, raw.name)) return kIoOk;
+  *accepted = device == 0 || !(info->attributes & kAttrFolder) || info->device == device;
+  return kIoOk;
 }
 
 void KeepFile(FileCache& cache, std::string_view folder, std::string_view name,
@@ -141,41 +145,48 @@ void KeepFile(FileCache& cache, std::string_view folder, std::string_view name,
 }
 
 // The one-entry form of a listing: the pattern names one file or folder.
-void ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries, int32_t* count,
-                  const EntryFilter& filter) {
+ListResult ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries,
+                        const ListOptions& options) {
+  ListResult result;
   std::string host;
   EntryInfo info;
-  if (ctx.files->Resolve(path, &host) != kIoOk || ctx.files->Stat(host, &info) != kIoOk) return;
+  if (ctx.files->Resolve(path, &host) != kIoOk || ctx.files->Stat(host, &info) != kIoOk)
+    return result;
   PumpMessages(ctx.ui);
   std::string_view name = host;
   name = name.substr(name.rfind('/') + 1);
-  if (!Accepts(filter, info.attributes, name)) return;
-  if (filter.device != 0 && (info.attributes & kAttrFolder) && info.device != filter.device) return;
+  if (!Accepts(options.filter, info.attributes, name)) return result;
+  if (options.device != 0 && (info.attributes & kAttrFolder) && info.device != options.device)
+    return result;
   DirEntry& e = entries[0];
   e.size = info.size;
   e.lastWrite = info.lastWriteLocal;
   e.attributes = info.attributes;
   StoreName(e, name);
-  *count = 1;
+  result.count = 1;
+  return result;
 }
 
 }  // namespace
 
-void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32_t capacity,
-                int32_t* count, const EntryFilter& filter, ListOmissions* omissions,
-                FileCache* files) {
-  *count = 0;
-  if (capacity <= 0) return;
+ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
+                      const ListOptions& options) {
+  ListResult result;
+  const int32_t capacity = options.capacity;
+  FileCache* files = options.files;
+  if (capacity <= 0) return result;
   size_t slash = pattern.rfind('\\');
   std::string folder(slash == std::string_view::npos ? std::string_view()
                                                      : pattern.substr(0, slash));
   std::string_view wildcard = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
-  if (!HasWildcard(wildcard)) {
-    ListOneEntry(ctx, std::string(pattern), entries, count, filter);
-    return;
-  }
+  if (!HasWildcard(wildcard)) return ListOneEntry(ctx, std::string(pattern), entries, options);
   std::unique_ptr<DirectoryReader> reader;
-  if (ctx.files->OpenDirectory(folder, &reader) != kIoOk) return;
+  if (IoStatus st = ctx.files->OpenDirectory(folder, &reader)) {
+    // A folder that is not there is empty; one that is there but cannot be opened is not.
+    result.readable = st == kIoNotFound;
+    if (files != nullptr && !result.readable) files->cut = true;
+    return result;
+  }
   bool everything = MatchesEverything(wildcard);
   RawEntry raw;
   EntryInfo info;
@@ -183,26 +194,39 @@ void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32
     PumpMessages(ctx.ui);
     std::string_view name = raw.name;
     if (!everything && !MatchWildcard(wildcard, name)) continue;
-    if (!AcceptEntry(*reader, raw, filter, &info)) {
-      if (files != nullptr && AcceptEntry(*reader, raw, files->filter, &info))
-        KeepFile(*files, folder, name, info);
+    bool accepted = false, kept = false;
+    IoStatus st = AcceptEntry(*reader, raw, options.filter, options.device, &info, &accepted);
+    if (st == kIoOk && !accepted && files != nullptr)
+      st = AcceptEntry(*reader, raw, files->filter, 0, &info, &kept);
+    if (st == kIoNotFound) continue;  // gone since the folder was read
+    if (st != kIoOk) {
+      // No search permission, or an I/O error: what the folder holds is not known.
+      result.readable = false;
+      break;
+    }
+    if (!accepted) {
+      if (kept) KeepFile(*files, folder, name, info);
       continue;
     }
-    if (omissions != nullptr && (!NameFitsLists(name) || info.size > kMaxListedSize)) {
-      omissions->Note(folder, name);
+    if (options.omissions != nullptr && (!NameFitsLists(name) || info.size > kMaxListedSize)) {
+      options.omissions->Note(folder, name);
       continue;
     }
-    DirEntry& e = entries[*count];
+    DirEntry& e = entries[result.count];
     e.size = info.size;
     e.lastWrite = info.lastWriteLocal;
     e.attributes = info.attributes;
     StoreName(e, name);
-    if (++*count >= capacity) {
-      if (capacity > 1 && filter.includePlain) ReportFileLimit(ctx, capacity, TrimRight(pattern));
+    if (++result.count >= capacity) {
+      if (capacity > kExistenceProbe && options.filter.includePlain)
+        ReportFileLimit(ctx, capacity, TrimRight(pattern));
       if (files != nullptr) files->cut = true;
-      return;
+      return result;
     }
   }
+  if (result.readable && reader->Failure() != kIoOk) result.readable = false;
+  if (files != nullptr && !result.readable) files->cut = true;
+  return result;
 }
 
 namespace {
@@ -280,23 +304,28 @@ void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::st
 
 }  // namespace
 
-void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders, int32_t* count,
-                    ListOmissions* omissions, FileCache* files) {
-  *count = 0;
-  if (capacity <= 0) return;
+TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
+                          ListOmissions* omissions, FileCache* files) {
+  TreeResult result;
+  if (capacity <= 0) return result;
   char root[3] = {UpperAZ(drive), ':', '\0'};
   DirEntry& rootEntry = folders[0];
   rootEntry.size = 0;
   rootEntry.lastWrite = LocalTime{};
   rootEntry.attributes = kAttrFolder;
   StoreName(rootEntry, root);
-  *count = 1;
+  result.count = 1;
 
-  EntryFilter filter;
-  filter.foldersOnly = true;
-  EntryInfo rootInfo;
-  if (ctx.files->Stat(std::string(root) + "\\", &rootInfo) == kIoOk)
-    filter.device = rootInfo.device;
+  ListOptions options;
+  options.filter.foldersOnly = true;
+  options.omissions = omissions;
+  options.files = files;
+  // The filesystem of what the root resolves to: a root bound to a link to another disk is
+  // walked on that disk. A root that does not resolve cannot be read.
+  if (DriveRootDevice(ctx.files->Drives(), ctx.files->Env(), drive, &options.device) != kIoOk) {
+    result.unreadable.push_back(0);
+    return result;
+  }
 
   std::vector<int32_t> order;
   std::string pattern, scratch, parent;
@@ -305,34 +334,42 @@ void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folder
   while (levelBegin < levelEnd) {
     for (int32_t i = levelBegin; i < levelEnd; ++i) {
       PumpMessages(ctx.ui);
-      int32_t room = capacity - *count;
+      int32_t room = capacity - result.count;
       if (room <= 0) {
         ReportFolderLimit(ctx, capacity);
-        return;
+        return result;
       }
       parent.assign(folders[i].Name());
       pattern.assign(parent);
-      pattern += "\\*.*";
-      int32_t found = 0;
+      pattern += kAllEntries;
       if (files != nullptr) BeginCachedFolder(*files, i);
-      ListFolder(ctx, pattern, folders + *count, room, &found, filter, omissions, files);
+      options.capacity = room;
+      ListResult listed = ListFolder(ctx, pattern, folders + result.count, options);
       if (files != nullptr) EndCachedFolder(ctx, *files, i, pattern, omissions);
+      if (!listed.readable) {
+        // What was read of it is dropped with the rest: the caller stands in for all of it.
+        result.unreadable.push_back(i);
+        continue;
+      }
       // Filled to the capacity: the list is full even when some of what was read is left out.
-      bool full = found == room;
-      found = AdmitSubfolders(folders, *count, found, parent, order, omissions, scratch);
-      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++*count);
+      bool full = listed.count == room;
+      int32_t found =
+          AdmitSubfolders(folders, result.count, listed.count, parent, order, omissions, scratch);
+      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++result.count);
       if (full) {
         ReportFolderLimit(ctx, capacity);
-        return;
+        return result;
       }
     }
     levelBegin = levelEnd;
-    levelEnd = *count;
+    levelEnd = result.count;
   }
+  return result;
 }
 
 namespace {
 constexpr char kMaxAllowed[] = "There are more than the maximum allowed";
+constexpr int kMaxAllowedWidth = 7;  // the figure is right-aligned in 7 columns
 constexpr char kVirtualMemoryHelp[] =
     "close other programs to free memory, or delete unneeded files from disk to allow more "
     "virtual memory. See Windows Help to configure Virtual Memory";
@@ -345,7 +382,7 @@ void ShowLimit(Context& ctx, const std::string& text) {
 void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
-    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) + " files in folder " +
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) + " files in folder " +
            std::string(TrimRight(pattern)) +
            " . Some files were ignored. To avoid this error in the future, delete unneeded files "
            "from the folder.";
@@ -360,7 +397,7 @@ void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
 void ReportFolderLimit(Context& ctx, int32_t capacity) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
-    text = kMaxAllowed + RightAligned(kMaxListCapacity, 7) +
+    text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) +
            " folders on the disk. Some folders were ignored. To avoid this error in the future, "
            "delete unneeded folders from the disk.";
   } else {

@@ -15,7 +15,7 @@ namespace px {
 struct Context;
 
 constexpr int64_t kListCapBytes = 50331648;   // 48 MiB
-constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / 277
+constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / kListEntryBytes
 constexpr size_t kMaxPathField = 255;
 
 // One directory entry. In a folder list the name is the folder's full drive-letter path.
@@ -30,6 +30,7 @@ struct DirEntry {
   std::string_view Name() const { return {name, nameLength}; }
 };
 
+// Which entries a listing accepts, by their attribute bits.
 struct EntryFilter {
   bool includePlain = false;  // also enables the file-limit report
   bool includeArchive = false;
@@ -38,7 +39,6 @@ struct EntryFilter {
   bool includeSystem = false;
   bool foldersOnly = false;
   bool includeVolumeLabel = false;
-  uint64_t device = 0;  // when not 0, folders on another filesystem are left out
 };
 
 // Names the list formats cannot carry, left out of a scan: how many, and the first one's path.
@@ -75,7 +75,7 @@ struct FileCache {
   // While one folder is listed:
   int32_t folderCount = 0;
   bool limitHit = false;
-  bool cut = false;         // the listing stopped before the end of the folder
+  bool cut = false;         // the listing stopped before the end of the folder, or failed
   ListOmissions omissions;  // of this folder's files, kept only if the folder is complete
   std::string_view Name(const File& f) const { return {names.data() + f.nameOffset, f.nameLength}; }
 };
@@ -84,27 +84,62 @@ struct FileCache {
 // control character, no trailing blank.
 bool NameFitsLists(std::string_view name);
 
+// Bytes one entry costs in the arrays of a scan: the record and its sort index.
+constexpr int64_t kListEntryBytes = 277;
+
 // Entries the arrays of one scan may hold: min(half available physical + half available page
-// file, half available virtual), capped at byteCap, divided by 277.
+// file, half available virtual), capped at byteCap, divided by kListEntryBytes.
 int32_t ComputeListCapacity(Context& ctx, int64_t byteCap);
 
-// Lists the entries matching `pattern` (a folder path + "\*.*", or the path of one entry; the
-// last part may hold * and ?) into entries[0..*count), at most `capacity`, in the order the
-// directory gives them. A folder that cannot be read gives 0 entries and no message. Entries
-// whose names do not fit the lists are left out and noted in `omissions` when it is given.
-// With `files`, files that its filter accepts are also kept there (for ListFolderTree).
-void ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries, int32_t capacity,
-                int32_t* count, const EntryFilter& filter, ListOmissions* omissions = nullptr,
-                FileCache* files = nullptr);
+// What ListFolder is asked for.
+struct ListOptions {
+  EntryFilter filter;
+  int32_t capacity = 0;  // entries stored at most; kExistenceProbe tests one path
+  uint64_t device = 0;   // when not 0, folders on another filesystem are left out
+  // When given, names the lists cannot carry are left out and noted here.
+  ListOmissions* omissions = nullptr;
+  // When given, files that its filter accepts are also kept there (for ListFolderTree).
+  FileCache* files = nullptr;
+};
 
-// The folder list of `drive`: the root ("C:") first, then breadth-first, every path in full.
-// Folders whose names begin with "." are left out with everything below them, as are folders on
-// another filesystem, folders whose path would not fit its 255-byte field, and of folder names
-// equal under case folding all but the first in byte order (noted in `omissions`).
-// With `files`, the files of every folder read are kept there as well, and a folder with more
-// files than files->capacity is reported with ReportFileLimit.
-void ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders, int32_t* count,
-                    ListOmissions* omissions = nullptr, FileCache* files = nullptr);
+// A capacity of 1 serves callers that only ask whether one path exists; it never reports the
+// file limit.
+constexpr int32_t kExistenceProbe = 1;
+
+// The suffix that makes a folder path the pattern of all its entries.
+constexpr std::string_view kAllEntries = "\\*.*";
+
+struct ListResult {
+  int32_t count = 0;  // entries stored, from the first slot on
+  // False when the folder exists but could not be read whole (no read or search permission, an
+  // I/O error): the entries stored are then not all there are. A missing folder is readable and
+  // empty.
+  bool readable = true;
+};
+
+// Lists the entries matching `pattern` (a folder path + kAllEntries, or the path of one entry;
+// the last part may hold * and ?) into entries[0..count), at most options.capacity, in the order
+// the directory gives them. Shows the file limit when the array fills (capacity > 1, plain
+// files included).
+ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
+                      const ListOptions& options);
+
+struct TreeResult {
+  int32_t count = 0;  // folders in the list, the root included
+  // Slots of folders that could not be read: what lies in them is unknown (nothing of it is in
+  // the list). Slot 0 is the root: the drive could not be read.
+  std::vector<int32_t> unreadable;
+};
+
+// The folder list of `drive` into folders[0..count): the root ("C:") first, then breadth-first,
+// every path in full, at most `capacity`. The walk stays on the filesystem the root resolves to
+// and never follows links. Folders whose names begin with "." are left out with everything
+// below them, as are folders on another filesystem, folders whose path would not fit its
+// 255-byte field, and of folder names equal under case folding all but the first in byte order
+// (noted in `omissions` when given). With `files`, the files of every folder read are kept there
+// as well, and a folder with more files than files->capacity is reported with ReportFileLimit.
+TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
+                          ListOmissions* omissions = nullptr, FileCache* files = nullptr);
 
 void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern);
 void ReportFolderLimit(Context& ctx, int32_t capacity);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cli/cli_run.h"
@@ -39,6 +40,9 @@ TEST_F(DrivesCommand, RefusesBadArgumentsAndLeavesTheMapAlone) {
       {"set", "E", "F", "relative"},
       {"set", "E", "F", ""},
       {"set", "E", "F", "/two\nlines"},
+      {"set", "E", "F", "/carriage\rreturn"},
+      {"set", "E", "F", "/ends/in/cr\r"},
+      {"set", "E", "F", "/tab\there"},
       {"set", "E", "F", "/blank/at/end "},
       {"unset", "?"},
       {"set", "E", "F"},
@@ -53,6 +57,23 @@ TEST_F(DrivesCommand, RefusesBadArgumentsAndLeavesTheMapAlone) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_EQ(before, ReadTestFile(MapFile()));
+}
+
+TEST_F(DrivesCommand, AnUnreadableMapStopsTheCommandAndIsNeverReplaced) {
+  // A folder in the file's place cannot be read even by root.
+  std::filesystem::remove(MapFile());
+  std::filesystem::create_directory(MapFile());
+  WriteTestFile(MapFile() + "/inside", "kept");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"drives"}, {"drives", "set", "E", "F", "/e"}, {"scan"}}) {
+    SCOPED_TRACE(args.back());
+    CliResult r = Run(args);
+    EXPECT_NE(0, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find(MapFile())) << r.err;
+    EXPECT_EQ("", r.out);  // nothing was listed as drive C = "/"
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(MapFile()));
+  EXPECT_EQ("kept", ReadTestFile(MapFile() + "/inside"));
 }
 
 }  // namespace

@@ -52,5 +52,32 @@ TEST_F(ScanCommand, DriveThatCannotBeReadIsSkippedWithExitStatusOne) {
   EXPECT_FALSE(TestFileExists(Program("FILELIST.C")));
 }
 
+TEST_F(ScanCommand, DatabaseShowsControlBytesOfADamagedStampFileEscaped) {
+  WriteTestFile(Program("PX_DATABASE.dat"),
+                std::string("\x1b]0;owned\x07\x1b[2J12:00\r\n") + std::string(19, ' ') + "\r\n");
+  CliResult r = Run({"database"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("1 \\x1B]0;owned\\x07\\x1B[2J12:00\n2 (none)\n3 (none)\n", r.out);
+}
+
+TEST_F(ScanCommand, TheNextStartFinishesAKilledScanAndRemovesItsTemporaryFiles) {
+  ASSERT_EQ(0, Run({"scan"}).exitCode);
+  const std::string list = ReadTestFile(Program("FILELIST.C"));
+  // A scan killed after its journal, before its renames; and a dead writer's temporary file.
+  WriteTestFile(Program("TEMPLIST.C"), ":      0 C:\r\n");
+  std::string stamps = "12/16/2026  9:05 AM\r\n" + ReadTestFile(Program("PX_DATABASE.dat"));
+  stamps.resize(3 * 21);
+  WriteTestFile(Program("PX_ROTATION.dat"), stamps + "C 100\r\nend\r\n");
+  WriteTestFile(Program(".px999999999_0.tmp"), "half");  // no process has such a number
+
+  CliResult r = Run({"database"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(0u, r.out.find("1 12/16/2026  9:05 AM\n2 ")) << r.out;
+  EXPECT_EQ(":      0 C:\r\n", ReadTestFile(Program("FILELIST.C")));
+  EXPECT_EQ(list, ReadTestFile(Program("FILELIST.C-1")));
+  for (const char* gone : {"TEMPLIST.C", "PX_ROTATION.dat", ".px999999999_0.tmp"})
+    EXPECT_FALSE(TestFileExists(Program(gone))) << gone;
+}
+
 }  // namespace
 }  // namespace px

@@ -125,6 +125,16 @@ TEST_F(SettingsCommand, RefusesBadValuesWithoutSaving) {
   }
 }
 
+TEST_F(SettingsCommand, AStoredFontDivisorOutOfRangeShowsTheOneUsed) {
+  ASSERT_EQ(0, Run({"settings", "set", "computerId", "3"}).exitCode);
+  std::string file = ReadTestFile(SetupFile());
+  file.replace(0, 4, std::string("\x63\0\0\0", 4));  // 99
+  WriteTestFile(SetupFile(), file);
+  CliResult r = Run({"settings"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(0u, r.out.find("fontDivisor=33 (stored: 99, out of range)\ncomputerId=3\n")) << r.out;
+}
+
 TEST_F(SettingsCommand, DamagedSetupFileIsReportedAndCancelGivesTheDefaults) {
   WriteTestFile(SetupFile(), std::string(100, 'x'));
   CliResult r = Run({"settings"}, "cancel\n");

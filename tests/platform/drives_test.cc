@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "support/unprivileged.h"
 #include "temp_tree.h"
 
 namespace px {
@@ -137,7 +140,8 @@ TEST(DrivesTest, ParseSkipsLinesThatDoNotParse) {
 
 TEST(DrivesTest, LoadCreatesTheFileOnceAndKeepsItsLetters) {
   TempTree tree;
-  DriveMap first = LoadDriveMap(tree.env);
+  DriveMap first;
+  ASSERT_EQ(kIoOk, LoadDriveMap(tree.env, &first));
   ASSERT_TRUE(tree.Exists("home/.config/paxtrel/drives"));
   EXPECT_EQ(first['C'].root, "/");
   EXPECT_EQ(first['A'].root, "removable");
@@ -145,9 +149,40 @@ TEST(DrivesTest, LoadCreatesTheFileOnceAndKeepsItsLetters) {
 
   // The user's edit holds from then on; nothing is rebuilt from the mounts.
   tree.Write("home/.config/paxtrel/drives", "Q F /srv/q\n");
-  DriveMap edited = LoadDriveMap(tree.env);
+  DriveMap edited;
+  ASSERT_EQ(kIoOk, LoadDriveMap(tree.env, &edited));
   EXPECT_EQ(edited['Q'].root, "/srv/q");
   EXPECT_EQ(edited['C'].type, ' ');
+  EXPECT_EQ(tree.Read("home/.config/paxtrel/drives"), "Q F /srv/q\n");
+}
+
+TEST(DrivesTest, AMapFileThatCannotBeReadIsNeverMadeAfresh) {
+  TempTree tree;
+  // A folder in the file's place: reading it fails even for root.
+  std::filesystem::create_directories(tree.Path("home/.config/paxtrel/drives"));
+  tree.Write("home/.config/paxtrel/drives/inside", "kept");
+  DriveMap map;
+  map['Z'] = Drive{'F', "/z"};
+  EXPECT_NE(kIoOk, LoadDriveMap(tree.env, &map));
+  for (char letter = 'A'; letter <= 'Z'; ++letter) EXPECT_EQ(map[letter].type, ' ') << letter;
+  EXPECT_TRUE(std::filesystem::is_directory(tree.Path("home/.config/paxtrel/drives")));
+  EXPECT_EQ(tree.Read("home/.config/paxtrel/drives/inside"), "kept");
+}
+
+TEST(DrivesTest, AMapFileWithoutReadPermissionIsReportedAndKept) {
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root to drop to an unprivileged user";
+  TempTree tree;
+  tree.Write("home/.config/paxtrel/drives", "Q F /srv/q\n");
+  const std::string file = tree.Path("home/.config/paxtrel/drives");
+  chmod(file.c_str(), 0);
+  OpenTreeToEveryone(tree.Path(""), tree.Path("home/.config/paxtrel"));
+  int status = RunUnprivileged([&] {
+    DriveMap map;
+    IoStatus st = LoadDriveMap(tree.env, &map);
+    return st == kIoAccessDenied && map['C'].type == ' ' ? 0 : 1;
+  });
+  EXPECT_EQ(0, status);
+  chmod(file.c_str(), 0644);
   EXPECT_EQ(tree.Read("home/.config/paxtrel/drives"), "Q F /srv/q\n");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/drives.h"
@@ -83,6 +84,35 @@ TEST(HostFilesTest, FullDiskLeavesTheOldFile) {
   EXPECT_EQ(tree.Read("disk/registry"), "old");
   EXPECT_EQ(EntriesIn(disk), 2);
   umount(disk.c_str());
+}
+
+}  // namespace
+}  // namespace px
+
+namespace px {
+namespace {
+
+TEST(HostFilesTest, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
+  TempTree tree;
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string deadTemp = ".px" + std::to_string(dead) + "_3.tmp";
+  const std::string kept[] = {
+      ".px" + std::to_string(getpid()) + "_1.tmp",  // this very process
+      ".px1_2.tmp",                                 // a process that runs
+      "other.tmp",
+      ".pxabc_1.tmp",
+      ".px_1.tmp",
+      ".px" + std::to_string(dead) + "_x.tmp",
+      "setup.dat",
+  };
+  tree.Write(deadTemp, "half");
+  for (const std::string& name : kept) tree.Write(name, "x");
+  EXPECT_EQ(1, RemoveStaleTemporaryFiles(tree.Path("")));
+  EXPECT_FALSE(tree.Exists(deadTemp));
+  for (const std::string& name : kept) EXPECT_TRUE(tree.Exists(name)) << name;
+  EXPECT_EQ(0, RemoveStaleTemporaryFiles(tree.Path("missing")));
 }
 
 }  // namespace

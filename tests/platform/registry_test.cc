@@ -100,7 +100,7 @@ TEST(RegistryTest, KeysAndValuesAreCreatedAndDeleted) {
   EXPECT_EQ(data, "z");
 }
 
-TEST(RegistryTest, DamagedFileLosesOnlyItsDamagedLines) {
+TEST(RegistryTest, DamagedLinesAreNotReadAndKeptAsTheyStand) {
   TempTree tree;
   tree.Write("home/.config/paxtrel/registry",
              "orphan=before any key\n"
@@ -122,10 +122,20 @@ TEST(RegistryTest, DamagedFileLosesOnlyItsDamagedLines) {
   EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "lost", &data), kIoNotFound);
   EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("", "", &data), kIoOk);
   EXPECT_EQ(data, "empty name");
-  // A write keeps what could be read.
-  ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString("Software\\Good", "New", "n"), kIoOk);
+  // A write keeps what could be read, and what could not as it stands, once.
+  for (const char* name : {"New", "Newer"}) {
+    ASSERT_EQ(MakeFileRegistry(tree.env)->WriteString("Software\\Good", name, "n"), kIoOk);
+  }
   ASSERT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "Path", &data), kIoOk);
   EXPECT_EQ(data, "/opt/px");
+  const std::string text = tree.Read("home/.config/paxtrel/registry");
+  for (const char* line : {"orphan=before any key\n", "no equals sign here\n",
+                           "[unterminated key\nlost=value of a damaged key\n"}) {
+    size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line << " written twice";
+  }
+  EXPECT_EQ(MakeFileRegistry(tree.env)->ReadString("Software\\Good", "lost", &data), kIoNotFound);
 }
 
 // A file cut short anywhere (the writes are atomic, so only outside damage does it): the values

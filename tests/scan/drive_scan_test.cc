@@ -1,6 +1,7 @@
 #include "scan/drive_scan.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,11 @@
 #include <string>
 
 #include "core/text.h"
+#include "scan/database_sets.h"
 #include "scan/lister.h"
 #include "support/faulty_files.h"
 #include "support/test_computer.h"
+#include "support/unprivileged.h"
 
 namespace px {
 namespace {
@@ -111,7 +114,7 @@ TEST_F(DriveScanTest, FiveScansKeepFourGenerationsNewestFirst) {
   EXPECT_EQ(lists, 4);
 }
 
-TEST_F(DriveScanTest, DriveThatCannotBeReadKeepsItsListsAndIsReported) {
+TEST_F(DriveScanTest, ASkippedDriveRotatesWithTheOthersItsNewestListCopied) {
   File("keep.txt", 5, 2020, 1, 1, 0, 0, 0);
   Scan();
   Scan();
@@ -125,16 +128,38 @@ TEST_F(DriveScanTest, DriveThatCannotBeReadKeepsItsListsAndIsReported) {
   pc.desktop.Expect(kDriveCUnreadable, Answer::Ok);
   ScanResult result = Scan("CD");
   EXPECT_EQ(result.skippedDrives, "C");
+  // Set n of every drive is the scan its stamp names: C's newest list stands in for its scan.
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), latest);
-  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-1")), older);
-  EXPECT_FALSE(TestFileExists(Program("FILELIST.C-2")));
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-1")), latest);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-2")), older);
   EXPECT_TRUE(TestFileExists(Program("FILELIST.D")));
-  EXPECT_NE(ReadTestFile(Program("PX_DATABASE.dat")), stamps);  // drive D was scanned
+  std::string now = ReadTestFile(Program("PX_DATABASE.dat"));
+  EXPECT_EQ(now.substr(kStampLength + 2), stamps.substr(0, 2 * (kStampLength + 2)));
+  EXPECT_FALSE(TestFileExists(Program("TEMPLIST.C")));
 
   // Nothing scanned at all: the database sets do not move either.
   stamps = ReadTestFile(Program("PX_DATABASE.dat"));
   pc.desktop.Expect(kDriveCUnreadable, Answer::Ok);
   EXPECT_EQ(Scan("C").skippedDrives, "C");
+  EXPECT_EQ(ReadTestFile(Program("PX_DATABASE.dat")), now);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-2")), older);
+}
+
+TEST_F(DriveScanTest, WithoutMemoryForTheListsTheScanSaysSoAndMovesNothing) {
+  Scan();
+  std::string list = ReadTestFile(Program("FILELIST.C"));
+  std::string stamps = ReadTestFile(Program("PX_DATABASE.dat"));
+  static MemoryStatus none;
+  pc.ctx.queryMemory = [] { return none; };
+  pc.desktop.Expect(
+      "There is not enough free memory to scan the Source Drives. No drive was scanned (C); "
+      "their changes will be found next time you Send Files. Close other programs to free "
+      "memory, then try again.",
+      Answer::Ok);
+  EXPECT_EQ(Scan().skippedDrives, "C");
+  EXPECT_EQ(pc.desktop.shown().size(), 1u);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), list);
+  EXPECT_FALSE(TestFileExists(Program("FILELIST.C-1")));
   EXPECT_EQ(ReadTestFile(Program("PX_DATABASE.dat")), stamps);
 }
 
@@ -160,6 +185,95 @@ TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
             ":      0 C:\\Sub\r\n");
   ASSERT_EQ(pc.desktop.shown().size(), 1u);
   EXPECT_NE(pc.desktop.shown()[0].box.text.find("C:\\"), std::string::npos);
+}
+
+TEST_F(DriveScanTest, TheOmittedNameIsShownSoThatAPersonCanFindIt) {
+  fs::create_directories(c + "/Reports");
+  fs::create_directories(c + "/Reports ");
+  pc.desktop.Expect("1 file or folder was left out", Answer::Ok);
+  Scan();
+  ASSERT_EQ(pc.desktop.shown().size(), 1u);
+  const std::string& text = pc.desktop.shown()[0].box.text;
+  EXPECT_EQ(text.substr(text.rfind('\r')), "\r\"C:\\Reports \"");
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\nC:\\Reports\r\n");
+}
+
+TEST_F(DriveScanTest, ADriveBoundToALinkToAnotherFilesystemIsWalkedOnThatFilesystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a filesystem needs root";
+  std::string disk = pc.Path("disk");
+  fs::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs mount";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  WriteTestFile(disk + "/top.txt", "t");
+  WriteTestFile(disk + "/Sub/inner.txt", "i");
+  fs::create_directories(disk + "/Sub/Deeper");
+  fs::create_symlink(disk, pc.Path("Data"));  // as ~/Data linking to a mounted disk
+  pc.BindDriveTo('C', 'F', pc.Path("Data"));
+  EXPECT_TRUE(Scan().skippedDrives.empty());
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\nC:\\Sub\r\nC:\\Sub\\Deeper\r\n");
+
+  // A link that leads nowhere is a drive that cannot be read, not an empty one.
+  std::string list = ReadTestFile(Program("FILELIST.C"));
+  fs::remove(pc.Path("Data"));
+  fs::create_symlink(pc.Path("gone"), pc.Path("Data"));
+  pc.desktop.Expect("Drive C cannot be read.", Answer::Ok);
+  EXPECT_EQ(Scan().skippedDrives, "C");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), list);
+}
+
+TEST_F(DriveScanTest, FoldersThatCannotBeReadKeepTheirPreviousListing) {
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "needs root to drop to an unprivileged user";
+  File("Open/a.txt", 1, 2020, 1, 1, 0, 0, 0);
+  File("Locked/b.txt", 2, 2020, 1, 1, 0, 0, 0);
+  File("Locked/Deep/c.txt", 3, 2020, 1, 1, 0, 0, 0);
+  File("Locked B/x.txt", 4, 2020, 1, 1, 0, 0, 0);  // sorts between Locked and Locked\Deep
+  File("NoSearch/d.txt", 5, 2020, 1, 1, 0, 0, 0);
+  Scan();
+  const std::string before = ReadTestFile(Program("FILELIST.C"));
+  ASSERT_EQ(before,
+            ":      0 C:\r\n"
+            ":      1 C:\\Locked\r\n"
+            "          2  1-01-20  0:00:00 b.txt\r\n"
+            ":      1 C:\\Locked B\r\n"
+            "          4  1-01-20  0:00:00 x.txt\r\n"
+            ":      1 C:\\Locked\\Deep\r\n"
+            "          3  1-01-20  0:00:00 c.txt\r\n"
+            ":      1 C:\\NoSearch\r\n"
+            "          5  1-01-20  0:00:00 d.txt\r\n"
+            ":      1 C:\\Open\r\n"
+            "          1  1-01-20  0:00:00 a.txt\r\n");
+
+  File("Open/new.txt", 6, 2020, 1, 1, 0, 0, 0);
+  chmod((c + "/Locked").c_str(), 0);       // no read, no search
+  chmod((c + "/NoSearch").c_str(), 0444);  // names readable, entries not
+  OpenTreeToEveryone(pc.tree.path(), c);
+  OpenTreeToEveryone(pc.tree.path(), pc.ctx.programFolder);
+  for (const auto& entry : fs::directory_iterator(pc.ctx.programFolder))
+    chmod(entry.path().c_str(), 0666);
+  int status = RunUnprivileged([&] {
+    pc.desktop.Expect(
+        "2 folders could not be read. What they hold is taken from the previous scan, so none of "
+        "it is sent as created or deleted; its changes will be found when it can be read again. "
+        "The first is:\r\"C:\\Locked\"",
+        Answer::Ok);
+    ScanResult result = Scan();
+    return result.skippedDrives.empty() && pc.desktop.shown().size() == 1 ? 0 : 1;
+  });
+  chmod((c + "/Locked").c_str(), 0755);
+  chmod((c + "/NoSearch").c_str(), 0755);
+  ASSERT_EQ(status, 0);
+  std::string expected = before;
+  expected.replace(expected.find(":      1 C:\\Open"), std::string::npos,
+                   ":      2 C:\\Open\r\n"
+                   "          1  1-01-20  0:00:00 a.txt\r\n"
+                   "          6  1-01-20  0:00:00 new.txt\r\n");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), expected);
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C-1")), before);
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")),
+            "C:\r\nC:\\Locked\r\nC:\\Locked B\r\nC:\\Locked\\Deep\r\nC:\\NoSearch\r\nC:\\Open\r\n");
 }
 
 TEST_F(DriveScanTest, LargeFolderComesOutInNameOrderWhateverOrderTheDiskGives) {

@@ -41,9 +41,13 @@ struct ListerTest : ::testing::Test {
 
   std::vector<std::string> List(std::string_view pattern, const EntryFilter& filter,
                                 int32_t capacity = 64, ListOmissions* omissions = nullptr) {
-    int32_t count = -1;
-    ListFolder(pc.ctx, pattern, entries.data(), capacity, &count, filter, omissions);
-    std::vector<std::string> names = Names(entries, count);
+    ListOptions options;
+    options.filter = filter;
+    options.capacity = capacity;
+    options.omissions = omissions;
+    ListResult result = ListFolder(pc.ctx, pattern, entries.data(), options);
+    EXPECT_TRUE(result.readable);
+    std::vector<std::string> names = Names(entries, result.count);
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -212,10 +216,11 @@ TEST(ComputeListCapacity, HalvesTheFreeFiguresAndCaps) {
 struct TreeTest : ListerTest {
   std::vector<DirEntry> folders = std::vector<DirEntry>(64);
   ListOmissions omissions;
+  std::vector<int32_t> unreadable;
   std::vector<std::string> Tree(int32_t capacity = 64) {
-    int32_t count = -1;
-    ListFolderTree(pc.ctx, 'c', capacity, folders.data(), &count, &omissions);
-    return Names(folders, count);
+    TreeResult result = ListFolderTree(pc.ctx, 'c', capacity, folders.data(), &omissions);
+    unreadable = result.unreadable;
+    return Names(folders, result.count);
   }
 };
 
@@ -234,9 +239,10 @@ TEST_F(TreeTest, BreadthFirstFromTheRootWithFullPaths) {
   EXPECT_EQ(omissions.count, 0);
 }
 
-TEST_F(TreeTest, MissingDriveRootGivesTheRootAlone) {
+TEST_F(TreeTest, MissingDriveRootGivesTheRootAloneAndCannotBeRead) {
   pc.BindDriveTo('C', 'F', pc.Path("nowhere"));
   EXPECT_EQ(Tree(), (std::vector<std::string>{"C:"}));
+  EXPECT_EQ(unreadable, (std::vector<int32_t>{0}));
 }
 
 TEST_F(TreeTest, ExactlyFullTreeReportsTheFolderLimit) {
