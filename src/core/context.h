@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/action_item_table.h"
 #include "core/exclusion_table.h"
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
 #include "core/user_interface.h"
+#include "core/view_mode.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -40,7 +42,11 @@ struct Context {
   // The last item typed, cut or copied in the Setup dialogs' line editor (Paste inserts it).
   std::string itemBuffer;
 
+  // What the main window shows.
+  ViewMode viewMode;
+
   // Working tables.
+  ActionItemTable actionItems;
   ExclusionTable exclusions;
   ReceivedChanges receivedChanges;
 };
