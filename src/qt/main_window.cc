@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/help_topics.h"
 #include "core/context.h"
@@ -335,7 +336,12 @@ void MainWindow::ShowHelp(int topic) {
     help_->setWindowFlag(Qt::Window);
     help_->setObjectName("helpWin");
     help_->setWindowTitle("Paxtrel Help");
-    help_->resize(640, 480);
+    // Beside the program, as high as its window, so both stay in view.
+    const QRect main = frameGeometry();
+    const QRect screen = this->screen()->availableGeometry();
+    const int width = std::min(640, std::max(320, screen.right() - main.right() - 8));
+    help_->resize(width, main.height());
+    help_->move(std::min(main.right() + 8, screen.right() - width), main.top());
   }
   const QString path = QString::fromStdString(HelpFilePath(ctx_));
   if (QFile::exists(path)) {

@@ -237,10 +237,22 @@ TEST_F(MainWindowCommands, AboutHelpExitAndDialogsToCome) {
     EXPECT_EQ(out.kind, CommandOutcome::Kind::kShowHelp);
     EXPECT_EQ(out.helpTopic, h.topic);
   }
-  for (int command : {kCommandTransferDrive, kCommandPreferences, kCommandSendSetup,
-                      kCommandReceiveSetup, kCommandDatabase}) {
-    computer.desktop.Expect("is not built yet", Answer::Ok);
-    EXPECT_EQ(Run(command).kind, CommandOutcome::Kind::kNone);
+  struct ToCome {
+    int command;
+    const char* text;
+  } toCome[] = {
+      {kCommandTransferDrive,
+       "The Transfer Drive dialog is not built yet in this version of Paxtrel."},
+      {kCommandPreferences, "The Preferences dialog is not built yet in this version of Paxtrel."},
+      {kCommandSendSetup, "The SEND Setup dialog is not built yet in this version of Paxtrel."},
+      {kCommandReceiveSetup,
+       "The RECEIVE Setup dialog is not built yet in this version of Paxtrel."},
+      {kCommandDatabase,
+       "The Select Database Set dialog is not built yet in this version of Paxtrel."},
+  };
+  for (const ToCome& c : toCome) {
+    computer.desktop.Expect(c.text, Answer::Ok);
+    EXPECT_EQ(Run(c.command).kind, CommandOutcome::Kind::kNone);
   }
   EXPECT_EQ(Run(12345).kind, CommandOutcome::Kind::kNone);  // ignored, no box
   EXPECT_EQ(computer.desktop.shown().size(), 6u);
@@ -255,7 +267,9 @@ TEST_F(MainWindowCommands, CheckForNewVersionOpensThePageOnOk) {
   EXPECT_EQ(out.kind, CommandOutcome::Kind::kOpenUrl);
   EXPECT_EQ(out.url, "https://www.example.com/up");
   EXPECT_EQ(computer.desktop.shown()[0].box.owner, Owner::DataPane);
-  computer.desktop.Expect("Click OK", Answer::Cancel);
+  computer.desktop.Expect(
+      "Click OK to check the latest version release of Paxtrel at https://www.example.com/up",
+      Answer::Cancel);
   EXPECT_EQ(Run(kCommandCheckVersion).kind, CommandOutcome::Kind::kNone);
 }
 

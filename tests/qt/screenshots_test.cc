@@ -84,11 +84,13 @@ TEST_F(Screenshots, EveryWindow) {
 
   gui.computer.ctx.actionItems = ActionItemTable();
   gui.computer.ctx.viewMode = {'s', ' '};
+  gui.window->RepaintPanes();
   SetStatus(gui.computer.ctx.ui, 'm', "Scanning drive C:");
   SetStatusCounter(gui.computer.ctx.ui, 48213);
   Shoot("3-status-counter.png");
 
   gui.computer.ctx.viewMode = {' ', ' '};
+  gui.window->RepaintPanes();
   SetStatus(gui.computer.ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
   QTimer::singleShot(300, [] {
     Shoot("4-file-error.png");
