@@ -15,8 +15,33 @@ constexpr char kPromptText[] = "After reviewing list, click arrow to send files.
 constexpr char kVersionText[] = "Paxtrel version 1.0.03";
 constexpr char kCheckVersionText[] = "Click OK to check the latest version release of Paxtrel at ";
 
-bool ListOnScreen(const Context& ctx) {
-  return ctx.viewMode.listShown == 'd' && ctx.viewMode.activity != ' ';
+bool ListOnScreen(const MainWindowState& w) {
+  return w.view.listShown == 'd' && w.view.activity != ' ';
+}
+
+void NotBuiltYet(Context& ctx, std::string_view what) {
+  ShowMessage(ctx.ui, Owner::MainWindow, "",
+              std::string(what) + " is not built yet in this version of Paxtrel.", "i", "O", 1);
+}
+
+// Changes what the window shows and repaints the panes.
+void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
+  w.view = {activity, listShown};
+  if (ctx.ui.desktop != nullptr) ctx.ui.desktop->RepaintPanes();
+}
+
+// Send and Receive run in the view that tells what runs; the engine of both comes with their
+// own modules.
+void StartSend(Context& ctx, MainWindowState& w) {
+  SetView(ctx, w, 's', ' ');
+  NotBuiltYet(ctx, "Send Files");
+  SetView(ctx, w, ' ', ' ');
+}
+
+void StartReceive(Context& ctx, MainWindowState& w) {
+  SetView(ctx, w, 'r', ' ');
+  NotBuiltYet(ctx, "Receive Files");
+  SetView(ctx, w, ' ', ' ');
 }
 
 // Forgets the label: the pointer left the pictures or clicked one.
@@ -59,7 +84,7 @@ MouseOutcome RouteIdleDataPane(HoverState& hover, MouseAction action, int x, int
   return out;
 }
 
-MouseOutcome RouteStatusPane(const Context& ctx, MainWindowState& w, MouseAction action, int x) {
+MouseOutcome RouteStatusPane(MainWindowState& w, MouseAction action, int x) {
   MouseOutcome out;
   const bool inArrow = x >= kArrowX && x <= kArrowX + w.display.arrowWidth;
   if (action == MouseAction::kMove) {
@@ -72,25 +97,20 @@ MouseOutcome RouteStatusPane(const Context& ctx, MainWindowState& w, MouseAction
   }
   if (action == MouseAction::kLeftDown && inArrow) {
     out.cursor = CursorShape::kArrow;
-    out.continueSend = ctx.viewMode.activity == 's';
+    out.continueSend = w.view.activity == 's';
   }
   return out;
 }
 
 // Why Send or Receive cannot start now: a list waits for review. Releasing it behind the user's
 // back would throw away his review, so the command is refused with a word on the status line.
-bool RefusedDuringReview(Context& ctx, int command) {
-  if (ctx.viewMode.listShown != 'd') return false;
+bool RefusedDuringReview(Context& ctx, const MainWindowState& w, int command) {
+  if (w.view.listShown != 'd') return false;
   SetStatus(ctx.ui, 'm',
             command == kCommandSendFiles
                 ? "Send Files is waiting for this list: click the arrow to send files."
                 : "Receive Files must wait: click the arrow to send this list first.");
   return true;
-}
-
-void NotBuiltYet(Context& ctx, std::string_view what) {
-  ShowMessage(ctx.ui, Owner::MainWindow, "",
-              std::string(what) + " is not built yet in this version of Paxtrel.", "i", "O", 1);
 }
 
 }  // namespace
@@ -133,19 +153,18 @@ int PictureAt(int x, int y) {
   return 0;
 }
 
-MouseOutcome RouteMouse(const Context& ctx, MainWindowState& w, Pane pane, MouseAction action,
-                        int x, int y) {
+MouseOutcome RouteMouse(MainWindowState& w, Pane pane, MouseAction action, int x, int y) {
   if (pane == Pane::kData) {
-    if (ctx.viewMode.listShown == 'd') {
+    if (w.view.listShown == 'd') {
       MouseOutcome out;
       out.listClick = action != MouseAction::kMove;
       return out;
     }
-    if (ctx.viewMode.activity == ' ') return RouteIdleDataPane(w.hover, action, x, y);
+    if (w.view.activity == ' ') return RouteIdleDataPane(w.hover, action, x, y);
     return {};
   }
-  if (pane == Pane::kStatus && ctx.viewMode.listShown == 'd') {
-    return RouteStatusPane(ctx, w, action, x);
+  if (pane == Pane::kStatus && w.view.listShown == 'd') {
+    return RouteStatusPane(w, action, x);
   }
   return {};
 }
@@ -176,7 +195,7 @@ void LayoutList(MainWindowState& w, int dataWidth, int dataHeight, Canvas& measu
 
 void PaintTitlePane(Context& ctx, MainWindowState& w, Canvas& canvas, int width) {
   if (w.display.visibleLines <= 0) return;
-  if (ListOnScreen(ctx) && ctx.actionItems.loaded) {
+  if (ListOnScreen(w) && ctx.actionItems.loaded) {
     PaintListHeader(ctx.actionItems, w.list, canvas, width, w.display.lineHeight);
     return;
   }
@@ -186,12 +205,12 @@ void PaintTitlePane(Context& ctx, MainWindowState& w, Canvas& canvas, int width)
 void PaintDataPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width, int height) {
   const Display& d = w.display;
   if (d.visibleLines <= 0) return;
-  if (ListOnScreen(ctx)) {
+  if (ListOnScreen(w)) {
     PaintListRows(ctx.actionItems, w.list, canvas, width, d.lineHeight, d.visibleLines);
     return;
   }
   canvas.FillRect({0, 0, width, std::max(height, (d.visibleLines + 1) * d.lineHeight)}, kWhite);
-  if (ctx.viewMode.activity != ' ') return;
+  if (w.view.activity != ' ') return;
   canvas.DrawPicture(Picture::kReceivePicture, kReceivePictureRect);
   canvas.DrawPicture(Picture::kSendPicture, kSendPictureRect);
   // The label shows once its timer has placed it.
@@ -206,7 +225,7 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
   if (d.visibleLines <= 0) return;
   const StatusLine& status = ctx.ui.status;
   canvas.FillRect({0, 0, width, d.lineHeight}, kGrey);
-  const bool reviewing = ctx.viewMode.listShown == 'd' && ctx.viewMode.activity == 's';
+  const bool reviewing = w.view.listShown == 'd' && w.view.activity == 's';
   const int textX = kArrowX + d.arrowWidth + d.lineHeight / 2;
   if (status.mode == 'm') {
     // A word said during the review keeps the arrow beside it, so the way on stays visible.
@@ -275,8 +294,12 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
         break;
       case kCommandSendFiles:
       case kCommandReceiveFiles:
-        if (RefusedDuringReview(ctx, command)) break;
-        NotBuiltYet(ctx, command == kCommandSendFiles ? "Send Files" : "Receive Files");
+        if (RefusedDuringReview(ctx, w, command)) break;
+        if (command == kCommandSendFiles) {
+          StartSend(ctx, w);
+        } else {
+          StartReceive(ctx, w);
+        }
         break;
       case kCommandHelpContents:
       case kCommandHelpIndex:
@@ -306,10 +329,12 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
 
 CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w) {
   CommandOutcome out;
-  if (w.commandRunning || ctx.viewMode.activity != 's' || ctx.viewMode.listShown != 'd') return out;
+  if (w.commandRunning || w.view.activity != 's' || w.view.listShown != 'd') return out;
   w.commandRunning = true;
   try {
+    SetView(ctx, w, 's', ' ');
     NotBuiltYet(ctx, "Sending the reviewed list");
+    SetView(ctx, w, ' ', ' ');
   } catch (const ProgramExit& exit) {
     out.kind = CommandOutcome::Kind::kExit;
     out.exitCode = exit.code;
@@ -368,8 +393,8 @@ const std::vector<MenuEntry>& ItemMenu() {
   return menu;
 }
 
-bool NoteListShown(const Context& ctx, MainWindowState& w) {
-  const bool shown = ctx.viewMode.listShown == 'd';
+bool NoteListShown(MainWindowState& w) {
+  const bool shown = w.view.listShown == 'd';
   const bool fresh = shown && !w.listWasShown;
   w.listWasShown = shown;
   if (fresh) {
@@ -380,8 +405,8 @@ bool NoteListShown(const Context& ctx, MainWindowState& w) {
   return fresh;
 }
 
-bool TipWanted(const Context& ctx) {
-  return ctx.viewMode.listShown == 'd' && !IsSet(ctx.settings.hideActionItemsTip);
+bool TipWanted(const Context& ctx, const MainWindowState& w) {
+  return w.view.listShown == 'd' && !IsSet(ctx.settings.hideActionItemsTip);
 }
 
 std::string ActionItemsTipText() {

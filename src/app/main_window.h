@@ -31,6 +31,13 @@ constexpr int kCommandHelpIndex = 40025;
 constexpr int kCommandCheckVersion = 40028;
 constexpr int kCommandItemHelp = 40030;
 
+// What the main window shows: the activity that runs and whether the Action Items list is on
+// screen. Whoever changes it repaints the panes.
+struct ViewMode {
+  char activity = ' ';   // ' ' idle, 's' Send Files running, 'r' Receive Files running
+  char listShown = ' ';  // ' ' nothing listed, 'd' the Action Items list is in the data pane
+};
+
 // The display values, set when the window is made and on every resize.
 struct Display {
   int lineHeight = 0;    // cell height of the main font
@@ -107,6 +114,7 @@ struct MouseOutcome {
 };
 
 struct MainWindowState {
+  ViewMode view;
   Display display;
   HoverState hover;
   ActionListView list;
@@ -117,8 +125,7 @@ struct MainWindowState {
   std::string upgradeUrl;             // the maker's upgrade page (a build setting)
 };
 
-MouseOutcome RouteMouse(const Context& ctx, MainWindowState& w, Pane pane, MouseAction action,
-                        int x, int y);
+MouseOutcome RouteMouse(MainWindowState& w, Pane pane, MouseAction action, int x, int y);
 // The hover timer fired: returns the label's rectangle to repaint (empty when nothing shows).
 Rect HoverTimerFired(MainWindowState& w);
 
@@ -180,12 +187,12 @@ CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w);
 
 // After every command: true when the list has just come on screen. A new list starts at its
 // first row, unshifted, with the anchor on row 1 (a shorter list must not open beyond its end).
-bool NoteListShown(const Context& ctx, MainWindowState& w);
+bool NoteListShown(MainWindowState& w);
 
 // The tip about the list (dialog 155) is wanted when the list has just been shown for review
 // and the user has not asked to hide it. Its text, and what its closing does: the choice of
 // "Don't show this again" is saved with the settings when it changed.
-bool TipWanted(const Context& ctx);
+bool TipWanted(const Context& ctx, const MainWindowState& w);
 std::string ActionItemsTipText();
 CommandOutcome TipClosed(Context& ctx, MainWindowState& w, bool dontShow);
 

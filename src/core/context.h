@@ -10,7 +10,6 @@
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
 #include "core/user_interface.h"
-#include "core/view_mode.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -41,9 +40,6 @@ struct Context {
 
   // The last item typed, cut or copied in the Setup dialogs' line editor (Paste inserts it).
   std::string itemBuffer;
-
-  // What the main window shows.
-  ViewMode viewMode;
 
   // Working tables.
   ActionItemTable actionItems;

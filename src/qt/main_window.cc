@@ -221,7 +221,7 @@ void MainWindow::LayoutPanes() {
 }
 
 void MainWindow::SyncScrollBar() {
-  const bool listShown = ctx_.viewMode.listShown == 'd' && ctx_.actionItems.loaded;
+  const bool listShown = state_.view.listShown == 'd' && ctx_.actionItems.loaded;
   if (listShown) {
     scrollBar_->setRange(1, std::max(1, int(ctx_.actionItems.RowCount())));
     scrollBar_->setPageStep(std::max(1, state_.list.pageRows));
@@ -265,7 +265,7 @@ void MainWindow::Mouse(PaneWidget* pane, MouseAction action, QPoint at,
   const QPoint origin = pane->ClientRect().topLeft();
   const int x = at.x() - origin.x();
   const int y = at.y() - origin.y();
-  const MouseOutcome out = RouteMouse(ctx_, state_, pane->pane(), action, x, y);
+  const MouseOutcome out = RouteMouse(state_, pane->pane(), action, x, y);
   if (out.cursor == CursorShape::kHand) pane->setCursor(HandCursor());
   if (out.cursor == CursorShape::kArrow) pane->setCursor(Qt::ArrowCursor);
   if (out.killTimer) hoverTimer_.stop();
@@ -320,10 +320,10 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
 }
 
 void MainWindow::MaybeShowTip() {
-  if (!NoteListShown(ctx_, state_) || !TipWanted(ctx_)) return;
+  if (!NoteListShown(state_) || !TipWanted(ctx_, state_)) return;
   // As a posted message: the tip opens once the list is on screen and the command has returned.
   QTimer::singleShot(0, this, [this] {
-    if (ctx_.viewMode.listShown != 'd') return;
+    if (state_.view.listShown != 'd') return;
     const bool dontShow =
         RunTipDialog(this, ActionItemsTipText(), IsSet(ctx_.settings.hideActionItemsTip));
     AfterCommand(TipClosed(ctx_, state_, dontShow));
@@ -386,7 +386,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (ctx_.viewMode.listShown != 'd') return;
+  if (state_.view.listShown != 'd') return;
   const int code = ScrollCodeOfKey(event->key());
   if (code >= 0) {
     if (ScrollRows(state_.list, int(ctx_.actionItems.RowCount()), code)) {

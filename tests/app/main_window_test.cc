@@ -106,9 +106,7 @@ TEST(MainWindowLayout, OnlyTheFirstTwoCharactersOfTheSwitchCount) {
 
 class MainWindowMouse : public testing::Test {
  protected:
-  MouseOutcome Move(int x, int y) {
-    return RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kMove, x, y);
-  }
+  MouseOutcome Move(int x, int y) { return RouteMouse(w, Pane::kData, MouseAction::kMove, x, y); }
   TestComputer computer;
   MainWindowState w;
 };
@@ -142,33 +140,27 @@ TEST_F(MainWindowMouse, HoverLabelAfterTheTimerAndGoneWhenLeaving) {
 }
 
 TEST_F(MainWindowMouse, PicturesStartCommandsOnlyWhenIdle) {
-  MouseOutcome out = RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kLeftDown, 181, 90);
+  MouseOutcome out = RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 181, 90);
   EXPECT_EQ(out.command, kCommandReceiveFiles);
-  out = RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kLeftDown, 371, 10);
+  out = RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 371, 10);
   EXPECT_EQ(out.command, kCommandSendFiles);
-  EXPECT_EQ(RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kRightDown, 50, 50).command, 0);
-  computer.ctx.viewMode.activity = 'r';
-  EXPECT_EQ(RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kLeftDown, 50, 50).command, 0);
+  EXPECT_EQ(RouteMouse(w, Pane::kData, MouseAction::kRightDown, 50, 50).command, 0);
+  w.view.activity = 'r';
+  EXPECT_EQ(RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 50, 50).command, 0);
 }
 
 TEST_F(MainWindowMouse, ArrowZoneOfTheStatusLineDuringTheReview) {
-  computer.ctx.viewMode = {'s', 'd'};
+  w.view = {'s', 'd'};
   w.display.arrowWidth = 27;  // a 15-pixel line: 15 * 58 / 32
-  EXPECT_TRUE(RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kLeftDown, 5, 5).listClick);
-  EXPECT_FALSE(RouteMouse(computer.ctx, w, Pane::kData, MouseAction::kMove, 5, 5).listClick);
-  EXPECT_EQ(RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kMove, 29, 0).cursor,
-            CursorShape::kHand);
-  EXPECT_TRUE(
-      RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kLeftDown, 2, 0).continueSend);
-  EXPECT_TRUE(
-      RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kLeftDown, 29, 9).continueSend);
-  EXPECT_FALSE(
-      RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kLeftDown, 30, 0).continueSend);
-  EXPECT_FALSE(
-      RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kLeftDown, 1, 0).continueSend);
-  computer.ctx.viewMode = {' ', ' '};
-  EXPECT_FALSE(
-      RouteMouse(computer.ctx, w, Pane::kStatus, MouseAction::kLeftDown, 5, 0).continueSend);
+  EXPECT_TRUE(RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 5, 5).listClick);
+  EXPECT_FALSE(RouteMouse(w, Pane::kData, MouseAction::kMove, 5, 5).listClick);
+  EXPECT_EQ(RouteMouse(w, Pane::kStatus, MouseAction::kMove, 29, 0).cursor, CursorShape::kHand);
+  EXPECT_TRUE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 2, 0).continueSend);
+  EXPECT_TRUE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 29, 9).continueSend);
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 30, 0).continueSend);
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 1, 0).continueSend);
+  w.view = {' ', ' '};
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 5, 0).continueSend);
 }
 
 class StatusPanePaint : public testing::Test {
@@ -195,7 +187,7 @@ TEST_F(StatusPanePaint, MessagePromptAndCounter) {
 
   SetStatus(computer.ctx.ui, 'x', "");  // the prompt only while a list waits for review
   EXPECT_TRUE(Paint().texts.empty());
-  computer.ctx.viewMode = {'s', 'd'};
+  w.view = {'s', 'd'};
   canvas = Paint();
   ASSERT_EQ(canvas.pictures.size(), 1u);
   EXPECT_EQ(canvas.pictures[0].picture, Picture::kSendArrow);
@@ -205,7 +197,7 @@ TEST_F(StatusPanePaint, MessagePromptAndCounter) {
   EXPECT_EQ(canvas.texts[0].text, "After reviewing list, click arrow to send files.");
   EXPECT_EQ(canvas.texts[0].x, 2 + 27 + 7);
 
-  computer.ctx.viewMode = {' ', ' '};
+  w.view = {' ', ' '};
   SetStatus(computer.ctx.ui, 'm', "Scanning drive C:");
   computer.ctx.ui.status.counterText = "     987";
   canvas = Paint();
@@ -279,21 +271,21 @@ TEST_F(MainWindowCommands, DroppedWhileACommandRunsAndRefusedDuringTheReview) {
   EXPECT_TRUE(computer.desktop.shown().empty());
   w.commandRunning = false;
 
-  computer.ctx.viewMode = {'s', 'd'};
+  w.view = {'s', 'd'};
   for (int command : {kCommandSendFiles, kCommandReceiveFiles}) {
     Run(command);
     EXPECT_TRUE(computer.desktop.shown().empty());
     EXPECT_EQ(computer.ctx.ui.status.mode, 'm');
     EXPECT_NE(computer.ctx.ui.status.text.find("click the arrow"), std::string::npos);
-    EXPECT_EQ(computer.ctx.viewMode.listShown, 'd');
+    EXPECT_EQ(w.view.listShown, 'd');
   }
 }
 
 TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
-  computer.ctx.viewMode = {'s', 'd'};
-  EXPECT_TRUE(NoteListShown(computer.ctx, w));
-  EXPECT_FALSE(NoteListShown(computer.ctx, w));  // only when it has just come
-  EXPECT_TRUE(TipWanted(computer.ctx));
+  w.view = {'s', 'd'};
+  EXPECT_TRUE(NoteListShown(w));
+  EXPECT_FALSE(NoteListShown(w));  // only when it has just come
+  EXPECT_TRUE(TipWanted(computer.ctx, w));
   const std::string text = ActionItemsTipText();
   EXPECT_NE(text.find("Items marked \xBB will be created; Items marked > will be updated; Items "
                       "marked \xD7 will be deleted;"),
@@ -301,7 +293,7 @@ TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
   EXPECT_NE(text.find("deleted).\r\rTo edit"), std::string::npos);
 
   TipClosed(computer.ctx, w, true);
-  EXPECT_FALSE(TipWanted(computer.ctx));
+  EXPECT_FALSE(TipWanted(computer.ctx, w));
   computer.ctx.settings = BlankSettings();  // as at the next start
   ASSERT_EQ(LoadSettings(computer.ctx), 1);
   EXPECT_TRUE(IsSet(computer.ctx.settings.hideActionItemsTip));

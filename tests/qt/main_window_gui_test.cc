@@ -23,7 +23,8 @@ namespace px {
 namespace {
 
 // A list as the Send loads it, shown for review.
-void ShowList(Context& ctx, int items) {
+void ShowList(GuiComputer& gui, int items) {
+  Context& ctx = gui.computer.ctx;
   ActionItemTable& t = ctx.actionItems;
   t.rows.assign(1, ActionItemRow());
   t.text.clear();
@@ -41,7 +42,7 @@ void ShowList(Context& ctx, int items) {
     add(kCreatedMark, "         12 12/01/26 10:00:00 FILE" + std::to_string(i) + ".TXT");
   }
   t.loaded = true;
-  ctx.viewMode = {'s', 'd'};
+  gui.window->state().view = {'s', 'd'};
   SetStatus(ctx.ui, 'x', "");
 }
 
@@ -95,7 +96,7 @@ TEST(MainWindowGui, ListReviewClicksAndExcludeAlwaysFromThePopup) {
   GuiComputer gui;
   gui.computer.ctx.settings.hideActionItemsTip = kTrue;
   gui.Show();
-  ShowList(gui.computer.ctx, 40);
+  ShowList(gui, 40);
   gui.window->RepaintPanes();
   PaneWidget* data = gui.window->dataPane();
   const int line = gui.window->state().display.lineHeight;
@@ -142,13 +143,13 @@ TEST(MainWindowGui, SendAndReceiveRefusedWhileAListWaits) {
   GuiComputer gui;
   gui.computer.ctx.settings.hideActionItemsTip = kTrue;
   gui.Show();
-  ShowList(gui.computer.ctx, 3);
+  ShowList(gui, 3);
   DialogAnswerer answers;
   gui.Menu(kCommandReceiveFiles);
   gui.Menu(kCommandSendFiles);
   QTest::qWait(100);
   EXPECT_TRUE(answers.seen().empty());
-  EXPECT_EQ(gui.computer.ctx.viewMode.listShown, 'd');
+  EXPECT_EQ(gui.window->state().view.listShown, 'd');
   EXPECT_NE(gui.computer.ctx.ui.status.text.find("click the arrow"), std::string::npos);
 }
 
@@ -176,8 +177,8 @@ TEST(MainWindowGui, FileErrorBoxAndFourButtonQuestion) {
 TEST(MainWindowGui, TipShownOnceAndItsChoiceKept) {
   GuiComputer gui;
   gui.Show();
-  ShowList(gui.computer.ctx, 3);
-  gui.computer.ctx.viewMode = {' ', ' '};
+  ShowList(gui, 3);
+  gui.window->state().view = {' ', ' '};
   QTimer::singleShot(200, [] {
     QWidget* tip = QApplication::activeModalWidget();
     ASSERT_NE(tip, nullptr);
@@ -186,7 +187,7 @@ TEST(MainWindowGui, TipShownOnceAndItsChoiceKept) {
     QTest::keyClick(tip, Qt::Key_Return);
   });
   // The list comes on screen as the Send leaves it after its first half.
-  ShowList(gui.computer.ctx, 3);
+  ShowList(gui, 3);
   gui.Menu(kCommandHelpIndex);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return IsSet(gui.computer.ctx.settings.hideActionItemsTip); }, 3000));

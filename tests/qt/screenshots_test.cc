@@ -26,7 +26,8 @@ void Shoot(const char* name) {
   EXPECT_TRUE(screen.save(QDir(ShotFolder()).filePath(name)));
 }
 
-void LoadReviewList(Context& ctx) {
+void LoadReviewList(GuiComputer& gui) {
+  Context& ctx = gui.computer.ctx;
   ActionItemTable& t = ctx.actionItems;
   t.rows.assign(1, ActionItemRow());
   const auto add = [&](char mark, char kind, const std::string& text) {
@@ -51,7 +52,7 @@ void LoadReviewList(Context& ctx) {
   add('+', 'd', "C:\\Projects\\paxtrel\\notes");
   add(' ', kDeletedMark, "                              <delete empty folder>");
   t.loaded = true;
-  ctx.viewMode = {'s', 'd'};
+  gui.window->state().view = {'s', 'd'};
   SetStatus(ctx.ui, 'x', "");
 }
 
@@ -71,7 +72,7 @@ TEST_F(Screenshots, EveryWindow) {
   QTest::qWait(1800);
   Shoot("1-idle-hover.png");
 
-  LoadReviewList(gui.computer.ctx);
+  LoadReviewList(gui);
   gui.window->RepaintPanes();
   const int line = gui.window->state().display.lineHeight;
   gui.Click(gui.window->dataPane(), {5, 1 * line + 3});
@@ -83,13 +84,13 @@ TEST_F(Screenshots, EveryWindow) {
   gui.Click(gui.window->dataPane(), {5, 2 * line + 3}, Qt::RightButton);
 
   gui.computer.ctx.actionItems = ActionItemTable();
-  gui.computer.ctx.viewMode = {'s', ' '};
+  gui.window->state().view = {'s', ' '};
   gui.window->RepaintPanes();
   SetStatus(gui.computer.ctx.ui, 'm', "Scanning drive C:");
   SetStatusCounter(gui.computer.ctx.ui, 48213);
   Shoot("3-status-counter.png");
 
-  gui.computer.ctx.viewMode = {' ', ' '};
+  gui.window->state().view = {' ', ' '};
   gui.window->RepaintPanes();
   SetStatus(gui.computer.ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
   QTimer::singleShot(300, [] {
