@@ -1,0 +1,35 @@
+// PXL010: the desktop program. The main window over the engine of app/.
+#include <QApplication>
+#include <QStringList>
+
+#include "app/computer.h"
+#include "core/context.h"
+#include "qt/main_window.h"
+#include "qt/pictures.h"
+#include "qt/qt_desktop.h"
+#include "qt/single_instance.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName("Paxtrel");
+  app.setWindowIcon(px::ProgramIcon());
+  QStringList arguments = app.arguments();
+  arguments.removeFirst();
+
+  // A second start brings the first window up and ends.
+  const QString socket = px::WindowSocketName("TitleBarWindow", px::kProgramName);
+  if (px::SendToWindow(socket, px::kShowNormalMessage)) return 0;
+
+  px::QtDesktop desktop;
+  px::Computer computer;
+  if (!px::OpenComputer(&desktop, &computer)) return 0;  // the message was shown
+
+  px::MainWindow window(computer.ctx, arguments);
+  desktop.Attach(&window);
+  px::WindowRegistration registration(socket, [&window](const QByteArray& message) {
+    if (message == px::kShowNormalMessage) window.ShowNormalAndRaise();
+    if (message == px::kCloseMessage) window.close();
+  });
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,41 @@
+// The engine's Canvas over a QPainter: texts in the main font, converted from the engine's
+// bytes for display, on an opaque background one line high.
+#pragma once
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "app/canvas.h"
+
+namespace px {
+
+class QtCanvas : public Canvas {
+ public:
+  QtCanvas(QPainter& painter, const QFont& font, int lineHeight);
+  void FillRect(const Rect& r, Color color) override;
+  void DrawText(int x, int y, std::string_view text, Color color, Color background) override;
+  int TextWidth(std::string_view text) override;
+  void DrawPicture(Picture picture, const Rect& r) override;
+
+ private:
+  QPainter& painter_;
+  QFontMetrics metrics_;
+  int lineHeight_;
+};
+
+// Measures only (no painter): for the column layout outside a paint.
+class MeasuringCanvas : public Canvas {
+ public:
+  explicit MeasuringCanvas(const QFont& font) : metrics_(font) {}
+  void FillRect(const Rect&, Color) override {}
+  void DrawText(int, int, std::string_view, Color, Color) override {}
+  int TextWidth(std::string_view text) override;
+  void DrawPicture(Picture, const Rect&) override {}
+
+ private:
+  QFontMetrics metrics_;
+};
+
+QString ToQString(std::string_view bytes);  // DisplayText, as a QString
+
+}  // namespace px

@@ -1,0 +1,253 @@
+#include "app/action_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/canvas_recorder.h"
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+// A table as the Send's loader fills it: row 0 the header, then the lines of the list.
+class ListFixture {
+ public:
+  ListFixture() { table.rows.assign(1, ActionItemRow()); }
+  void Folder(std::string_view path, char mark = '+') { Add(mark, 'd', path); }
+  void Item(std::string_view name, char kind = kCreatedMark, char mark = '+') {
+    Add(mark, kind, "       1234 12/01/26 10:00:00 " + std::string(name));
+  }
+  ActionItemTable table;
+
+ private:
+  void Add(char mark, char kind, std::string_view text) {
+    ActionItemRow row;
+    row.sendMark = mark;
+    row.kind = kind;
+    row.textOffset = table.text.size();
+    row.textLength = uint16_t(text.size());
+    table.text.append(text);
+    table.rows.push_back(row);
+    table.loaded = true;
+  }
+};
+
+std::string Marks(const ActionItemTable& t, char ActionItemRow::*field) {
+  std::string marks;
+  for (size_t r = 1; r < t.rows.size(); ++r) marks += t.rows[r].*field;
+  return marks;
+}
+
+TEST(LayoutColumns, EdgesFromTheWidthAndTheFont) {
+  RecordingCanvas canvas;  // "18:88:88" and "12/88/88" are 56 pixels, "×»" 14
+  const ListColumns c = LayoutColumns(1000, canvas);
+  EXPECT_EQ(c.timeRight, 990);
+  EXPECT_EQ(c.dateRight, 990 - 56 - 30);
+  EXPECT_EQ(c.sizeRight, 904 - 56 - 30);
+  EXPECT_EQ(c.kindWidth, 14);
+  EXPECT_EQ(c.nameMargin, 15);
+  const ListColumns narrow = LayoutColumns(333, canvas);  // products truncate: 3330/1000 = 3
+  EXPECT_EQ(narrow.timeRight, 330);
+  EXPECT_EQ(narrow.dateRight, 330 - 56 - 9);
+  EXPECT_EQ(narrow.nameMargin, 4);
+}
+
+TEST(ScrollRows, StepsAndClamps) {
+  struct Case {
+    int top;
+    int code;
+    int thumb;
+    int expectTop;
+  } cases[] = {
+      {1, kLineUp, 0, 1},     {1, kLineDown, 0, 2},      {5, kPageUp, 0, 1},
+      {30, kPageUp, 0, 20},   {45, kPageDown, 0, 50},    {20, kTop, 0, 1},
+      {1, kBottom, 0, 50},    {10, kThumbTrack, 33, 33}, {10, kThumbPosition, 33, 10},
+      {50, kLineDown, 0, 50}, {10, 99, 0, 10},
+  };
+  for (const Case& c : cases) {
+    ActionListView view;
+    view.pageRows = 10;
+    view.topRow = c.top;
+    const bool moved = ScrollRows(view, 50, c.code, c.thumb);
+    EXPECT_EQ(view.topRow, c.expectTop) << "from " << c.top << " code " << c.code;
+    EXPECT_EQ(moved, c.top != c.expectTop) << "from " << c.top << " code " << c.code;
+  }
+  ActionListView empty;
+  EXPECT_FALSE(ScrollRows(empty, 0, kBottom));
+  EXPECT_EQ(empty.topRow, 1);
+}
+
+TEST(ScrollSideways, NeverRightOfHomeNorBeyondNinetyPercent) {
+  ActionListView view;
+  EXPECT_FALSE(ScrollSideways(view, 1000 / 25, 1000));
+  EXPECT_EQ(view.horizontalOffset, 0);
+  for (int i = 0; i < 30; ++i) ScrollSideways(view, -(1000 / 25), 1000);
+  EXPECT_EQ(view.horizontalOffset, -900);
+  EXPECT_TRUE(ScrollSideways(view, 40, 1000));
+  EXPECT_EQ(view.horizontalOffset, -860);
+}
+
+// Twelve item rows; each name is drawn 14 + 7 * 5 = 49 pixels wide ("FILEn" after the kind).
+class ListClicks : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 1; i <= 9; ++i) list.Item("FILE" + std::to_string(i));
+    for (int i = 10; i <= 12; ++i) list.Item("FIL" + std::to_string(i));
+    RecordingCanvas canvas;
+    view.columns = LayoutColumns(1000, canvas);
+    PaintListRows(list.table, view, canvas, 1000, kLine, 20);
+  }
+  ClickOutcome Left(int row, int x = 10, bool shift = false, bool ctrl = false) {
+    return ClickActionItems(list.table, view, kLine, false, shift, ctrl, x, (row - 1) * kLine + 3);
+  }
+  ClickOutcome Right(int row, int x = 10) {
+    return ClickActionItems(list.table, view, kLine, true, false, false, x, (row - 1) * kLine + 3);
+  }
+  std::string Selected() { return Marks(list.table, &ActionItemRow::rowSelected); }
+
+  static constexpr int kLine = 16;
+  ListFixture list;
+  ActionListView view;
+};
+
+TEST_F(ListClicks, PlainShiftAndCtrlClicks) {
+  Left(5);
+  EXPECT_EQ(Selected(), "    s       ");
+  Left(9, 10, true);  // Shift: rows 5 to 9, the anchor stays
+  EXPECT_EQ(Selected(), "    sssss   ");
+  Left(2, 10, true);
+  EXPECT_EQ(Selected(), " ssss       ");
+  Left(7, 10, false, true);  // Ctrl toggles on and moves the anchor
+  EXPECT_EQ(Selected(), " ssss s     ");
+  Left(3, 10, false, true);  // Ctrl toggles off; the anchor stays at 7
+  EXPECT_EQ(Selected(), " s ss s     ");
+  Left(9, 10, true);
+  EXPECT_EQ(Selected(), "      sss   ");
+}
+
+TEST_F(ListClicks, TextEdgeAndRowsBeyondTheList) {
+  EXPECT_EQ(list.table.rows[1].textRight, 49);
+  Left(4, 49);  // the last pixel of the name still counts
+  EXPECT_EQ(Selected(), "   s        ");
+  EXPECT_FALSE(Left(6, 50, true).repaint);  // Shift off the text does nothing
+  EXPECT_EQ(Selected(), "   s        ");
+  EXPECT_TRUE(Left(6, 600).repaint);  // a plain click on the size clears the selection
+  EXPECT_EQ(Selected(), "            ");
+  Left(13);  // below the last row
+  EXPECT_EQ(Selected(), "            ");
+  view.horizontalOffset = -40;  // shifted left: the name ends at 9
+  Left(2, 10);
+  EXPECT_EQ(Selected(), "            ");
+  Left(2, 9);
+  EXPECT_EQ(Selected(), " s          ");
+}
+
+TEST_F(ListClicks, RightClickKeepsASelectionItHits) {
+  Left(3);
+  Left(6, 10, true);
+  ClickOutcome out = Right(4);
+  EXPECT_TRUE(out.showMenu);
+  EXPECT_EQ(Selected(), "  ssss      ");
+  out = Right(10);
+  EXPECT_TRUE(out.showMenu);
+  EXPECT_EQ(Selected(), "         s  ");
+  Left(12, 10, true);  // the right click made row 10 the anchor
+  EXPECT_EQ(Selected(), "         sss");
+  EXPECT_FALSE(Right(5, 700).showMenu);  // off the text: no menu, nothing changes
+  EXPECT_EQ(Selected(), "         sss");
+}
+
+// C:\DATA with an item and a subfolder, then C:\DATA2, whose name merely begins the same way.
+class ItemCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    list.Folder("C:\\DATA");
+    list.Item("A.TXT");
+    list.Folder("C:\\DATA\\SUB");
+    list.Item("B.TXT", kDeletedMark);
+    list.Folder("C:\\DATA2");
+    list.Item("C.TXT", kUpdatedMark);
+  }
+  void Select(std::string_view rows) {
+    for (size_t i = 0; i < rows.size(); ++i) list.table.rows[i + 1].rowSelected = rows[i];
+  }
+  std::string SendMarks() { return Marks(list.table, &ActionItemRow::sendMark); }
+  std::string Rules() { return ReadTestFile(computer.ctx.programFolder + "/TXexcl.dat"); }
+
+  TestComputer computer;
+  ListFixture list;
+};
+
+TEST_F(ItemCommands, NowCommandsMarkTheFolderGroupAndWriteNothing) {
+  Select("s     ");
+  ApplyItemCommand(computer.ctx, list.table, kCommandExcludeNow);
+  EXPECT_EQ(SendMarks(), "    ++");
+  EXPECT_FALSE(TestFileExists(computer.ctx.programFolder + "/TXexcl.dat"));
+  ApplyItemCommand(computer.ctx, list.table, kCommandIncludeNow);
+  EXPECT_EQ(SendMarks(), "++++++");
+  EXPECT_FALSE(TestFileExists(computer.ctx.programFolder + "/TXexcl.dat"));
+}
+
+TEST_F(ItemCommands, RulesAppendedForFoldersAndItems) {
+  Select(" s   s");
+  ApplyItemCommand(computer.ctx, list.table, kCommandExcludeAlways);
+  EXPECT_EQ(SendMarks(), "+ +++ ");
+  EXPECT_EQ(Rules(), "C:\\DATA\\A.TXT\r\nC:\\DATA2\\C.TXT\r\n");
+  Select("s     ");
+  ApplyItemCommand(computer.ctx, list.table, kCommandIncludeAlways);
+  EXPECT_EQ(SendMarks(), "+++++ ");
+  Select("   s  ");
+  ApplyItemCommand(computer.ctx, list.table, kCommandExcludeNoList);
+  Select("  s   ");
+  ApplyItemCommand(computer.ctx, list.table, kCommandExcludeNoList);
+  EXPECT_EQ(Rules(),
+            "C:\\DATA\\A.TXT\r\nC:\\DATA2\\C.TXT\r\nC:\\DATA\\*.* /s /i\r\n"
+            "C:\\DATA\\SUB\\B.TXT /n\r\nC:\\DATA\\SUB\\*.* /s /n\r\n");
+  EXPECT_EQ(SendMarks(), "++  + ");
+}
+
+TEST_F(ItemCommands, ARuleThatCannotBeWrittenEndsTheProgram) {
+  computer.ctx.programFolder = computer.Path("missing/folder");
+  Select(" s    ");
+  computer.desktop.ExpectContaining("TXexcl.dat", Answer::Ok);
+  EXPECT_THROW(ApplyItemCommand(computer.ctx, list.table, kCommandExcludeAlways), ProgramExit);
+}
+
+TEST(PaintList, ColoursSelectionAndColumns) {
+  ListFixture list;
+  list.Folder("C:\\DATA");
+  list.Item("GONE.TXT", kDeletedMark);
+  list.Item("KEPT.TXT", kDeletedMark, ' ');
+  list.Item("NEW.TXT");
+  list.table.rows[4].rowSelected = 's';
+  RecordingCanvas canvas;
+  ActionListView view;
+  view.columns = LayoutColumns(1000, canvas);
+  PaintListRows(list.table, view, canvas, 1000, 16, 6);
+  ASSERT_NE(canvas.Find("C:\\DATA"), nullptr);
+  EXPECT_EQ(canvas.Find("C:\\DATA")->color, kFolderColor);
+  EXPECT_EQ(canvas.Find("GONE.TXT")->color, kDeletionColor);
+  EXPECT_EQ(canvas.Find("KEPT.TXT")->color, kUnmarkedColor);
+  EXPECT_EQ(canvas.Find("NEW.TXT")->color, kItemColor);
+  EXPECT_EQ(canvas.Find("NEW.TXT")->background, kLightCyan);
+  EXPECT_EQ(canvas.Find("GONE.TXT")->background, kWhite);
+  // The size ends at its column, the time at the time column's edge.
+  const RecordingCanvas::Text* size = canvas.Find("1234");
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->x + 4 * 7, view.columns.sizeRight);
+  EXPECT_EQ(canvas.Find("10:00:00")->x + 56, view.columns.timeRight);
+  // Rows 5 and 6 lie beyond the list: cleared across the pane.
+  EXPECT_EQ(canvas.fills.back().rect.y, 5 * 16);
+  EXPECT_EQ(canvas.fills.back().rect.width, 1000);
+
+  RecordingCanvas header;
+  PaintListHeader(list.table, view, header, 1000, 16);
+  ASSERT_NE(header.Find("Folders and Files"), nullptr);
+  EXPECT_EQ(header.Find("Folders and Files")->color, kDarkRed);
+  EXPECT_EQ(header.Find("Time")->background, kGrey);
+}
+
+}  // namespace
+}  // namespace px

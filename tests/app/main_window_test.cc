@@ -1,0 +1,303 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/canvas_recorder.h"
+#include "core/context.h"
+#include "core/status.h"
+#include "settings/settings.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+TEST(MainWindowLayout, FontHeightFromTheDivisor) {
+  struct Case {
+    int loadResult;
+    int divisor;
+    int height;
+  } cases[] = {
+      {1, 20, 25},  // extra large on a 768-pixel screen: 512 / 20
+      {0, 20, 15},  // no settings file: 512 / 33
+      {-1, 56, 15}, {1, 33, 15}, {1, 56, 9}, {1, 7, 15},  // a divisor none of the five: 33
+  };
+  for (const Case& c : cases) {
+    Settings s = BlankSettings();
+    s.fontDivisor = c.divisor;
+    const WindowGeometry g = FirstWindowGeometry(1024, 768);
+    EXPECT_EQ(MainFontHeight(g.height, c.loadResult, s), c.height)
+        << c.loadResult << " " << c.divisor;
+  }
+}
+
+TEST(MainWindowLayout, CentredTwoThirdsOfTheScreen) {
+  const WindowGeometry g = FirstWindowGeometry(1024, 768);
+  EXPECT_EQ(g.width, 682);
+  EXPECT_EQ(g.x, 171);
+  EXPECT_EQ(g.height, 512);
+  EXPECT_EQ(g.y, 128);
+}
+
+TEST(MainWindowLayout, FinalHeightHoldsWholeLines) {
+  struct Case {
+    int firstHeight, lineHeight, frame, paneFrame;
+  } cases[] = {
+      {512, 15, 42, 6}, {512, 25, 42, 6}, {720, 17, 30, 4}, {1440, 38, 60, 4}, {100, 40, 42, 6}};
+  for (const Case& c : cases) {
+    const int h = FinalWindowHeight(c.firstHeight, c.lineHeight, c.frame, c.paneFrame);
+    const int bar = c.lineHeight + c.paneFrame;
+    const int lines = h - c.frame - c.paneFrame - 2 * bar;
+    EXPECT_EQ(lines % c.lineHeight, 0) << c.firstHeight << " " << c.lineHeight;
+    EXPECT_GE(lines / c.lineHeight, 1);
+    if (c.firstHeight >= 4 * bar + c.frame) {
+      EXPECT_LE(h, c.firstHeight);
+    }
+  }
+  // 512 - 2 * 21 - 42 - 6 = 422, 28 lines of 15: 420 + 90
+  EXPECT_EQ(FinalWindowHeight(512, 15, 42, 6), 510);
+}
+
+TEST(MainWindowLayout, PanesAndVisibleLinesOnResize) {
+  MainWindowState w;
+  w.display.lineHeight = 15;
+  w.display.barHeight = 21;
+  EXPECT_TRUE(ResizeClient(w, 682, 468));
+  EXPECT_EQ(w.display.visibleLines, (468 - 21) / 15 + 1);
+  EXPECT_FALSE(ResizeClient(w, 682, 468));  // the same size: nothing to do
+  const PaneLayout p = LayoutPanes(682, 468, 21);
+  EXPECT_EQ(p.title.height, 21);
+  EXPECT_EQ(p.data.y, 21);
+  EXPECT_EQ(p.data.height, 468 - 42);
+  EXPECT_EQ(p.status.y, 447);
+}
+
+TEST(MainWindowLayout, PictureEdgesAndCentredDialogs) {
+  struct Case {
+    int x, y, picture;
+  } cases[] = {
+      {0, 10, 1},   {181, 90, 1}, {182, 50, 0}, {100, 9, 0},  {100, 91, 0},
+      {190, 10, 2}, {371, 90, 2}, {372, 50, 0}, {189, 50, 0}, {-1, 50, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PictureAt(c.x, c.y), c.picture) << c.x << "," << c.y;
+
+  const Rect dialog{0, 0, 200, 100};
+  EXPECT_EQ(CenterDialog(dialog, {100, 100, 600, 400}, 1024, 768).x, 300);
+  EXPECT_EQ(CenterDialog(dialog, {100, 100, 600, 400}, 1024, 768).y, 250);
+  EXPECT_EQ(CenterDialog(dialog, {-300, -200, 100, 100}, 1024, 768).x, 0);
+  EXPECT_EQ(CenterDialog(dialog, {900, 700, 300, 300}, 1024, 768).x, 824);
+  EXPECT_EQ(CenterDialog(dialog, {900, 700, 300, 300}, 1024, 768).y, 668);
+}
+
+TEST(MainWindowLayout, OnlyTheFirstTwoCharactersOfTheSwitchCount) {
+  struct Case {
+    const char* argument;
+    int command;
+  } cases[] = {{"/s", kCommandSendFiles},
+               {"/S", kCommandSendFiles},
+               {"/send", kCommandSendFiles},
+               {"/r", kCommandReceiveFiles},
+               {"/Rx", kCommandReceiveFiles},
+               {"-s", 0},
+               {"", 0},
+               {"/", 0},
+               {"s/", 0}};
+  for (const Case& c : cases) EXPECT_EQ(StartupCommand(c.argument), c.command) << c.argument;
+}
+
+class MainWindowMouse : public testing::Test {
+ protected:
+  MouseOutcome Move(int x, int y) { return RouteMouse(w, Pane::kData, MouseAction::kMove, x, y); }
+  TestComputer computer;
+  MainWindowState w;
+};
+
+TEST_F(MainWindowMouse, HoverLabelAfterTheTimerAndGoneWhenLeaving) {
+  MouseOutcome out = Move(50, 40);
+  EXPECT_EQ(out.cursor, CursorShape::kHand);
+  EXPECT_TRUE(out.startTimer);
+  out = Move(60, 45);  // still on the Receive picture: the timer is not restarted
+  EXPECT_FALSE(out.startTimer);
+  const Rect label = HoverTimerFired(w);
+  EXPECT_EQ(label.x, 60);
+  EXPECT_EQ(label.y, 45 + 24);
+  EXPECT_EQ(label.width, 91);
+  EXPECT_EQ(label.height, 19);
+  RecordingCanvas canvas;
+  w.display.visibleLines = 10;
+  w.display.lineHeight = 15;
+  PaintDataPane(computer.ctx, w, canvas, 600, 150);
+  ASSERT_EQ(canvas.pictures.size(), 3u);
+  EXPECT_EQ(canvas.pictures[2].picture, Picture::kReceiveLabel);
+
+  out = Move(300, 40);  // straight onto the Send picture: the old label goes, the delay restarts
+  EXPECT_EQ(out.repaint.x, 60);
+  EXPECT_EQ(out.repaint.y, 69);
+  EXPECT_TRUE(out.startTimer);
+  out = Move(500, 40);  // off both, before the timer: nothing to show
+  EXPECT_EQ(out.cursor, CursorShape::kArrow);
+  EXPECT_TRUE(out.killTimer);
+  EXPECT_TRUE(HoverTimerFired(w).Empty());
+}
+
+TEST_F(MainWindowMouse, PicturesStartCommandsOnlyWhenIdle) {
+  MouseOutcome out = RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 181, 90);
+  EXPECT_EQ(out.command, kCommandReceiveFiles);
+  out = RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 371, 10);
+  EXPECT_EQ(out.command, kCommandSendFiles);
+  EXPECT_EQ(RouteMouse(w, Pane::kData, MouseAction::kRightDown, 50, 50).command, 0);
+  w.view.activity = 'r';
+  EXPECT_EQ(RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 50, 50).command, 0);
+}
+
+TEST_F(MainWindowMouse, ArrowZoneOfTheStatusLineDuringTheReview) {
+  w.view = {'s', 'd'};
+  w.display.arrowWidth = 27;  // a 15-pixel line: 15 * 58 / 32
+  EXPECT_TRUE(RouteMouse(w, Pane::kData, MouseAction::kLeftDown, 5, 5).listClick);
+  EXPECT_FALSE(RouteMouse(w, Pane::kData, MouseAction::kMove, 5, 5).listClick);
+  EXPECT_EQ(RouteMouse(w, Pane::kStatus, MouseAction::kMove, 29, 0).cursor, CursorShape::kHand);
+  EXPECT_TRUE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 2, 0).continueSend);
+  EXPECT_TRUE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 29, 9).continueSend);
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 30, 0).continueSend);
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 1, 0).continueSend);
+  w.view = {' ', ' '};
+  EXPECT_FALSE(RouteMouse(w, Pane::kStatus, MouseAction::kLeftDown, 5, 0).continueSend);
+}
+
+class StatusPanePaint : public testing::Test {
+ protected:
+  void SetUp() override {
+    w.display = {15, 21, 20, 600, 468, 27, 56};
+    computer.ctx.ui.desktop = nullptr;  // the painter reads the line; nothing else is shown
+  }
+  RecordingCanvas Paint() {
+    RecordingCanvas canvas;
+    PaintStatusPane(computer.ctx, w, canvas, 600);
+    return canvas;
+  }
+  TestComputer computer;
+  MainWindowState w;
+};
+
+TEST_F(StatusPanePaint, MessagePromptAndCounter) {
+  SetStatus(computer.ctx.ui, 'm', std::string(130, 'x'));
+  RecordingCanvas canvas = Paint();
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  EXPECT_EQ(canvas.texts[0].text.size(), 128u);
+  EXPECT_EQ(canvas.texts[0].color, kDarkRed);
+
+  SetStatus(computer.ctx.ui, 'x', "");  // the prompt only while a list waits for review
+  EXPECT_TRUE(Paint().texts.empty());
+  w.view = {'s', 'd'};
+  canvas = Paint();
+  ASSERT_EQ(canvas.pictures.size(), 1u);
+  EXPECT_EQ(canvas.pictures[0].picture, Picture::kSendArrow);
+  EXPECT_EQ(canvas.pictures[0].rect.x, 2);
+  EXPECT_EQ(canvas.pictures[0].rect.width, 27);
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  EXPECT_EQ(canvas.texts[0].text, "After reviewing list, click arrow to send files.");
+  EXPECT_EQ(canvas.texts[0].x, 2 + 27 + 7);
+
+  w.view = {' ', ' '};
+  SetStatus(computer.ctx.ui, 'm', "Scanning drive C:");
+  computer.ctx.ui.status.counterText = "     987";
+  canvas = Paint();
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[1].text, "     987");
+  EXPECT_EQ(canvas.texts[1].x, 600 - 56);
+}
+
+class MainWindowCommands : public testing::Test {
+ protected:
+  CommandOutcome Run(int command) { return RunCommand(computer.ctx, w, command); }
+  TestComputer computer;
+  MainWindowState w;
+};
+
+TEST_F(MainWindowCommands, AboutHelpExitAndDialogsToCome) {
+  computer.desktop.Expect("Paxtrel version 1.0.03", Answer::Ok);
+  EXPECT_EQ(Run(kCommandAbout).kind, CommandOutcome::Kind::kNone);
+  ASSERT_EQ(computer.desktop.shown().size(), 1u);
+  EXPECT_EQ(computer.desktop.shown()[0].box.title, "Paxtrel: About");
+  EXPECT_EQ(computer.desktop.shown()[0].box.icon, Icon::Information);
+
+  EXPECT_EQ(Run(kCommandExit).kind, CommandOutcome::Kind::kClose);
+  struct HelpCase {
+    int command, topic;
+  } help[] = {{kCommandHelpContents, 0}, {kCommandHelpIndex, -1}, {kCommandItemHelp, 108}};
+  for (const HelpCase& h : help) {
+    const CommandOutcome out = Run(h.command);
+    EXPECT_EQ(out.kind, CommandOutcome::Kind::kShowHelp);
+    EXPECT_EQ(out.helpTopic, h.topic);
+  }
+  struct ToCome {
+    int command;
+    const char* text;
+  } toCome[] = {
+      {kCommandTransferDrive,
+       "The Transfer Drive dialog is not built yet in this version of Paxtrel."},
+      {kCommandPreferences, "The Preferences dialog is not built yet in this version of Paxtrel."},
+      {kCommandSendSetup, "The SEND Setup dialog is not built yet in this version of Paxtrel."},
+      {kCommandReceiveSetup,
+       "The RECEIVE Setup dialog is not built yet in this version of Paxtrel."},
+      {kCommandDatabase,
+       "The Select Database Set dialog is not built yet in this version of Paxtrel."},
+  };
+  for (const ToCome& c : toCome) {
+    computer.desktop.Expect(c.text, Answer::Ok);
+    EXPECT_EQ(Run(c.command).kind, CommandOutcome::Kind::kNone);
+  }
+  EXPECT_EQ(Run(12345).kind, CommandOutcome::Kind::kNone);  // ignored, no box
+  EXPECT_EQ(computer.desktop.shown().size(), 6u);
+}
+
+TEST_F(MainWindowCommands, CheckForNewVersionOpensThePageOnOk) {
+  w.upgradeUrl = "https://www.example.com/up";
+  computer.desktop.Expect(
+      "Click OK to check the latest version release of Paxtrel at https://www.example.com/up",
+      Answer::Ok);
+  CommandOutcome out = Run(kCommandCheckVersion);
+  EXPECT_EQ(out.kind, CommandOutcome::Kind::kOpenUrl);
+  EXPECT_EQ(out.url, "https://www.example.com/up");
+  EXPECT_EQ(computer.desktop.shown()[0].box.owner, Owner::DataPane);
+  computer.desktop.Expect(
+      "Click OK to check the latest version release of Paxtrel at https://www.example.com/up",
+      Answer::Cancel);
+  EXPECT_EQ(Run(kCommandCheckVersion).kind, CommandOutcome::Kind::kNone);
+}
+
+TEST_F(MainWindowCommands, DroppedWhileACommandRunsAndRefusedDuringTheReview) {
+  w.commandRunning = true;
+  Run(kCommandAbout);  // dropped: no box
+  EXPECT_TRUE(computer.desktop.shown().empty());
+  w.commandRunning = false;
+
+  w.view = {'s', 'd'};
+  for (int command : {kCommandSendFiles, kCommandReceiveFiles}) {
+    Run(command);
+    EXPECT_TRUE(computer.desktop.shown().empty());
+    EXPECT_EQ(computer.ctx.ui.status.mode, 'm');
+    EXPECT_NE(computer.ctx.ui.status.text.find("click the arrow"), std::string::npos);
+    EXPECT_EQ(w.view.listShown, 'd');
+  }
+}
+
+TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
+  w.view = {'s', 'd'};
+  EXPECT_TRUE(NoteListShown(w));
+  EXPECT_FALSE(NoteListShown(w));  // only when it has just come
+  EXPECT_TRUE(TipWanted(computer.ctx, w));
+  const std::string text = ActionItemsTipText();
+  EXPECT_NE(text.find("Items marked \xBB will be created; Items marked > will be updated; Items "
+                      "marked \xD7 will be deleted;"),
+            std::string::npos);
+  EXPECT_NE(text.find("deleted).\r\rTo edit"), std::string::npos);
+
+  TipClosed(computer.ctx, w, true);
+  EXPECT_FALSE(TipWanted(computer.ctx, w));
+  computer.ctx.settings = BlankSettings();  // as at the next start
+  ASSERT_EQ(LoadSettings(computer.ctx), 1);
+  EXPECT_TRUE(IsSet(computer.ctx.settings.hideActionItemsTip));
+}
+
+}  // namespace
+}  // namespace px

@@ -1,0 +1,106 @@
+#include "gui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+namespace px {
+
+DialogAnswerer::DialogAnswerer() {
+  timer_.setInterval(20);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+  timer_.start();
+}
+
+void DialogAnswerer::Expect(const QString& textPart, const QString& button) {
+  expected_.push_back({textPart, button});
+}
+
+void DialogAnswerer::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
+  last_ = modal;
+  Seen seen;
+  seen.title = modal->windowTitle();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    seen.text = box->text();
+  } else {
+    for (QLabel* label : modal->findChildren<QLabel*>()) seen.text += label->text();
+  }
+  QList<QAbstractButton*> buttons = modal->findChildren<QAbstractButton*>();
+  for (QAbstractButton* b : buttons) seen.buttons << b->text().remove('&');
+  if (expected_.empty() || !seen.text.contains(expected_.front().textPart)) {
+    ADD_FAILURE() << "unexpected dialog: " << seen.text.toStdString();
+    seen_.push_back(seen);
+    QTest::keyClick(modal, Qt::Key_Escape);
+    return;
+  }
+  const Expectation e = expected_.front();
+  expected_.pop_front();
+  for (QAbstractButton* b : buttons) {
+    if (b->text().remove('&') == e.button) {
+      seen.clicked = e.button;
+      seen_.push_back(seen);
+      QTimer::singleShot(0, b, [b] { b->click(); });
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button \"" << e.button.toStdString() << "\" in " << seen.text.toStdString();
+  seen_.push_back(seen);
+  QTest::keyClick(modal, Qt::Key_Escape);
+}
+
+GuiComputer::GuiComputer(QStringList arguments, std::string_view name) : computer(name) {
+  computer.ctx.ui.desktop = &desktop;
+  window = std::make_unique<MainWindow>(computer.ctx, std::move(arguments));
+  desktop.Attach(window.get());
+}
+
+GuiComputer::~GuiComputer() {
+  desktop.Attach(nullptr);
+  window.reset();
+  computer.ctx.ui.desktop = &computer.desktop;
+}
+
+void GuiComputer::Show() {
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window->state().startupDone; }, 5000));
+}
+
+void GuiComputer::Click(PaneWidget* pane, QPoint at, Qt::MouseButton button,
+                        Qt::KeyboardModifiers modifiers) {
+  QTest::mouseClick(pane, button, modifiers, pane->ClientRect().topLeft() + at);
+}
+
+void GuiComputer::Move(PaneWidget* pane, QPoint at) {
+  QTest::mouseMove(pane, pane->ClientRect().topLeft() + at);
+}
+
+void GuiComputer::Menu(int command) {
+  for (const MenuColumn& column : MainMenu()) {
+    if (column.command == command) {
+      for (QAction* a : window->menuBar()->actions()) {
+        if (a->text() == column.title) return a->trigger();
+      }
+    }
+    for (const MenuEntry& entry : column.items) {
+      if (entry.command != command) continue;
+      for (QAction* bar : window->menuBar()->actions()) {
+        if (bar->menu() == nullptr || bar->text() != column.title) continue;
+        for (QAction* a : bar->menu()->actions()) {
+          if (a->text() == entry.text) return a->trigger();
+        }
+      }
+    }
+  }
+  ADD_FAILURE() << "no menu item for command " << command;
+}
+
+}  // namespace px
