@@ -15,6 +15,7 @@ int RunDrivesCommand(Context& ctx, const Args& args);    // drives [set L T ROOT
 int RunRulesCommand(Context& ctx, const Args& args);     // rules test send|receive FOLDER NAME
 int RunScanCommand(Context& ctx, const Args& args);      // scan
 int RunDatabaseCommand(Context& ctx, const Args& args);  // database
+int RunReceiveCommand(Context& ctx, const Args& args);   // receive
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
 

@@ -27,7 +27,9 @@ constexpr char kUsage[] =
     "  rules test send|receive FOLDER NAME\n"
     "                                  how the send or receive list treats a file\n"
     "  scan                            scan the Source Drives\n"
-    "  database                        show the database sets\n";
+    "  database                        show the database sets\n"
+    "  receive                         receive the other computers' changes from the\n"
+    "                                  Transfer Disks\n";
 
 using CommandFunction = int (*)(Context&, const Args&);
 
@@ -39,6 +41,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"settings", RunSettingsCommand}, {"drives", RunDrivesCommand},     {"rules", RunRulesCommand},
     {"scan", RunScanCommand},         {"database", RunDatabaseCommand},
+    {"receive", RunReceiveCommand},
 };
 
 // The path of this very executable, so that the installer copies what is running.
