@@ -35,6 +35,7 @@ TEST(Trash, MovesAFileToTheHomeTrashWithItsPercentEncodedPath) {
   setenv("HOME", (root + "/home").c_str(), 1);
   setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
 
+  WriteTestFile(root + "/home/.local/share/.keep", "");  // a user's data folder exists
   const std::string file = root + "/drive/Docs/50% off & more.txt";
   WriteTestFile(file, "the old bytes");
   ASSERT_EQ(kIoOk, MoveToTrash(file));

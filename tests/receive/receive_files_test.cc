@@ -1,7 +1,9 @@
 #include "receive/receive_files.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "core/messages.h"
 #include "lists/received_changes.h"
@@ -74,6 +76,40 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\gone.txt", MakeLocalTime(2002, 2, 2, 2, 2, 2)));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
   EXPECT_EQ("FINISHED. Please remove your Transfer Disk", b.ctx().ui.status.text);
+}
+
+}  // namespace
+}  // namespace px
+
+namespace px {
+namespace {
+
+// The Recycle Bin is the real Trash of the test's own HOME (GIO refuses tmpfs).
+TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
+  DiskSet disks;
+  Receiver b(disks, 2);
+  struct statfs fs;
+  ASSERT_EQ(0, statfs(b.c.c_str(), &fs));
+  if (fs.f_type == 0x01021994) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
+  const std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  WriteTestFile(std::string(getenv("XDG_DATA_HOME")) + "/.keep", "");
+  b.ctx().settings.recvUpdatedToRecycleBin = kTrue;
+  b.ctx().settings.recvDeletedToRecycleBin = kTrue;
+  WriteTestFile(b.C("Bin/replaced-1.txt"), "replaced bytes");
+  SetTestFileTime(b.C("Bin/replaced-1.txt"), 2001, 1, 1, 0, 0, 0);
+  WriteTestFile(b.C("Bin/deleted-1.txt"), "deleted bytes");
+  disks.AddRecord(1, FolderRecord("C:\\Bin", "*2*"));
+  disks.AddRecord(1, FileRecord("replaced-1.txt", 3, kMarch, 1, "*2*", kUpdatedMark));
+  disks.AddData(1, 1, "new");
+  disks.AddRecord(1, DeletionRecord("deleted-1.txt", 13, kMarch, "*2*"));
+  disks.SetCounts({{2, 3}});
+
+  ReceiveFiles(b.ctx());
+
+  EXPECT_EQ("new", ReadTestFile(b.C("Bin/replaced-1.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Bin/deleted-1.txt")));
+  EXPECT_EQ("replaced bytes", ReadTestFile(trash + "replaced-1.txt"));
+  EXPECT_EQ("deleted bytes", ReadTestFile(trash + "deleted-1.txt"));
 }
 
 }  // namespace
