@@ -116,35 +116,44 @@ bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int kil
 
 TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
   std::mt19937 random(20091009);
+  DiskSet disks;
+  CliUser b, c;
+  std::string programs[2];
+  for (int u = 0; u < 2; ++u) {
+    CliUser& user = u == 0 ? b : c;
+    programs[u] = user.Install();
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"settings", "set", "computerId", u == 0 ? "2" : "3"},
+          {"settings", "set", "transferDrive", "A"},
+          {"settings", "set", "recvWarnNewer", "false"},
+          {"settings", "set", "recvWarnFileDeletion", "false"},
+          {"settings", "set", "recvWarnFolderDeletion", "false"},
+          {"settings", "set", "recvAllowFileDeletion", "true"},
+          {"settings", "set", "recvAllowFolderDeletion", "true"},
+          {"drives", "set", "A", "R", disks.Stick()}}) {
+      CliResult r = user.Run(programs[u], words);
+      ASSERT_EQ(0, r.exitCode) << r.err;
+    }
+  }
   int killedRuns = 0;
   for (int run = 0; run < 50; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    DiskSet disks;
+    disks.Clear();
     MakeSet(disks);
     disks.Insert(1);
-    CliUser b, c;
-    for (CliUser* user : {&b, &c}) {
-      const std::string program = user->Install();
-      const char* id = user == &b ? "2" : "3";
-      for (std::vector<std::string> words :
-           {std::vector<std::string>{"settings", "set", "computerId", id},
-            {"settings", "set", "transferDrive", "A"},
-            {"settings", "set", "recvWarnNewer", "false"},
-            {"settings", "set", "recvWarnFileDeletion", "false"},
-            {"settings", "set", "recvWarnFolderDeletion", "false"},
-            {"settings", "set", "recvAllowFileDeletion", "true"},
-            {"settings", "set", "recvAllowFolderDeletion", "true"},
-            {"drives", "set", "A", "R", disks.Stick()}}) {
-        CliResult r = user->Run(program, words);
-        ASSERT_EQ(0, r.exitCode) << r.err;
-      }
-      WriteTestFile(user->Path("c/Work/F3/old.txt"), "old");
-      mkdir(user->Path("c/Work/Gone").c_str(), 0755);
+    for (int u = 0; u < 2; ++u) {
+      CliUser& user = u == 0 ? b : c;
+      std::string wipe = "rm -rf '" + user.Path("c/Work") + "' '" +
+                         user.Path("program/XinList.dat") + "' '" +
+                         user.Path("program/XinList.num") + "'";
+      ASSERT_EQ(0, system(wipe.c_str()));
+      WriteTestFile(user.Path("c/Work/F3/old.txt"), "old");
+      mkdir(user.Path("c/Work/Gone").c_str(), 0755);
 
-      if (ReceiveKilledAfter(*user, program, int(random() % 60))) ++killedRuns;
-      CliResult again = user->Run(program, {"receive"});
+      if (ReceiveKilledAfter(user, programs[u], int(random() % 60))) ++killedRuns;
+      CliResult again = user.Run(programs[u], {"receive"});
       EXPECT_EQ(0, again.exitCode) << again.err;
-      CheckTree(*user, user == &b ? 'b' : 'c');
+      CheckTree(user, u == 0 ? 'b' : 'c');
     }
     EXPECT_EQ("", disks.Control(1));
     for (int32_t n = 1; n <= 51; ++n) EXPECT_FALSE(disks.HasData(1, n)) << n;

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -32,6 +33,13 @@ class DiskSet {
     return Disk(n) + "/" + std::string(relative);
   }
   int inserted() const { return inserted_; }
+  // Back to no disks at all (the stick's folder path stays the same).
+  void Clear() {
+    std::string command = "rm -rf '" + dir_.path() + "/disks' '" + Stick() + "'";
+    EXPECT_EQ(0, system(command.c_str()));
+    mkdir((dir_.path() + "/disks").c_str(), 0755);
+    inserted_ = count_ = 0;
+  }
   int count() const { return count_; }
 
   // Puts disk n in the drive (a blank disk when it never existed); 0 takes the disk out.
