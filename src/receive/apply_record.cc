@@ -78,6 +78,42 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
   return true;
 }
 
+// The host path of `name` in the destination folder `folder` (a drive-letter path ending in
+// "\"): an existing entry whose name equals it under a-z/A-Z folding, else the name as spelt.
+IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
+                       std::string_view name, std::string* host) {
+  if (folder != run.resolvedFolder) {
+    if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
+    if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
+      run.resolvedHostFolder += '/';
+    }
+    run.resolvedFolder = folder;
+    run.foldedLoaded = false;
+    run.foldedNames.clear();
+  }
+  *host = run.resolvedHostFolder;
+  *host += name;
+  EntryInfo info;
+  if (ctx.files->Stat(*host, &info) == kIoOk) return kIoOk;
+  if (!run.foldedLoaded) {
+    run.foldedLoaded = true;
+    std::unique_ptr<DirectoryReader> dir;
+    if (ctx.files->OpenDirectory(run.resolvedHostFolder, &dir) == kIoOk) {
+      RawEntry entry;
+      while (dir->Next(&entry)) run.foldedNames.emplace(UpperAZ(entry.name), entry.name);
+    }
+  }
+  std::string folded = UpperAZ(name);
+  auto found = run.foldedNames.find(folded);
+  if (found != run.foldedNames.end()) {
+    host->resize(run.resolvedHostFolder.size());
+    *host += found->second;
+  } else {
+    run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
+  }
+  return kIoOk;
+}
+
 // True when every folder above `target` exists as a real folder (a link is not followed).
 bool TargetFolderIsReal(Context& ctx, const std::string& target) {
   size_t last = target.rfind('\\');
@@ -168,7 +204,8 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
 void FinishFile(Context& ctx, TargetWrite& w) {
   EntryInfo old;
   if (w.keepBits >= 0 && IsSet(ctx.settings.recvUpdatedToRecycleBin) &&
-      ctx.files->Stat(w.target, &old) == kIoOk && MoveToRecycleBin(ctx, w.target, true) != kIoOk) {
+      ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
+      MoveToRecycleBin(ctx, w.hostTarget, true) != kIoOk) {
     std::string text =
         "The file below cannot be moved to the Recycle Bin. It may be too large or may be in "
         "use by an application program.\r\r" +
@@ -240,10 +277,10 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 // A created or updated file: whether it is created or updated depends only on whether the
 // target exists now. True when it left a split file waiting (and said so in the journal).
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
-                 const std::string& target) {
+                 const std::string& destination, const std::string& target) {
   if (!PrepareTargetFolder(ctx, run, target)) return false;
   std::string hostTarget;
-  if (ctx.files->Resolve(target, &hostTarget) != kIoOk) return false;
+  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget) != kIoOk) return false;
   EntryInfo info;
   const bool exists = ctx.files->Stat(hostTarget, &info) == kIoOk;
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
@@ -261,6 +298,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
 
   TargetWrite w;
   w.target = target;
+  w.hostTarget = hostTarget;
   w.size = r.size;
   w.time = r.time;
   if (exists) {
@@ -350,7 +388,9 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
     journal.RecordDone(run.recordIndex);
     return;
   }
-  if (!ReceiveFile(ctx, run, journal, r, target)) journal.RecordDone(run.recordIndex);
+  if (!ReceiveFile(ctx, run, journal, r, destination, target)) {
+    journal.RecordDone(run.recordIndex);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ std::string FormatSplit(const PendingSplit& s) {
   Field(line, s.lastDisk);
   Fields(line, s.folder);
   Field(line, s.write.target);
+  Field(line, s.write.hostTarget);
   Field(line, s.write.temp);
   Field(line, s.write.written);
   Field(line, s.write.size);
@@ -82,6 +83,7 @@ struct Cursor {
     s.lastDisk = int(Number());
     s.folder = Folder();
     s.write.target = std::string(Text());
+    s.write.hostTarget = std::string(Text());
     s.write.temp = std::string(Text());
     s.write.written = Number();
     s.write.size = Number();

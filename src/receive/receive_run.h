@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "disks/disk_files.h"
@@ -27,6 +28,7 @@ struct FolderContext {
 // only when every byte is in. `temp` empty: nothing open.
 struct TargetWrite {
   std::string target;          // drive-letter path, as shown and noted in the received-changes list
+  std::string hostTarget;      // where it is on this computer
   std::string temp;            // host path of the temporary file
   std::shared_ptr<File> file;  // open while a piece is copied
   int64_t written = 0;         // bytes in the temporary file
@@ -62,9 +64,16 @@ struct ReceiveRun {
   ControlFileWriter* kept = nullptr;  // the records still needed by others
   bool fallback = false;              // the disk changed since the crash: every record may be done
   std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
-  bool dataFolderChecked = false;     // DATA of this disk is a real folder (not a link)
-  std::vector<char> buffer;           // the one copy buffer of the run
-  int damagedRecords = 0;             // records of this disk that do not parse
+  // The destination folder last resolved to a host folder, and its names folded to upper case
+  // (read once, when a name is first not found as spelt), so that finding an existing file
+  // under another case costs one listing per folder, not one per file.
+  std::string resolvedFolder;
+  std::string resolvedHostFolder;
+  bool foldedLoaded = false;
+  std::unordered_map<std::string, std::string> foldedNames;
+  bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
+  std::vector<char> buffer;        // the one copy buffer of the run
+  int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
   uint32_t touchedDrives = 0;  // bit per drive letter written to, synced before a commit
 };

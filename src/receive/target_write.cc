@@ -63,9 +63,7 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
     if (IoStatus s = SetPermissionBits(w->temp, uint32_t(w->keepBits))) return s;
   }
   if (IoStatus s = ctx.files->SetLastWriteTime(w->temp, w->time)) return s;
-  std::string hostTarget;
-  if (IoStatus s = ctx.files->Resolve(w->target, &hostTarget)) return s;
-  return ctx.files->Rename(w->temp, hostTarget);
+  return ctx.files->Rename(w->temp, w->hostTarget);
 }
 
 void DropTargetWrite(Context& ctx, TargetWrite* w) {
