@@ -22,7 +22,8 @@ int RunScanCommand(Context& ctx, const Args& args);      // scan
 int RunDatabaseCommand(Context& ctx, const Args& args);  // database
 // workgroup [size K | join | assign ID | delete ID | name TEXT]
 int RunWorkGroupCommand(Context& ctx, const Args& args);
-int RunSendCommand(Context& ctx, const Args& args);  // send [--database-set N]
+int RunSendCommand(Context& ctx, const Args& args);     // send [--database-set N]
+int RunReceiveCommand(Context& ctx, const Args& args);  // receive
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
 

@@ -35,7 +35,9 @@ constexpr char kUsage[] =
     "  workgroup delete ID             take computer number ID out of the Work Group\n"
     "  workgroup name TEXT             rename this computer in the Work Group\n"
     "  send [--database-set N]         send the changes of this computer to the Transfer Disks,\n"
-    "                                  compared with database set N (default 1)\n";
+    "                                  compared with database set N (default 1)\n"
+    "  receive                         receive the other computers' changes from the\n"
+    "                                  Transfer Disks\n";
 
 using CommandFunction = int (*)(Context&, const Args&);
 
@@ -48,7 +50,7 @@ constexpr Command kCommands[] = {
     {"settings", RunSettingsCommand}, {"drives", RunDrivesCommand},
     {"rules", RunRulesCommand},       {"scan", RunScanCommand},
     {"database", RunDatabaseCommand}, {"workgroup", RunWorkGroupCommand},
-    {"send", RunSendCommand},
+    {"send", RunSendCommand},         {"receive", RunReceiveCommand},
 };
 
 // The path of this very executable, so that the installer copies what is running.

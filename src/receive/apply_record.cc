@@ -1,0 +1,482 @@
+#include "receive/apply_record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "disks/layout.h"
+#include "lists/exclusions.h"
+#include "lists/received_changes.h"
+#include "platform/file_mode.h"
+#include "platform/files.h"
+#include "receive/confirmations.h"
+#include "receive/deletion.h"
+#include "receive/record_checks.h"
+#include "receive/target_write.h"
+
+namespace px {
+namespace {
+
+constexpr size_t kCopyBuffer = 1 << 18;
+
+bool SameTime(const LocalTime& a, const LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
+  std::string whole(text);
+  whole += "\r\r";
+  whole += path;
+  ShowMessage(ctx.ui, Owner::MainWindow, "", whole, "X", "O", 1);
+}
+
+// A record whose names cannot be used here: said once, never followed.
+void RefuseRecord(Context& ctx, std::string_view record) {
+  ShowFileBox(ctx,
+              "This record of the Transfer Disk names an invalid folder, file or data file. "
+              "It was skipped and left on the disk for the other computers:",
+              record.substr(0, 300));
+}
+
+bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].type != ' '; }
+
+void WriteKept(Context& ctx, ReceiveRun& run, std::string_view record) {
+  if (!run.kept) return;
+  run.kept->Add(record);
+  if (run.kept->ShouldFlush()) {
+    RetryIo(ctx.ui, 'W', run.kept->path(), kCancelExit, [&] { return run.kept->Flush(); });
+  }
+}
+
+// The folder of `target` and every folder above it: each one that exists must be a real
+// folder (never a link), and the missing ones are made, one level at a time. False when the
+// user gives up on the file.
+bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& target) {
+  size_t last = target.rfind('\\');
+  if (last == std::string::npos || last <= 2) return true;  // in the drive's root
+  const std::string folder = target.substr(0, last);
+  if (folder == run.lastCheckedFolder) return true;
+  for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
+       sep = target.find('\\', sep + 1)) {
+    const std::string part = target.substr(0, sep);
+    for (;;) {
+      EntryInfo info;
+      IoStatus s = ctx.files->Stat(part, &info);
+      if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
+      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) break;
+      std::string text = "Error creating folder: \r" + part +
+                         "\r\rRetry or click Cancel to skip this file:\r" + target;
+      if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+    }
+  }
+  run.lastCheckedFolder = folder;
+  return true;
+}
+
+// The host path of `name` in the destination folder `folder` (a drive-letter path ending in
+// "\"): an existing entry whose name equals it under a-z/A-Z folding, else the name as spelt.
+IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
+                       std::string_view name, std::string* host) {
+  if (folder != run.resolvedFolder) {
+    if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
+    if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
+      run.resolvedHostFolder += '/';
+    }
+    run.resolvedFolder = folder;
+    run.foldedLoaded = false;
+    run.foldedNames.clear();
+  }
+  *host = run.resolvedHostFolder;
+  *host += name;
+  EntryInfo info;
+  if (ctx.files->Stat(*host, &info) == kIoOk) return kIoOk;
+  if (!run.foldedLoaded) {
+    run.foldedLoaded = true;
+    std::unique_ptr<DirectoryReader> dir;
+    if (ctx.files->OpenDirectory(run.resolvedHostFolder, &dir) == kIoOk) {
+      RawEntry entry;
+      while (dir->Next(&entry)) run.foldedNames.emplace(UpperAZ(entry.name), entry.name);
+    }
+  }
+  std::string folded = UpperAZ(name);
+  auto found = run.foldedNames.find(folded);
+  if (found != run.foldedNames.end()) {
+    host->resize(run.resolvedHostFolder.size());
+    *host += found->second;
+  } else {
+    run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
+  }
+  return kIoOk;
+}
+
+// True when every folder above `target` exists as a real folder (a link is not followed).
+bool TargetFolderIsReal(Context& ctx, const std::string& target) {
+  size_t last = target.rfind('\\');
+  for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
+       sep = target.find('\\', sep + 1)) {
+    EntryInfo info;
+    if (ctx.files->Stat(target.substr(0, sep), &info) != kIoOk ||
+        !(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Opens a data file of the disk, refusing links: DATA and the file must be what they seem.
+IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
+                      std::unique_ptr<File>* file) {
+  if (!run.dataFolderChecked) {
+    EntryInfo info;
+    const std::string folder = source.substr(0, source.rfind('\\'));
+    if (IoStatus s = ctx.files->Stat(folder, &info)) return s;
+    if (!(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
+      return kIoAccessDenied;
+    }
+    run.dataFolderChecked = true;
+  }
+  return ctx.files->OpenRegular(source, OpenMode::Read, file);
+}
+
+enum class CopyResult { kFileDone, kPieceEnded, kCancelled };
+
+// Copies this disk's piece of the file (at most `pieceLimit` bytes, -1 for no limit) to the
+// end of `w`. Errors are offered for Retry, which copies the piece again from its start.
+CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t dataNumber,
+                     int64_t pieceLimit) {
+  const std::string source = DataFilePath(ctx.settings.transferDrive, dataNumber);
+  const int64_t start = w.written;
+  if (run.buffer.size() < kCopyBuffer) run.buffer.resize(kCopyBuffer);
+  for (;;) {
+    std::unique_ptr<File> in;
+    IoStatus s = OpenDataFile(ctx, run, source, &in);
+    if (s != kIoOk) {
+      if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
+        return CopyResult::kCancelled;
+      continue;
+    }
+    if (w.written != start && (s = RewindTargetWrite(&w, start)) != kIoOk) {
+      if (ReportIoError(ctx.ui, 'W', s, w.target, kCancelSkipFile) == 0) {
+        return CopyResult::kCancelled;
+      }
+      continue;
+    }
+    int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
+    char failedKind = 0;
+    while (s == kIoOk && w.written < w.size && pieceLeft > 0) {
+      size_t chunk =
+          size_t(std::min<int64_t>({pieceLeft, w.size - w.written, int64_t(run.buffer.size())}));
+      size_t got = 0;
+      while (got < chunk) {
+        size_t n = 0;
+        s = in->Read(run.buffer.data() + got, chunk - got, &n);
+        if (s == kIoOk && n == 0) s = 24;  // "End-of-file during read."
+        if (s != kIoOk) break;
+        got += n;
+      }
+      if (s != kIoOk) {
+        failedKind = 'R';
+        break;
+      }
+      PumpMessages(ctx.ui);
+      if ((s = WriteTarget(&w, run.buffer.data(), chunk)) != kIoOk) {
+        failedKind = 'W';
+        break;
+      }
+      pieceLeft -= int64_t(chunk);
+    }
+    in->Close();
+    if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
+    if (ReportIoError(ctx.ui, failedKind, s, failedKind == 'R' ? source : w.target,
+                      kCancelSkipFile) == 0) {
+      return CopyResult::kCancelled;
+    }
+  }
+}
+
+// The last step of a received file: the old file to the Recycle Bin when so set, the
+// received-changes entry, and the rename over the target.
+void FinishFile(Context& ctx, TargetWrite& w) {
+  EntryInfo old;
+  if (w.keepBits >= 0 && IsSet(ctx.settings.recvUpdatedToRecycleBin) &&
+      ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
+      MoveToRecycleBin(ctx, w.hostTarget, true) != kIoOk) {
+    std::string text =
+        "The file below cannot be moved to the Recycle Bin. It may be too large or may be in "
+        "use by an application program.\r\r" +
+        w.target + "\r\rWould you like to replace it with the new version it anyway?";
+    if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
+      DropTargetWrite(ctx, &w);
+      return;
+    }
+  }
+  // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
+  // received file without one would be sent back.
+  AppendReceivedChange(ctx, w.target, w.time);
+  if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
+      kIoOk) {
+    DropTargetWrite(ctx, &w);
+  }
+}
+
+// The pending split that record continues: same data number, same columns 5 to 33, its last
+// piece on the disk before. While a disk is read again after a crash, a split that already
+// took its piece from this disk (or ended on it) matches too, to bring back its folder.
+int FindSplit(const ReceiveRun& run, int32_t dataNumber, std::string_view key, bool again) {
+  for (size_t i = 0; i < run.splits.size(); ++i) {
+    const PendingSplit& s = run.splits[i];
+    if (s.dataNumber != dataNumber || s.key != key) continue;
+    if (s.lastDisk == run.diskNumber - 1 && !s.ended) return int(i);
+    if (again && s.lastDisk == run.diskNumber) return int(i);
+  }
+  return -1;
+}
+
+void SplitMissingBox(Context& ctx, const PendingSplit& s) {
+  ShowFileBox(ctx,
+              s.write.keepBits >= 0
+                  ? "Split file data missing. The file below was not updated and keeps its old "
+                    "contents:"
+                  : "Split file data missing. The file below was not created:",
+              s.write.target);
+}
+
+void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int index,
+                   const ControlRecord& r) {
+  PendingSplit& split = run.splits[size_t(index)];
+  TargetWrite& w = split.write;
+  SetStatus(ctx.ui, 'm', (w.keepBits >= 0 ? "UPDATING: " : "CREATING: ") + w.target);
+  CopyResult result = CopyResult::kCancelled;
+  if (ResumeTargetWrite(ctx, &w) != kIoOk) {
+    SplitMissingBox(ctx, split);  // its first pieces are gone from this computer
+  } else {
+    result = CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1);
+  }
+  switch (result) {
+    case CopyResult::kCancelled:
+      DropTargetWrite(ctx, &w);
+      break;
+    case CopyResult::kPieceEnded:
+      split.lastDisk = run.diskNumber;
+      SuspendTargetWrite(&w);
+      journal.SplitNow(run.recordIndex, split);
+      return;
+    case CopyResult::kFileDone:
+      FinishFile(ctx, w);
+      break;
+  }
+  journal.SplitEnded(run.recordIndex, split.dataNumber);
+  run.splits.erase(run.splits.begin() + index);
+}
+
+// A created or updated file: whether it is created or updated depends only on whether the
+// target exists now. True when it left a split file waiting (and said so in the journal).
+bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
+                 const std::string& destination, const std::string& target) {
+  if (!PrepareTargetFolder(ctx, run, target)) return false;
+  std::string hostTarget;
+  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget) != kIoOk) return false;
+  EntryInfo info;
+  const bool exists = ctx.files->Stat(hostTarget, &info) == kIoOk;
+  if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
+    ShowFileBox(ctx,
+                "A folder, symbolic link or special file stands where the file below belongs. "
+                "It is left as it is and the file is skipped:",
+                target);
+    return false;
+  }
+  const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
+  if (exists && maybeDone && info.size == r.size && SameTime(info.lastWriteLocal, r.time)) {
+    AppendReceivedChange(ctx, target, r.time);  // it arrived before the crash
+    return false;
+  }
+
+  TargetWrite w;
+  w.target = target;
+  w.hostTarget = hostTarget;
+  w.size = r.size;
+  w.time = r.time;
+  if (exists) {
+    SetStatus(ctx.ui, 'm', "UPDATING: " + target);
+    FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
+    if (!ConfirmProtectedUpdate(ctx, target, existing)) return false;
+    if (!ConfirmNewerFile(ctx, target, existing, FileFacts{r.size, r.time, 0})) return false;
+    uint32_t bits = 0;
+    if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
+  } else {
+    SetStatus(ctx.ui, 'm', "CREATING: " + target);
+  }
+  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile,
+              [&] { return BeginTargetWrite(ctx, hostTarget, r.dataNumber, &w); }) != kIoOk) {
+    return false;
+  }
+  run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');
+  switch (CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
+    case CopyResult::kCancelled:
+      DropTargetWrite(ctx, &w);
+      return false;
+    case CopyResult::kPieceEnded: {
+      SuspendTargetWrite(&w);
+      PendingSplit split;
+      split.dataNumber = r.dataNumber;
+      split.key = std::string(r.splitKey);
+      split.lastDisk = run.diskNumber;
+      split.folder = run.folder;
+      split.write = std::move(w);
+      journal.SplitNow(run.recordIndex, split);
+      run.splits.push_back(std::move(split));
+      return true;
+    }
+    case CopyResult::kFileDone:
+      FinishFile(ctx, w);
+      return false;
+  }
+  return false;
+}
+
+// A folder record: the folder that the file records after it go to.
+void EnterFolder(Context& ctx, ReceiveRun& run, const ControlRecord& r, std::string_view record,
+                 bool replaying) {
+  run.folder.folderAnswer = ' ';
+  if (!IsSafeFolderPath(r.folderPath)) {
+    run.folder.currentFolder.clear();
+    run.folder.currentDrive = ' ';
+    if (!replaying) RefuseRecord(ctx, record);
+    return;
+  }
+  run.folder.currentDrive = UpperAZ(r.folderPath[0]);
+  run.folder.currentFolder = std::string(r.folderPath);
+  if (run.folder.currentFolder.back() != '\\') run.folder.currentFolder += '\\';
+}
+
+// Deletions, folder removals, created and updated files of the current folder.
+void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
+                     std::string_view record) {
+  const bool removal = r.kind == RecordKind::FolderRemoval;
+  if (!removal && !IsSafeFileName(r.name)) {
+    RefuseRecord(ctx, record);
+    return;
+  }
+  std::string mapped;
+  std::string fileRecord(30, ' ');
+  fileRecord += removal ? std::string_view("?.?") : r.name;
+  if (QueryExclusions(ctx, run.folder.currentFolder, fileRecord, &mapped) != MatchInclude) return;
+  const std::string& destination = mapped.empty() ? run.folder.currentFolder : mapped;
+  if (!DriveKnown(ctx, destination[0])) {
+    RefuseRecord(ctx, record);
+    return;
+  }
+  if (removal) {
+    if (QueueFolderRemoval(ctx, destination, &run.folderRemovals)) {
+      journal.FolderQueued(run.recordIndex, run.folderRemovals.back());
+    } else {
+      journal.RecordDone(run.recordIndex);
+    }
+    return;
+  }
+  const std::string target = destination + std::string(r.name);
+  if (r.kind == RecordKind::Deletion) {
+    // A folder that is a link on this computer is not followed, so nothing is deleted there.
+    if (TargetFolderIsReal(ctx, target)) {
+      DeleteReceivedFile(ctx, target, &run.folder.folderAnswer);
+    }
+    journal.RecordDone(run.recordIndex);
+    return;
+  }
+  if (!ReceiveFile(ctx, run, journal, r, destination, target)) {
+    journal.RecordDone(run.recordIndex);
+  }
+}
+
+}  // namespace
+
+void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+                        std::string_view record) {
+  PumpMessages(ctx.ui);
+  record = TrimRight(record);
+  if (record.empty()) return;
+  ControlRecord r;
+  if (const char* damage = ParseControlRecord(record, &r)) {
+    // Nothing in it can be trusted, not even its recipients, and every reader would refuse it
+    // alike: it is dropped, and the disk is told of once.
+    if (run.damagedRecords++ == 0) run.firstDamage = damage;
+    return;
+  }
+  const bool replaying = run.recordIndex < run.replayUntil;
+  const bool folder = r.kind == RecordKind::Folder;
+
+  size_t at = r.recipients.rfind(run.myIdChar);
+  if (at == std::string_view::npos) {
+    if (folder) {
+      run.folder.currentFolder.clear();
+      run.folder.currentDrive = ' ';
+      run.folder.folderKept = true;
+    }
+    WriteKept(ctx, run, record);
+    return;
+  }
+
+  // The continuation of a split file brings back the folder context of its own Send.
+  int split = -1;
+  if (r.dataNumber >= 0) {
+    split = FindSplit(run, r.dataNumber, r.splitKey, replaying || run.fallback);
+    if (split >= 0) run.folder = run.splits[size_t(split)].folder;
+  }
+
+  if (folder) run.folder.folderKept = true;
+  std::string out(record);
+  out[r.recipientsOffset + at] = ' ';
+  if (!r.isPiece) --run.myFileCount;
+  std::string_view left = std::string_view(out).substr(r.recipientsOffset, r.recipients.size());
+  if (left.find_first_not_of(' ') != std::string_view::npos) {
+    if (folder || run.folder.folderKept) WriteKept(ctx, run, out);
+  } else if (folder) {
+    run.folder.folderKept = false;
+  }
+
+  switch (r.kind) {
+    case RecordKind::Folder:
+      EnterFolder(ctx, run, r, record, replaying);
+      return;
+    case RecordKind::Placeholder:
+    case RecordKind::Other:
+      return;
+    default:
+      break;
+  }
+  if (split >= 0) {
+    const PendingSplit& s = run.splits[size_t(split)];
+    if (!replaying && !s.ended && s.lastDisk < run.diskNumber) {
+      ContinueSplit(ctx, run, journal, split, r);
+    }
+    return;
+  }
+  if (replaying) return;
+  if (run.folder.currentDrive == ' ') return;
+  ApplyFileRecord(ctx, run, journal, r, record);
+}
+
+void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  for (size_t i = 0; i < run.splits.size();) {
+    PendingSplit& s = run.splits[i];
+    if (s.ended) {
+      run.splits.erase(run.splits.begin() + long(i));
+      continue;
+    }
+    if (s.lastDisk >= run.diskNumber) {
+      ++i;
+      continue;
+    }
+    SplitMissingBox(ctx, s);
+    DropTargetWrite(ctx, &s.write);
+    journal.SplitEnded(-1, s.dataNumber);
+    run.splits.erase(run.splits.begin() + long(i));
+  }
+}
+
+}  // namespace px

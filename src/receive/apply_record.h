@@ -1,0 +1,25 @@
+// Applying one control record of a Transfer Disk on this computer: passing it on to the
+// others, following folder records, the Receive exclusions and mappings, creating and updating
+// files from the disk's DATA folder (joining split files), deletions and folder removals.
+#pragma once
+#include <string_view>
+
+#include "receive/receive_journal.h"
+#include "receive/receive_run.h"
+
+namespace px {
+
+struct Context;
+
+// Applies record `run.recordIndex` of the disk `run.diskNumber`. Records still needed by other
+// computers are written to `run.kept` (this computer's character blanked). Records before
+// `run.replayUntil` were applied before a crash: only their bookkeeping is done again.
+void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+                        std::string_view record);
+
+// At the end of a disk (read or skipped): a split file whose continuation was not on the disk
+// after its last piece is missing. Its partial data is dropped with a message; the target keeps
+// its old contents.
+void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal);
+
+}  // namespace px

@@ -1,0 +1,115 @@
+#include "receive/confirmations.h"
+
+#include <string>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "platform/files.h"
+
+namespace px {
+namespace {
+
+constexpr char kBreak[] = "\r\r";
+
+bool AskYesNo(Context& ctx, const std::string& text, int defaultButton) {
+  return ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YN", defaultButton) == 1;
+}
+
+// Field by field from the year down to the second.
+int CompareTimes(const LocalTime& a, const LocalTime& b) {
+  const int left[] = {a.year, a.month, a.day, a.hour, a.minute, a.second};
+  const int right[] = {b.year, b.month, b.day, b.hour, b.minute, b.second};
+  for (int i = 0; i < 6; ++i) {
+    if (left[i] != right[i]) return left[i] < right[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string DateText(const LocalTime& t) {
+  std::string text;
+  AppendRightAligned(text, t.month, 2);
+  text += '-';
+  AppendZeroPadded(text, t.day, 2);
+  text += '-';
+  AppendZeroPadded(text, t.year, 4);
+  text += ' ';
+  AppendRightAligned(text, t.hour, 2);
+  text += ':';
+  AppendZeroPadded(text, t.minute, 2);
+  text += ':';
+  AppendZeroPadded(text, t.second, 2);
+  return text;
+}
+
+bool ConfirmProtectedUpdate(Context& ctx, std::string_view targetPath, const FileFacts& existing) {
+  std::string words;
+  if (existing.attributes & kAttrHidden) words += " hidden,";
+  if (existing.attributes & kAttrSystem) words += " system,";
+  if (existing.attributes & kAttrReadOnly) words += " read-only,";
+  if (words.empty()) return true;
+  words.pop_back();
+  std::string text = "The file below is a" + words;
+  if (existing.attributes & kAttrSystem) {
+    text +=
+        " file. Are you sure you want to update it? (CAUTION: Modifying a System file could "
+        "cause problems with Windows or application programs.)";
+  } else {
+    text += " file. Are you sure you want to update it?";
+  }
+  text += kBreak;
+  text += targetPath;
+  return AskYesNo(ctx, text, 2);
+}
+
+bool ConfirmNewerFile(Context& ctx, std::string_view targetPath, const FileFacts& existing,
+                      const FileFacts& incoming) {
+  if (CompareTimes(existing.time, incoming.time) < 0) return true;
+  if (!IsSet(ctx.settings.recvWarnNewer)) return true;
+  std::string text =
+      "The file below was last modified at the same time or later than the file which will "
+      "replace it:";
+  text += kBreak;
+  text += targetPath;
+  text += kBreak;
+  text += "Would you like to replace the existing file\r";
+  text += std::to_string(existing.size) + " bytes\rmodified on " + DateText(existing.time);
+  text += kBreak;
+  text += "with this one?\r";
+  text += std::to_string(incoming.size) + " bytes\rmodified on " + DateText(incoming.time);
+  return AskYesNo(ctx, text, 2);
+}
+
+bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folderAnswer) {
+  if (!IsSet(ctx.settings.recvWarnFileDeletion) || *folderAnswer == 'A') return true;
+  std::string text = "Delete this file?";
+  text += kBreak;
+  text += targetPath;
+  switch (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YNA", 2)) {
+    case 2:
+      *folderAnswer = 'A';
+      return true;
+    case 1:
+      *folderAnswer = 'Y';
+      return true;
+    case -2:
+      *folderAnswer = 'N';
+      return false;
+    default:
+      *folderAnswer = ' ';
+      return false;
+  }
+}
+
+bool ConfirmFolderRemoval(Context& ctx, std::string_view folderPath) {
+  if (!IsSet(ctx.settings.recvWarnFolderDeletion)) return true;
+  if (!folderPath.empty() && folderPath.back() == '\\') folderPath.remove_suffix(1);
+  std::string text = "Delete this folder?";
+  text += kBreak;
+  text += folderPath;
+  return AskYesNo(ctx, text, 1);
+}
+
+}  // namespace px

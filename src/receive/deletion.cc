@@ -1,0 +1,64 @@
+#include "receive/deletion.h"
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/settings_record.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "lists/received_changes.h"
+#include "platform/files.h"
+#include "platform/trash.h"
+#include "receive/confirmations.h"
+
+namespace px {
+
+IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleBin) {
+  std::string host;
+  if (IoStatus s = ctx.files->Resolve(path, &host)) return s;
+  EntryInfo info;
+  if (IoStatus s = ctx.files->Stat(host, &info)) return s;
+  if (info.attributes & (kAttrSystem | kAttrFolder)) return kIoAccessDenied;
+  return toRecycleBin ? MoveToTrash(host) : ctx.files->Remove(host);
+}
+
+void DeleteReceivedFile(Context& ctx, const std::string& targetPath, char* folderAnswer) {
+  const Settings& s = ctx.settings;
+  if (!IsSet(s.recvAllowFileDeletion) || *folderAnswer == 'N') return;
+  EntryInfo info;
+  if (ctx.files->Stat(targetPath, &info) != kIoOk) return;
+  if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
+  if (!ConfirmFileDeletion(ctx, targetPath, folderAnswer)) return;
+  SetStatus(ctx.ui, 'm', "DELETING: " + targetPath);
+  const bool toBin = IsSet(s.recvDeletedToRecycleBin);
+  if (MoveToRecycleBin(ctx, targetPath, toBin) != kIoOk) {
+    std::string text = toBin ? "The file below cannot be moved to the Recycle Bin. It may be too "
+                               "large or may be in use by an application program."
+                             : "The file below cannot be deleted. It may be in use by an "
+                               "application program.";
+    ShowMessage(ctx.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
+  }
+  AppendReceivedChange(ctx, targetPath, info.lastWriteLocal);
+}
+
+bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,
+                        std::vector<std::string>* removals) {
+  if (!IsSet(ctx.settings.recvAllowFolderDeletion)) return false;
+  if (!ConfirmFolderRemoval(ctx, destinationFolder)) return false;
+  if (!destinationFolder.empty() && destinationFolder.back() == '\\') {
+    destinationFolder.remove_suffix(1);
+  }
+  removals->emplace_back(destinationFolder);
+  return true;
+}
+
+void RemoveEmptiedFolders(Context& ctx, const std::vector<std::string>& removals) {
+  for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
+    EntryInfo info;
+    // rmdir does not follow a link in the last component, but says so only by failing; a
+    // link is simply not a folder of ours.
+    if (ctx.files->Stat(*it, &info) != kIoOk || !(info.attributes & kAttrFolder)) continue;
+    if (ctx.files->RemoveFolder(*it) == kIoOk) SetStatus(ctx.ui, 'm', "REMOVING FOLDER: " + *it);
+  }
+}
+
+}  // namespace px

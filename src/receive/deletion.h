@@ -1,0 +1,38 @@
+// Deleting received deletions, queueing emptied folders and removing them at the end of a
+// Receive, and the Recycle Bin (the freedesktop.org Trash, platform/trash.h).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io_status.h"
+
+namespace px {
+
+struct Context;
+
+// Moves the file at `path` (drive-letter or host path) to the Trash when `toRecycleBin` is
+// set, else deletes it for good. Never follows or removes a symbolic link: a link, or anything
+// that is not a regular file, fails with kIoAccessDenied. Shows nothing; the caller reports.
+IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleBin);
+
+// Carries out a file deletion record for `targetPath`. Nothing happens (and nothing is asked)
+// unless recvAllowFileDeletion is set, `*folderAnswer` is not 'N', the target is an existing
+// regular file and none of read-only, hidden and system applies; then the deletion question
+// (unless recvWarnFileDeletion is off or the answer is 'A'), "DELETING: " on the status line,
+// the Trash (recvDeletedToRecycleBin) or deletion for good, a box when that fails, and in both
+// cases a received-changes entry with the time the file had.
+void DeleteReceivedFile(Context& ctx, const std::string& targetPath, char* folderAnswer);
+
+// A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
+// set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to
+// `removals`, which grows as needed. True when the folder was queued.
+bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,
+                        std::vector<std::string>* removals);
+
+// Removes the queued folders that are empty, last queued first, with "REMOVING FOLDER: " on the
+// status line for each one removed. A folder that is not empty, is gone, or is a link is left
+// without a message.
+void RemoveEmptiedFolders(Context& ctx, const std::vector<std::string>& removals);
+
+}  // namespace px

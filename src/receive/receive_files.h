@@ -1,0 +1,27 @@
+// Receive Files: asks for the Transfer Disks in order, takes this computer's share of the set,
+// applies every control record of every disk it needs (apply_record.h), and leaves on each disk
+// only what the other computers still need.
+//
+// A disk's control file is never emptied first: the records still needed are written to
+// "px_control.new" on the disk, which replaces CONTROL.nnnn by a rename once the whole disk has
+// been read, and only then are the data files that no record names any more deleted. What is
+// still to come for this computer lives in the journal (receive_journal.h) from the moment its
+// count on disk 1 is set to 0; a Receive that finds a journal carries on where the dead one
+// stopped: it asks for that disk, reads it again from its start, and applies only what was not
+// yet applied.
+#pragma once
+
+namespace px {
+
+struct Context;
+
+// Runs one Receive to its end ("FINISHED. Please remove your Transfer Disk" on the status line,
+// or the box "There are no files to transfer to this computer."). The user may end the program
+// from a box on the way (ProgramExit).
+void ReceiveFiles(Context& ctx);
+
+// Deletes every data file (seven-digit name) in DATA of the disk in the Transfer Drive that no
+// record of its control file names. Not when DATA is a link, nor when a record cannot be read.
+void SweepDataFiles(Context& ctx, int disk);
+
+}  // namespace px

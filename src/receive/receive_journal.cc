@@ -1,0 +1,276 @@
+#include "receive/receive_journal.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "core/context.h"
+#include "core/messages.h"
+
+namespace px {
+namespace {
+
+constexpr char kSep = '\x1f';
+
+void Field(std::string& line, std::string_view value) {
+  line += kSep;
+  line += value;
+}
+void Field(std::string& line, int64_t value) { Field(line, std::to_string(value)); }
+
+void Fields(std::string& line, const FolderContext& f) {
+  Field(line, f.currentFolder);
+  Field(line, std::string_view(&f.currentDrive, 1));
+  Field(line, f.folderKept ? 1 : 0);
+  Field(line, std::string_view(&f.folderAnswer, 1));
+}
+
+std::string FormatSplit(const PendingSplit& s) {
+  std::string line;
+  Field(line, s.dataNumber);
+  Field(line, s.key);
+  Field(line, s.lastDisk);
+  Fields(line, s.folder);
+  Field(line, s.write.target);
+  Field(line, s.write.hostTarget);
+  Field(line, s.write.temp);
+  Field(line, s.write.written);
+  Field(line, s.write.size);
+  const LocalTime& t = s.write.time;
+  for (int v : {int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute), int(t.second)}) {
+    Field(line, v);
+  }
+  Field(line, s.write.keepBits);
+  return line;
+}
+
+// Fields of one line after its tag; parse failures make `ok` false.
+struct Cursor {
+  std::vector<std::string_view> fields;
+  size_t next = 0;
+  bool ok = true;
+
+  std::string_view Text() {
+    if (next >= fields.size()) {
+      ok = false;
+      return {};
+    }
+    return fields[next++];
+  }
+  int64_t Number() {
+    std::string_view t = Text();
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || t.empty()) ok = false;
+    return v;
+  }
+  char Char() {
+    std::string_view t = Text();
+    if (t.size() != 1) ok = false;
+    return t.empty() ? ' ' : t[0];
+  }
+  FolderContext Folder() {
+    FolderContext f;
+    f.currentFolder = std::string(Text());
+    f.currentDrive = Char();
+    f.folderKept = Number() != 0;
+    f.folderAnswer = Char();
+    return f;
+  }
+  PendingSplit Split() {
+    PendingSplit s;
+    s.dataNumber = int32_t(Number());
+    s.key = std::string(Text());
+    s.lastDisk = int(Number());
+    s.folder = Folder();
+    s.write.target = std::string(Text());
+    s.write.hostTarget = std::string(Text());
+    s.write.temp = std::string(Text());
+    s.write.written = Number();
+    s.write.size = Number();
+    LocalTime& t = s.write.time;
+    t.year = int16_t(Number());
+    t.month = int8_t(Number());
+    t.day = int8_t(Number());
+    t.hour = int8_t(Number());
+    t.minute = int8_t(Number());
+    t.second = int8_t(Number());
+    s.write.keepBits = Number();
+    return s;
+  }
+};
+
+void EraseSplit(std::vector<PendingSplit>& splits, int32_t dataNumber) {
+  std::erase_if(splits, [&](const PendingSplit& s) { return s.dataNumber == dataNumber; });
+}
+
+// A split that ended stays known until its disk is done, so that a disk read again after a
+// crash finds its continuation and the folder that comes back with it.
+void EndSplit(JournalState* st, int32_t dataNumber) {
+  for (PendingSplit& s : st->splits) {
+    if (s.dataNumber == dataNumber && !s.ended) {
+      s.ended = true;
+      s.lastDisk = st->disk;
+    }
+  }
+}
+
+// Applies one line to the state; false when it does not parse.
+bool ApplyLine(std::string_view line, JournalState* st) {
+  Cursor c;
+  size_t start = 0;
+  for (;;) {
+    size_t sep = line.find(kSep, start);
+    c.fields.push_back(line.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+  std::string_view tag = c.Text();
+  auto markDone = [&](int64_t index) {
+    if (index >= 0) st->done = int(index) + 1;
+  };
+  if (tag == "B") {
+    st->found = true;
+    st->count = int32_t(c.Number());
+  } else if (tag == "D") {
+    st->disk = int(c.Number());
+    st->count = int32_t(c.Number());
+    st->skipped = int(c.Number());
+    st->controlSize = c.Number();
+    st->controlTime = c.Number();
+    st->folder = c.Folder();
+    st->diskStartCount = st->count;
+    st->diskStartFolder = st->folder;
+    st->done = 0;
+    st->committed = false;
+    std::erase_if(st->splits, [](const PendingSplit& s) { return s.ended; });
+  } else if (tag == "K") {
+    markDone(c.Number());
+  } else if (tag == "S") {
+    int64_t index = c.Number();
+    PendingSplit split = c.Split();
+    if (!c.ok) return false;
+    markDone(index);
+    EraseSplit(st->splits, split.dataNumber);
+    st->splits.push_back(std::move(split));
+  } else if (tag == "X") {
+    int64_t index = c.Number();
+    int32_t dataNumber = int32_t(c.Number());
+    if (!c.ok) return false;
+    markDone(index);
+    EndSplit(st, dataNumber);
+  } else if (tag == "R") {
+    int64_t index = c.Number();
+    std::string folder(c.Text());
+    if (!c.ok) return false;
+    markDone(index);
+    st->folderRemovals.push_back(std::move(folder));
+  } else if (tag == "C") {
+    int disk = int(c.Number());
+    st->count = int32_t(c.Number());
+    st->folder = c.Folder();
+    if (!c.ok || disk != st->disk) return false;
+    st->committed = true;
+  } else {
+    return false;
+  }
+  return c.ok && st->found;
+}
+
+}  // namespace
+
+JournalState ReadJournal(Context& ctx) {
+  JournalState st;
+  std::string data;
+  if (ReadWholeFile(*ctx.files, ProgramFile(ctx, kJournalName), &data) != kIoOk) return st;
+  std::string_view rest(data);
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+    JournalState next = st;
+    if (!ApplyLine(rest.substr(0, end), &next)) break;
+    st = std::move(next);
+  }
+  return st;
+}
+
+ReceiveJournal::ReceiveJournal(Context& ctx) : ctx_(ctx), path_(ProgramFile(ctx, kJournalName)) {}
+
+ReceiveJournal::~ReceiveJournal() {
+  if (file_) file_->Close();
+}
+
+void ReceiveJournal::Append(const std::string& line) {
+  std::string whole = line + '\n';
+  RetryIo(ctx_.ui, 'W', path_, kCancelExit, [&] {
+    if (!file_) {
+      if (IoStatus s = ctx_.files->Open(path_, OpenMode::Append, &file_)) {
+        file_.reset();
+        return s;
+      }
+    }
+    return file_->Write(whole.data(), whole.size());
+  });
+}
+
+void ReceiveJournal::Begin(int32_t count) {
+  std::string line = "B";
+  Field(line, count);
+  Append(line);
+}
+
+void ReceiveJournal::DiskBegun(const ReceiveRun& run, int64_t controlSize, int64_t controlTime) {
+  std::string line = "D";
+  Field(line, run.diskNumber);
+  Field(line, run.myFileCount);
+  Field(line, run.skippedDisks);
+  Field(line, controlSize);
+  Field(line, controlTime);
+  Fields(line, run.folder);
+  Append(line);
+}
+
+void ReceiveJournal::RecordDone(int index) {
+  Append("K" + std::string(1, kSep) + std::to_string(index));
+}
+
+void ReceiveJournal::SplitNow(int index, const PendingSplit& split) {
+  std::string line = "S";
+  Field(line, index);
+  Append(line + FormatSplit(split));
+}
+
+void ReceiveJournal::SplitEnded(int index, int32_t dataNumber) {
+  std::string line = "X";
+  Field(line, index);
+  Field(line, dataNumber);
+  Append(line);
+}
+
+void ReceiveJournal::FolderQueued(int index, const std::string& folder) {
+  std::string line = "R";
+  Field(line, index);
+  Field(line, folder);
+  Append(line);
+}
+
+void ReceiveJournal::Committing(const ReceiveRun& run) {
+  std::string line = "C";
+  Field(line, run.diskNumber);
+  Field(line, run.myFileCount);
+  Fields(line, run.folder);
+  Append(line);
+}
+
+void ReceiveJournal::Finish() {
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+  IoStatus s = ctx_.files->Remove(path_);
+  if (s != kIoOk && s != kIoNotFound) {
+    RetryIo(ctx_.ui, 'W', path_, kCancelNone, [&] {
+      IoStatus again = ctx_.files->Remove(path_);
+      return again == kIoNotFound ? kIoOk : again;
+    });
+  }
+}
+
+}  // namespace px

@@ -1,0 +1,81 @@
+// The state of one Receive run, shared by the disk sequence (receive_files.cc) and the applying
+// of records (apply_record.cc). Nothing of it outlives the run except through the journal
+// (receive_journal.h).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "disks/disk_files.h"
+#include "platform/files.h"
+#include "platform/local_time.h"
+
+namespace px {
+
+struct Context;
+
+// Where the file records that follow a folder record go.
+struct FolderContext {
+  std::string currentFolder;  // with a trailing "\"; empty when the folder record was not ours
+  char currentDrive = ' ';    // ' ' blocks the file records that follow
+  bool folderKept = false;    // the folder record was written back for the others
+  char folderAnswer = ' ';    // the standing deletion answer: ' ', 'Y', 'A' or 'N'
+};
+
+// A received file being written: a temporary file beside its target, renamed over the target
+// only when every byte is in. `temp` empty: nothing open.
+struct TargetWrite {
+  std::string target;          // drive-letter path, as shown and noted in the received-changes list
+  std::string hostTarget;      // where it is on this computer
+  std::string temp;            // host path of the temporary file
+  std::shared_ptr<File> file;  // open while a piece is copied
+  int64_t written = 0;         // bytes in the temporary file
+  int64_t size = 0;            // bytes the file will have
+  LocalTime time;              // its last-write time
+  int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
+};
+
+// A file whose next piece lies on the next disk, with the folder context of the Send that
+// wrote it, so that records after its continuation land in their own folder.
+struct PendingSplit {
+  int32_t dataNumber = 0;
+  std::string key;     // columns 5 to 33 of its records: size, date and time
+  int lastDisk = 0;    // the disk of the piece read last
+  bool ended = false;  // whole or dropped on this disk (kept only to replay the disk)
+  FolderContext folder;
+  TargetWrite write;
+};
+
+struct ReceiveRun {
+  int diskNumber = 1;
+  int skippedDisks = 0;
+  int32_t myFileCount = 0;
+  char myIdChar = ' ';
+  FolderContext folder;
+  std::vector<PendingSplit> splits;
+  std::vector<std::string> folderRemovals;  // grows as needed
+
+  // The disk being read.
+  int recordIndex = 0;                // of the record being applied, from 0
+  int replayUntil = 0;                // records before this index were applied before a crash
+  bool checkInFlight = false;         // the record at replayUntil may have been applied too
+  ControlFileWriter* kept = nullptr;  // the records still needed by others
+  bool fallback = false;              // the disk changed since the crash: every record may be done
+  std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
+  // The destination folder last resolved to a host folder, and its names folded to upper case
+  // (read once, when a name is first not found as spelt), so that finding an existing file
+  // under another case costs one listing per folder, not one per file.
+  std::string resolvedFolder;
+  std::string resolvedHostFolder;
+  bool foldedLoaded = false;
+  std::unordered_map<std::string, std::string> foldedNames;
+  bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
+  std::vector<char> buffer;        // the one copy buffer of the run
+  int damagedRecords = 0;          // records of this disk that do not parse
+  const char* firstDamage = nullptr;
+  uint32_t touchedDrives = 0;  // bit per drive letter written to, synced before a commit
+};
+
+}  // namespace px

@@ -1,0 +1,33 @@
+// Writing a received file without ever leaving a mix of old and new bytes: the bytes go to a
+// temporary file in the target's own folder (".~px" + data number + ".part"), which replaces
+// the target by a rename only when it holds every byte. The temporary file of a split file
+// waits there across the disk change, and across a crash (the journal names it).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/io_status.h"
+#include "receive/receive_run.h"
+
+namespace px {
+
+struct Context;
+
+// Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`.
+IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
+                          TargetWrite* w);
+// Opens the temporary file again (after a disk change or a crash) and goes on writing at
+// `w.written`.
+IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w);
+// Goes back to `offset` bytes (a piece copied again after Retry).
+IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset);
+IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size);
+// Closes the temporary file (it stays for a later Resume).
+void SuspendTargetWrite(TargetWrite* w);
+// Checks that every byte is in, gives the file the permission bits of the file it replaces and
+// its last-write time, and renames it over the target.
+IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w);
+// Closes and deletes the temporary file; the target keeps its old contents.
+void DropTargetWrite(Context& ctx, TargetWrite* w);
+
+}  // namespace px

@@ -1,0 +1,168 @@
+// `paxtrel receive` killed at many points and run again: every computer ends with the sender's
+// tree, nothing is lost or left half-written, for this computer or the other one, and the disk
+// still ends clean.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "cli/cli_run.h"
+#include "receive/receive_fixture.h"
+
+namespace px {
+namespace {
+
+const LocalTime kT = MakeLocalTime(2009, 9, 9, 9, 9, 9);
+
+std::string Content(int i) { return std::string(size_t(i * 7 % 50 + 1), char('a' + i % 26)); }
+
+// One disk: 40 files for both computers in four folders, 5 for each alone, a file of 300000
+// bytes, a deletion and an emptied folder.
+void MakeSet(DiskSet& disks) {
+  int32_t number = 0;
+  int records = 0;
+  auto file = [&](const std::string& name, const std::string& bytes, const char* to) {
+    disks.AddRecord(1, FileRecord(name, int64_t(bytes.size()), kT, ++number, to));
+    disks.AddData(1, number, bytes);
+    ++records;
+  };
+  for (int folder = 0; folder < 4; ++folder) {
+    disks.AddRecord(1, FolderRecord("C:\\Work\\F" + std::to_string(folder), "*23*"));
+    ++records;
+    for (int i = 0; i < 10; ++i) file("file" + std::to_string(i), Content(folder * 10 + i), "*23*");
+  }
+  file("big.bin", std::string(300000, 'B'), "*23*");
+  disks.AddRecord(1, DeletionRecord("old.txt", 3, kT, "*23*"));
+  ++records;
+  disks.AddRecord(1, FolderRecord("C:\\Work\\Gone", "*23*"));
+  disks.AddRecord(1, FolderRemovalRecord("*23*"));
+  records += 2;
+  const int common = records;
+  disks.AddRecord(1, FolderRecord("C:\\Work\\OnlyB", "*2*"));
+  for (int i = 0; i < 5; ++i) file("b" + std::to_string(i), Content(100 + i), "*2*");
+  disks.AddRecord(1, FolderRecord("C:\\Work\\OnlyC", "*3*"));
+  for (int i = 0; i < 5; ++i) file("c" + std::to_string(i), Content(200 + i), "*3*");
+  // Each computer's own folder and its five files.
+  disks.SetCounts({{2, common + 6}, {3, common + 6}});
+}
+
+void CheckTree(const CliUser& user, char only) {
+  for (int folder = 0; folder < 4; ++folder) {
+    for (int i = 0; i < 10; ++i) {
+      std::string path = "c/Work/F" + std::to_string(folder) + "/file" + std::to_string(i);
+      EXPECT_EQ(Content(folder * 10 + i), ReadTestFile(user.Path(path))) << path;
+    }
+  }
+  EXPECT_EQ(std::string(300000, 'B'), ReadTestFile(user.Path("c/Work/F3/big.bin")));
+  EXPECT_FALSE(TestFileExists(user.Path("c/Work/F3/old.txt")));
+  EXPECT_FALSE(TestFileExists(user.Path("c/Work/Gone")));
+  const std::string mine = only == 'b' ? "OnlyB/b" : "OnlyC/c";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Content((only == 'b' ? 100 : 200) + i),
+              ReadTestFile(user.Path("c/Work/" + mine + std::to_string(i))));
+  }
+  EXPECT_FALSE(TestFileExists(user.Path(only == 'b' ? "c/Work/OnlyC" : "c/Work/OnlyB")));
+  EXPECT_FALSE(TestFileExists(user.Path("c/Work/F3/.~px0000041.part")));
+  EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
+}
+
+// Runs `paxtrel receive` and kills it with SIGKILL once `killAfter` status lines of changes have
+// appeared on standard error (never, when it ends first). True when it was killed.
+bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int killAfter) {
+  int pipeFds[2];
+  EXPECT_EQ(0, pipe(pipeFds));
+  std::vector<std::string> vars = {
+      "HOME=" + user.env.home, "XDG_CONFIG_HOME=" + user.env.configHome,
+      "XDG_DATA_HOME=" + user.env.dataHome, "USER=ann", "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string p = program, cmd = "receive";
+  char* argv[] = {p.data(), cmd.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  pid_t pid;
+  EXPECT_EQ(0, posix_spawn(&pid, p.c_str(), &actions, nullptr, argv, envp.data()));
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string err;
+  int seen = 0;
+  bool killed = false;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    err.append(buffer, size_t(n));
+    for (const char* word : {"CREATING: ", "UPDATING: ", "DELETING: ", "REMOVING FOLDER: "}) {
+      for (size_t at = 0; (at = err.find(word, at)) != std::string::npos; at += 1) ++seen;
+    }
+    err.erase(0, err.size() > 40 ? err.size() - 40 : 0);
+    if (!killed && seen >= killAfter) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return killed && WIFSIGNALED(status);
+}
+
+TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
+  std::mt19937 random(20091009);
+  DiskSet disks;
+  CliUser b, c;
+  std::string programs[2];
+  for (int u = 0; u < 2; ++u) {
+    CliUser& user = u == 0 ? b : c;
+    programs[u] = user.Install();
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"settings", "set", "computerId", u == 0 ? "2" : "3"},
+          {"settings", "set", "transferDrive", "A"},
+          {"settings", "set", "recvWarnNewer", "false"},
+          {"settings", "set", "recvWarnFileDeletion", "false"},
+          {"settings", "set", "recvWarnFolderDeletion", "false"},
+          {"settings", "set", "recvAllowFileDeletion", "true"},
+          {"settings", "set", "recvAllowFolderDeletion", "true"},
+          {"drives", "set", "A", "R", disks.Stick()}}) {
+      CliResult r = user.Run(programs[u], words);
+      ASSERT_EQ(0, r.exitCode) << r.err;
+    }
+  }
+  int killedRuns = 0;
+  for (int run = 0; run < 50; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    disks.Clear();
+    MakeSet(disks);
+    disks.Insert(1);
+    for (int u = 0; u < 2; ++u) {
+      CliUser& user = u == 0 ? b : c;
+      std::string wipe = "rm -rf '" + user.Path("c/Work") + "' '" +
+                         user.Path("program/XinList.dat") + "' '" +
+                         user.Path("program/XinList.num") + "'";
+      ASSERT_EQ(0, system(wipe.c_str()));
+      WriteTestFile(user.Path("c/Work/F3/old.txt"), "old");
+      mkdir(user.Path("c/Work/Gone").c_str(), 0755);
+
+      if (ReceiveKilledAfter(user, programs[u], int(random() % 60))) ++killedRuns;
+      CliResult again = user.Run(programs[u], {"receive"});
+      EXPECT_EQ(0, again.exitCode) << again.err;
+      CheckTree(user, u == 0 ? 'b' : 'c');
+    }
+    EXPECT_EQ("", disks.Control(1));
+    for (int32_t n = 1; n <= 51; ++n) EXPECT_FALSE(disks.HasData(1, n)) << n;
+    EXPECT_EQ(0, disks.Count(2));
+    EXPECT_EQ(0, disks.Count(3));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(killedRuns, 40);  // most runs were really killed half-way
+}
+
+}  // namespace
+}  // namespace px
