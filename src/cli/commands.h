@@ -17,5 +17,7 @@ int RunScanCommand(Context& ctx, const Args& args);      // scan
 int RunDatabaseCommand(Context& ctx, const Args& args);  // database
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
+// uninstall: needs no installation to start (it says when there is none).
+int RunUninstallCommand(const Args& args);
 
 }  // namespace px
