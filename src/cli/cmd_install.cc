@@ -78,6 +78,11 @@ int WriteShortcuts(const Environment& env, const std::string& folder) {
     IoStatus status = files->WriteFileAtomically(path, ShortcutText(folder));
     if (status != kIoOk)
       return Fail("cannot write " + path + " (error " + std::to_string(status) + ")");
+    // Desktops launch a shortcut on the desktop only when it is executable.
+    if (path == DesktopShortcutPath(env)) {
+      fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::add, ec);
+    }
     std::printf("made %s\n", path.c_str());
   }
   return 0;
