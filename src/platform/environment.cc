@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
+
+#include "platform/host_files.h"
 
 namespace px {
 namespace {
@@ -44,7 +46,9 @@ std::string ConfigFolder(const Environment& env) { return env.configHome + "/pax
 
 std::string DesktopFolder(const Environment& env) {
   std::string folder = env.home + "/Desktop";
-  std::ifstream dirs(env.configHome + "/user-dirs.dirs");
+  std::string text;
+  ReadHostFile(env.configHome + "/user-dirs.dirs", &text);  // missing: the default
+  std::istringstream dirs(text);
   std::string line;
   while (std::getline(dirs, line)) {
     constexpr std::string_view kPrefix = "XDG_DESKTOP_DIR=\"";

@@ -22,7 +22,7 @@ constexpr int kShutDownDealtWith = 2;  // later ends of the session pass without
 
 // What the reminder needs from around it.
 struct ReminderPorts {
-  UserInterface* ui = nullptr;  // the questions (caption "Paxtrel", Yes and No)
+  UserInterface* ui = nullptr;   // the questions (caption "Paxtrel", Yes and No)
   Registry* registry = nullptr;  // read afresh at each question
   // True when the session lets the reminder ask now; an end of the session that may not be
   // interrupted passes without a question.
