@@ -53,11 +53,13 @@ int main(int argc, char** argv) {
                      };
                      const bool mayEnd = px::OnQueryEndSession(reminder);
                      reminder.ports.mayAsk = nullptr;
-                     if (!mayEnd) {
-                       manager.cancel();
-                       px::OnEndSession(reminder, false);
+                     if (mayEnd) {
+                       if (interacting) manager.release();
+                       return;
                      }
-                     if (interacting) manager.release();
+                     // Qt ends the interaction itself, telling the session it was cancelled.
+                     manager.cancel();
+                     px::OnEndSession(reminder, false);
                    });
 
   QStringList arguments = app.arguments();
