@@ -1,6 +1,9 @@
 #include "app/install_plan.h"
 
 #include "core/context.h"
+#include "core/user_interface.h"
+#include "platform/desktop_entry.h"
+#include "platform/registry.h"
 #include "settings/registry_settings.h"
 
 namespace px {
@@ -16,6 +19,36 @@ std::vector<InstallRegistryValue> InstallRegistryValues(const std::string& progr
       {UninstallKeyName(), kDisplayNameValue, UninstallDisplayName()},
       {UninstallKeyName(), kUninstallStringValue, JoinPath(programFolder, UninstallerFileName())},
   };
+}
+
+InstallRegistryValue ReminderAutostartValue(const std::string& programFolder) {
+  return {std::string(kRunKey), kReminderRunValue,
+          QuoteExecArgument(JoinPath(programFolder, ReminderFileName()))};
+}
+
+std::string ShortcutFileName() {
+  return std::string(kProgramName) + " " + ShortVersionText() + ".desktop";
+}
+
+std::string MenuFolder(const Environment& env) {
+  return env.dataHome + "/applications/" + kProgramName;
+}
+
+std::string DesktopShortcutPath(const Environment& env) {
+  return DesktopFolder(env) + "/" + ShortcutFileName();
+}
+
+std::string MenuShortcutPath(const Environment& env) {
+  return MenuFolder(env) + "/" + ShortcutFileName();
+}
+
+std::string ShortcutText(const std::string& programFolder) {
+  std::string text = "[Desktop Entry]\nType=Application\nName=";
+  text += EscapeDesktopString(std::string(kProgramName) + " " + ShortVersionText());
+  text += "\nComment=Keep the files of your computers identical through Transfer Disks\nExec=";
+  text += EscapeDesktopString(QuoteExecArgument(JoinPath(programFolder, MainProgramFileName())));
+  text += "\nTerminal=false\nCategories=Utility;\n";
+  return text;
 }
 
 }  // namespace px

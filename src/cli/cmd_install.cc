@@ -1,6 +1,7 @@
 // paxtrel install [--program-folder DIR]: a per-user installation. Copies the programs and help
 // files that stand beside the running program into the program folder and writes the program
-// key ("Path") and the uninstall entry, so that every other command finds its folder.
+// key ("Path") and the uninstall entry, so that every other command finds its folder; with the
+// desktop program the shortcuts, with the reminder its autostart entry.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "cli/commands.h"
 #include "core/context.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "settings/registry_settings.h"
 
@@ -65,6 +67,27 @@ int WriteRegistry(const Environment& env, const std::string& folder) {
   return 0;
 }
 
+// The menu entry and, when the user has a desktop folder, the desktop shortcut.
+int WriteShortcuts(const Environment& env, const std::string& folder) {
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(DriveMap{}, env);
+  std::error_code ec;
+  fs::create_directories(MenuFolder(env), ec);
+  std::vector<std::string> paths = {MenuShortcutPath(env)};
+  if (fs::is_directory(DesktopFolder(env), ec)) paths.push_back(DesktopShortcutPath(env));
+  for (const std::string& path : paths) {
+    IoStatus status = files->WriteFileAtomically(path, ShortcutText(folder));
+    if (status != kIoOk)
+      return Fail("cannot write " + path + " (error " + std::to_string(status) + ")");
+    // Desktops launch a shortcut on the desktop only when it is executable.
+    if (path == DesktopShortcutPath(env)) {
+      fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                      fs::perm_options::add, ec);
+    }
+    std::printf("made %s\n", path.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunInstallCommand(const Args& args, const std::string& selfPath) {
@@ -106,6 +129,14 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
   }
 
   if (int failed = WriteRegistry(env, folder)) return failed;
+  if (fs::is_regular_file(fs::path(folder) / ReminderFileName(), ec)) {
+    const InstallRegistryValue run = ReminderAutostartValue(folder);
+    if (MakeFileRegistry(env)->WriteString(run.key, run.value, run.data) != kIoOk)
+      return Fail("cannot write the autostart entry of the reminder");
+  }
+  if (fs::is_regular_file(fs::path(folder) / MainProgramFileName(), ec)) {
+    if (int failed = WriteShortcuts(env, folder)) return failed;
+  }
   std::printf("Paxtrel is installed in %s\nRun it as %s/%s\n", folder.c_str(), folder.c_str(),
               kTerminalProgramFileName);
   return 0;

@@ -26,5 +26,7 @@ int RunSendCommand(Context& ctx, const Args& args);     // send [--database-set 
 int RunReceiveCommand(Context& ctx, const Args& args);  // receive
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
+// uninstall: needs no installation to start (it says when there is none).
+int RunUninstallCommand(const Args& args);
 
 }  // namespace px

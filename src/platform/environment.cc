@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "platform/host_files.h"
 
 namespace px {
 namespace {
@@ -39,5 +43,30 @@ Environment ReadEnvironment() {
 }
 
 std::string ConfigFolder(const Environment& env) { return env.configHome + "/paxtrel"; }
+
+std::string DesktopFolder(const Environment& env) {
+  std::string folder = env.home + "/Desktop";
+  std::string text;
+  ReadHostFile(env.configHome + "/user-dirs.dirs", &text);  // missing: the default
+  std::istringstream dirs(text);
+  std::string line;
+  while (std::getline(dirs, line)) {
+    constexpr std::string_view kPrefix = "XDG_DESKTOP_DIR=\"";
+    if (line.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    size_t end = line.find('"', kPrefix.size());
+    if (end == std::string::npos) continue;
+    std::string value = line.substr(kPrefix.size(), end - kPrefix.size());
+    if (value.compare(0, 6, "$HOME/") == 0) {
+      value = env.home + value.substr(5);
+    } else if (value.empty() || value[0] != '/') {
+      continue;  // the format allows only these two forms
+    }
+    // "$HOME/" alone means no desktop folder of its own: the home folder itself, which is no
+    // place for shortcuts; keep the default then.
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    if (value != env.home) folder = value;
+  }
+  return folder;
+}
 
 }  // namespace px

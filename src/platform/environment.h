@@ -19,4 +19,9 @@ Environment ReadEnvironment();
 // $XDG_CONFIG_HOME/paxtrel: the drive map and the registry file live here.
 std::string ConfigFolder(const Environment& env);
 
+// The user's desktop folder as xdg-user-dirs names it: XDG_DESKTOP_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/..." or an absolute path), else $HOME/Desktop. The
+// folder need not exist.
+std::string DesktopFolder(const Environment& env);
+
 }  // namespace px

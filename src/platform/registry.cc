@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/case_fold.h"
+#include "platform/desktop_entry.h"
 #include "platform/host_files.h"
 
 namespace px {
@@ -226,64 +227,6 @@ std::string AutostartFile(const Environment& env, std::string_view name, bool* e
   return folder + "/" + wanted;
 }
 
-// The string escapes of Desktop Entry values.
-std::string EscapeDesktopString(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case ' ':
-        out += i == 0 ? "\\s" : " ";  // a leading blank would be taken as layout
-        break;
-      default:
-        out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string UnescapeDesktopString(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    switch (text[++i]) {
-      case 's':
-        out += ' ';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      default:  // not an escape: kept as written
-        out += '\\';
-        out += text[i];
-    }
-  }
-  return out;
-}
-
 // The Exec value of the [Desktop Entry] group.
 bool FindExec(std::string_view text, std::string* exec) {
   bool inEntry = false;
@@ -423,6 +366,33 @@ class FileRegistry : public Registry {
 
  private:
   Environment env_;
+
+  IoStatus RemoveWhenEmpty() override {
+    const std::string lockPath = ConfigFolder(env_) + "/registry.lock";
+    int lockFd = OpenRetrying(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (lockFd < 0 && errno != ENOENT) return IoStatusFromErrno(errno, false);
+    while (lockFd >= 0 && flock(lockFd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        IoStatus s = IoStatusFromErrno(errno, false);
+        close(lockFd);
+        return s;
+      }
+    }
+    std::string text;
+    IoStatus status = ReadHostFile(RegistryPath(env_), &text);
+    if (status == kIoOk && !ParseStore(text).empty()) {
+      status = kIoAccessDenied;
+    } else if (status == kIoOk || status == kIoNotFound) {
+      status = kIoOk;
+      if (unlink(RegistryPath(env_).c_str()) != 0 && errno != ENOENT)
+        status = IoStatusFromErrno(errno, true);
+      // Unlinked while held: a program that opens the lock file now makes a new one and a new
+      // store, which is what an empty registry is anyway.
+      if (status == kIoOk && lockFd >= 0) unlink(lockPath.c_str());
+    }
+    if (lockFd >= 0) close(lockFd);
+    return status;
+  }
 };
 
 }  // namespace

@@ -47,6 +47,9 @@ class Registry {
                                std::string_view data) = 0;
   virtual IoStatus DeleteValue(std::string_view key, std::string_view value) = 0;
   virtual IoStatus DeleteKey(std::string_view key) = 0;  // with its values and the keys below
+  // Removes the store (its file and lock file) when no key is left in it, so an uninstallation
+  // leaves nothing behind. kIoOk also when there was none; kIoAccessDenied while keys remain.
+  virtual IoStatus RemoveWhenEmpty() = 0;
 };
 
 // The registry of the user `env` describes, kept in its files.

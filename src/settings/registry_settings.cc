@@ -6,15 +6,12 @@
 #include "platform/registry.h"
 
 namespace px {
-namespace {
 
 // The first three characters of the version text: its trimmed length minus 3.
-std::string ShortVersion() {
+std::string ShortVersionText() {
   std::string_view text = TrimRight(kVersionText);
   return std::string(text.substr(0, text.size() - 3));
 }
-
-}  // namespace
 
 std::string VersionNumberText() {
   std::string digits;
@@ -26,11 +23,11 @@ std::string ProgramKeyName() { return "Software\\Morvane\\Veltrin" + VersionNumb
 
 std::string UninstallKeyName() {
   return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + std::string(kProgramName) +
-         ShortVersion();
+         ShortVersionText();
 }
 
 std::string UninstallDisplayName() {
-  return std::string(kProgramName) + " version " + ShortVersion();
+  return std::string(kProgramName) + " version " + ShortVersionText();
 }
 
 std::string MainProgramFileName() {

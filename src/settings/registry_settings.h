@@ -35,6 +35,7 @@ constexpr std::string_view kReminderRunValue = "Morvane_Reminders";
 constexpr size_t kMaxInstallPath = 255;
 
 std::string VersionNumberText();     // "010"
+std::string ShortVersionText();      // "1.0": the version text without its last three characters
 std::string ProgramKeyName();        // "Software\Morvane\Veltrin010"
 std::string UninstallKeyName();      // "...\Uninstall\Paxtrel1.0"
 std::string UninstallDisplayName();  // "Paxtrel version 1.0"

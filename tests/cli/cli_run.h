@@ -1,6 +1,7 @@
 // Runs the built terminal edition (its path in $PAXTREL_CLI, set by the build for cli_test) as a
 // user with a fresh home of his own: HOME and the XDG folders inside a temporary tree, drive
-// letters bound to folders of that tree, nothing else of the environment passed on.
+// letters bound to folders of that tree, the temporary folder (TMPDIR) the tree itself, nothing
+// else of the environment passed on.
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -57,7 +58,9 @@ class CliUser {
     words.insert(words.end(), args.begin(), args.end());
     std::vector<std::string> vars = {"HOME=" + env.home, "XDG_CONFIG_HOME=" + env.configHome,
                                      "XDG_DATA_HOME=" + env.dataHome, "USER=" + env.user,
-                                     "PATH=/usr/bin:/bin"};
+                                     "PATH=/usr/bin:/bin",
+                                     // Local sockets of the programs stay in the tree.
+                                     "TMPDIR=" + tree.path()};
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

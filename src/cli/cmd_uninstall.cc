@@ -1,0 +1,34 @@
+// paxtrel uninstall: removes the installation this user made, as the desktop uninstaller does,
+// with its questions and messages on the terminal. It runs without opening the computer, since
+// what it needs first is to learn whether there is anything to remove.
+#include <cstdio>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/terminal_desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "uninstall/uninstall.h"
+
+namespace px {
+
+int RunUninstallCommand(const Args& args) {
+  if (!args.empty()) {
+    std::fputs("usage: paxtrel uninstall\n", stderr);
+    return 2;
+  }
+  std::unique_ptr<TerminalDesktop> desktop = MakeStandardTerminalDesktop();
+  Context ctx;
+  ctx.ui.desktop = desktop.get();
+  ctx.env = ReadEnvironment();
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(DriveMap{}, ctx.env);
+  ctx.files = files.get();
+  std::unique_ptr<Registry> registry = MakeFileRegistry(ctx.env);
+  ctx.registry = registry.get();
+  UninstallSteps steps;
+  steps.showProgress = [](int percent) { std::fprintf(stderr, "Removing files: %d%%\n", percent); };
+  return RunUninstall(ctx, steps) == UninstallResult::Removed ? 0 : 1;
+}
+
+}  // namespace px
