@@ -11,13 +11,13 @@
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
+#include "scan/compare.h"
 #include "scan/list_format.h"
 
 namespace px {
 
 namespace {
 
-constexpr char kCopyListFile[] = "PX_COPYLIST.dat";
 
 // What a step of the copying leads to.
 enum class Next {

@@ -14,7 +14,6 @@ namespace px {
 
 namespace {
 
-constexpr char kCopyListFile[] = "PX_COPYLIST.dat";
 
 void FinishSend(Context& ctx) {
   ClearReceivedChanges(ctx);
