@@ -127,9 +127,9 @@ TEST(HostileDisks, RefusedWithAMessageAndTheNextRecordStillApplied) {
     disks.AddRecord(1, FileRecord("good.txt", 4, kT, 60, "*2*"));
     disks.AddData(1, 60, "good");
     disks.SetCounts({{2, row.count + 2}});
-    b.desktop().Expect(row.message, row.answer);
+    b.desktop().ExpectContaining(row.message, row.answer);
     if (!row.goodApplied) {
-      b.desktop().Expect("reading from file:\rA:\\DATA\\0000060", Answer::Cancel);
+      b.desktop().ExpectContaining("reading from file:\rA:\\DATA\\0000060", Answer::Cancel);
     }
 
     ReceiveFiles(b.ctx());
@@ -152,7 +152,7 @@ TEST(HostileDisks, ShortCountsFileAndControlFileWithoutFinalLineEnd) {
     Receiver b(disks, 2);
     disks.AddRecord(1, FolderRecord("C:\\Good", "*2*"));
     WriteTestFile(disks.Path(1, "px_nfiles.dat"), "W\x01\x00");
-    b.desktop().Expect("There are no files to transfer to this computer.", Answer::Ok);
+    b.desktop().ExpectContaining("There are no files to transfer to this computer.", Answer::Ok);
     ReceiveFiles(b.ctx());
     EXPECT_EQ(FolderRecord("C:\\Good", "*2*") + "\r\n", disks.Control(1));
   }

@@ -134,7 +134,7 @@ TEST(Questions, AskAndHonourTheAnswers) {
       }
     }
     disks.SetCounts({{2, records}});
-    for (const Question& q : c.questions) b.desktop().Expect(q.text, q.answer);
+    for (const Question& q : c.questions) b.desktop().ExpectContaining(q.text, q.answer);
     ReceiveFiles(b.ctx());
     c.check(b);
     for (const auto& shown : b.desktop().shown()) {

@@ -69,7 +69,7 @@ TEST(SplitFiles, MissingContinuationDropsThePartialFileAndKeepsTheOldOne) {
   disks.AddRecord(2, FileRecord("other.txt", 2, kTime, 8, "*2*"));
   disks.AddData(2, 8, "ok");
   disks.SetCounts({{2, 2}});
-  b.desktop().Expect(
+  b.desktop().ExpectContaining(
       "Split file data missing. The file below was not updated and keeps its old "
       "contents:\r\rC:\\Big\\big.bin",
       Answer::Ok);

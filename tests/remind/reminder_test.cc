@@ -80,14 +80,14 @@ TEST(Reminder, StartUpQuestion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s(c.pxlPath);
-    if (c.expected) s.desktop.Expect(c.expected, c.answer);
+    if (c.expected) s.desktop.ExpectContaining(c.expected, c.answer);
     if (AsksAtStartUp(c.commandLine)) OnStartUp(s.reminder);
     EXPECT_EQ(c.expected ? 1u : 0u, s.desktop.shown().size());
     EXPECT_EQ(c.started, s.started);
   }
   // The question is Yes/No with the question icon, captioned with the program's name.
   Session s;
-  s.desktop.Expect(kReceive, Answer::No);
+  s.desktop.ExpectContaining(kReceive, Answer::No);
   OnStartUp(s.reminder);
   ASSERT_EQ(1u, s.desktop.shown().size());
   EXPECT_EQ("Paxtrel", s.desktop.shown()[0].box.title);
@@ -97,7 +97,7 @@ TEST(Reminder, StartUpQuestion) {
 
 TEST(Reminder, YesAtShutDownRefusesItOnceThenStartsSending) {
   Session s("/opt/px/PXL010  ");
-  s.desktop.Expect(kSend, Answer::Yes);
+  s.desktop.ExpectContaining(kSend, Answer::Yes);
   EXPECT_FALSE(s.EndSession());
   EXPECT_EQ(std::vector<std::string>{"/opt/px/PXL010|/s"}, s.started);
   EXPECT_EQ(kShutDownDealtWith, s.reminder.shutDownState);
@@ -109,7 +109,7 @@ TEST(Reminder, YesAtShutDownRefusesItOnceThenStartsSending) {
 
 TEST(Reminder, NoAtShutDownLetsTheSessionEnd) {
   Session s;
-  s.desktop.Expect(kSend, Answer::No);
+  s.desktop.ExpectContaining(kSend, Answer::No);
   EXPECT_TRUE(OnQueryEndSession(s.reminder));
   OnEndSession(s.reminder, true);
   EXPECT_EQ(kShutDownDealtWith, s.reminder.shutDownState);
@@ -132,14 +132,14 @@ TEST(Reminder, WithoutTheRemindersKeyNothingIsAskedAndNothingRefused) {
 TEST(Reminder, StartedWithNoStartUpQuestionStillAsksAtShutDown) {
   Session s;
   EXPECT_FALSE(AsksAtStartUp("/n"));
-  s.desktop.Expect(kSend, Answer::No);
+  s.desktop.ExpectContaining(kSend, Answer::No);
   EXPECT_TRUE(s.EndSession());
   EXPECT_EQ(1u, s.desktop.shown().size());
 }
 
 TEST(Reminder, SwitchedOffWhileRunningItFallsSilent) {
   Session s;
-  s.desktop.Expect(kReceive, Answer::No);
+  s.desktop.ExpectContaining(kReceive, Answer::No);
   OnStartUp(s.reminder);
   ApplyReminderSetting(s.ctx, false);  // Preferences: reminders off
   EXPECT_TRUE(s.EndSession());
@@ -148,7 +148,7 @@ TEST(Reminder, SwitchedOffWhileRunningItFallsSilent) {
 
   // Switched off between the Yes and the start: nothing is started.
   Session t;
-  t.desktop.Expect(kSend, Answer::Yes);
+  t.desktop.ExpectContaining(kSend, Answer::Yes);
   EXPECT_FALSE(OnQueryEndSession(t.reminder));
   ApplyReminderSetting(t.ctx, false);
   OnEndSession(t.reminder, false);
@@ -163,7 +163,7 @@ TEST(Reminder, AnEndThatMayNotBeInterruptedPassesAndTheNextOneAsks) {
   EXPECT_TRUE(s.EndSession());
   EXPECT_TRUE(s.desktop.shown().empty());
   mayAsk = true;
-  s.desktop.Expect(kSend, Answer::No);
+  s.desktop.ExpectContaining(kSend, Answer::No);
   EXPECT_TRUE(s.EndSession());
   EXPECT_EQ(1u, s.desktop.shown().size());
 }

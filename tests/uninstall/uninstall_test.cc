@@ -61,8 +61,8 @@ struct Installed : TestComputer {
 TEST(Uninstall, RemovesTheInstallationAndLeavesTheUserData) {
   Installed pc;
   WriteTestFile(pc.env.configHome + "/autostart/other.desktop", "[Desktop Entry]\n");
-  pc.desktop.Expect("This will remove Paxtrel version 1.0 from your computer.", Answer::Ok);
-  pc.desktop.Expect("Program was successfully removed!", Answer::Ok);
+  pc.desktop.ExpectContaining("This will remove Paxtrel version 1.0 from your computer.", Answer::Ok);
+  pc.desktop.ExpectContaining("Program was successfully removed!", Answer::Ok);
   ASSERT_EQ(UninstallResult::Removed, pc.Run());
 
   for (const std::string& name : Installed::AllFiles())
@@ -101,8 +101,8 @@ TEST(Uninstall, AnEmptyProgramFolderGoesToo) {
   Installed pc;
   unlink((pc.folder + "/setup.dat").c_str());
   unlink((pc.folder + "/PX_SEND.lst").c_str());
-  pc.desktop.Expect("This will remove", Answer::Ok);
-  pc.desktop.Expect("successfully removed", Answer::Ok);
+  pc.desktop.ExpectContaining("This will remove", Answer::Ok);
+  pc.desktop.ExpectContaining("successfully removed", Answer::Ok);
   ASSERT_EQ(UninstallResult::Removed, pc.Run());
   struct stat st;
   EXPECT_NE(0, stat(pc.folder.c_str(), &st));
@@ -111,7 +111,7 @@ TEST(Uninstall, AnEmptyProgramFolderGoesToo) {
 TEST(Uninstall, WithoutTheProgramKeyItSaysSoAndTouchesNothing) {
   Installed pc;
   ASSERT_EQ(kIoOk, pc.registry->DeleteKey(ProgramKeyName()));
-  pc.desktop.Expect("Cannot find uninstall data. ", Answer::Ok);
+  pc.desktop.ExpectContaining("Cannot find uninstall data. ", Answer::Ok);
   EXPECT_EQ(UninstallResult::NotInstalled, pc.Run());
   ASSERT_EQ(1u, pc.desktop.shown().size());
   EXPECT_EQ(
@@ -128,7 +128,7 @@ TEST(Uninstall, WithoutTheProgramKeyItSaysSoAndTouchesNothing) {
 
 TEST(Uninstall, CancelDeletesNothingAfterTheProgramsWereClosed) {
   Installed pc;
-  pc.desktop.Expect("This will remove", Answer::Cancel);
+  pc.desktop.ExpectContaining("This will remove", Answer::Cancel);
   EXPECT_EQ(UninstallResult::Cancelled, pc.Run());
   EXPECT_EQ(std::vector<std::string>{"close"}, pc.events);
   EXPECT_TRUE(pc.progress.empty());
