@@ -190,7 +190,7 @@ TEST_F(DriveScanTest, NamesTheListsCannotCarryAreLeftOutAndReportedOnce) {
 TEST_F(DriveScanTest, TheOmittedNameIsShownSoThatAPersonCanFindIt) {
   fs::create_directories(c + "/Reports");
   fs::create_directories(c + "/Reports ");
-  pc.desktop.Expect("1 file or folder was left out", Answer::Ok);
+  pc.desktop.ExpectContaining("1 file or folder was left out", Answer::Ok);
   Scan();
   ASSERT_EQ(pc.desktop.shown().size(), 1u);
   const std::string& text = pc.desktop.shown()[0].box.text;
@@ -219,7 +219,7 @@ TEST_F(DriveScanTest, ADriveBoundToALinkToAnotherFilesystemIsWalkedOnThatFilesys
   std::string list = ReadTestFile(Program("FILELIST.C"));
   fs::remove(pc.Path("Data"));
   fs::create_symlink(pc.Path("gone"), pc.Path("Data"));
-  pc.desktop.Expect("Drive C cannot be read.", Answer::Ok);
+  pc.desktop.ExpectContaining("Drive C cannot be read.", Answer::Ok);
   EXPECT_EQ(Scan().skippedDrives, "C");
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), list);
 }

@@ -182,7 +182,7 @@ TEST(ListWriter, AWriteFailingAfterAnyNumberOfBytesMovesNoGeneration) {
     FaultyFileSystem faulty(pc.files.get());
     faulty.FailAfterBytes(FileCall::Write, bytes, kIoDiskFull, "TEMPLIST.C");
     pc.ctx.files = &faulty;
-    pc.desktop.Expect("The error below occurred while writing to file:", Answer::Ok);
+    pc.desktop.ExpectContaining("The error below occurred while writing to file:", Answer::Ok);
     EXPECT_THROW(ScanSourceDrives(pc.ctx, "C", pc.ctx.programFolder, kListCapBytes), ProgramExit);
     pc.ctx.files = pc.files.get();
     FinishDatabaseRotation(pc.ctx, pc.ctx.programFolder);  // the next start

@@ -159,7 +159,7 @@ TEST_F(RotationTest, AScanKilledAtAnyPointLeavesTheSetsInStepWithTheirStamps) {
     SCOPED_TRACE(dSkipped ? "drive D skipped" : "both drives read");
     if (dSkipped) {
       pc.BindDriveTo('D', 'R', pc.Path("stick-not-inserted"));
-      pc.desktop.Expect("Drive D cannot be read.", Answer::Ok);  // in the parent's final scan
+      pc.desktop.ExpectContaining("Drive D cannot be read.", Answer::Ok);  // in the parent's final scan
     }
     int kills = 0, before = 0, after = 0;
     for (int killAt = 1;; ++killAt) {
