@@ -27,8 +27,8 @@ std::string LeftOutText(int count, const std::string& first) {
          " files or folders were left out of the lists because the lists cannot hold them: a name "
          "with \\ < > | * or a control character, a name ending in a blank, a name that differs "
          "from another of its folder only in letter case, a path longer than 255 characters, or "
-         "a file larger than 99999999999 bytes. They are not sent. The first is:\r" +
-         first;
+         "a file larger than 99999999999 bytes. They are not sent. The first is:\r\"" +
+         first + "\"";
 }
 
 namespace fs = std::filesystem;
