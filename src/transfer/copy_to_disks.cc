@@ -51,7 +51,13 @@ struct CopyRun {
   int64_t pending = 0;     // bytes in `chunk` read but not yet written
   bool split = false;      // piece records of the file are written on earlier disks
 
+  std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
+
   std::string ControlPath() const { return DiskPath(drive, ControlFileName(currentDisk)); }
+  // The data file by its host path: a name of digits has no case to fold, so opening it needs no
+  // look through the DATA folder for a name that differs in case, which would cost a listing of
+  // the ever larger folder for every file.
+  std::string DataHostPath() const { return dataFolderHost + "/" + DataFileName(dataNumber); }
   std::string ReservePath() const { return DiskPath(drive, kReserveFileName); }
 };
 
@@ -104,6 +110,7 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
   if (IoStatus s = WriteReserve(r)) return s;
   *failedPath = DiskPath(r.drive, kDataFolderName);
   if (IoStatus s = PrepareDataFolder(*r.ctx.files, r.drive)) return s;
+  if (IoStatus s = r.ctx.files->Resolve(*failedPath, &r.dataFolderHost)) return s;
   *failedPath = r.ControlPath();
   return r.control.Open(*r.ctx.files, r.ControlPath());
 }
@@ -177,7 +184,7 @@ Next WriteFailure(CopyRun& r, IoStatus status) {
     }
     // The disk is full, or the user wants another disk: the file goes on on the next disk.
     if (Next next = MoveToNextDisk(r); next != Next::Go) return next;
-    status = r.ctx.files->OpenRegular(r.dataPath, OpenMode::CreateTruncate, &r.data);
+    status = r.ctx.files->OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
     if (status != kIoOk) continue;
     SetStatus(r.ctx.ui, 'm', "Copying " + r.sourcePath);
     if (r.pending > 0) {
@@ -229,7 +236,7 @@ Next CopyAttempt(CopyRun& r) {
   SetStatus(ctx.ui, 'm', "Copying " + r.sourcePath);
   r.pending = 0;
   r.pieceBytes = 0;
-  s = ctx.files->OpenRegular(r.dataPath, OpenMode::CreateTruncate, &r.data);
+  s = ctx.files->OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
   if (s != kIoOk) {
     if (Next next = WriteFailure(r, s); next != Next::Go) return next;
   }
