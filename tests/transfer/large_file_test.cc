@@ -51,13 +51,13 @@ class SinkFile : public File {
   int64_t room_;
 };
 
-// Data files of disk n go to sinks[n]; disk 1 holds 3 GiB of data.
+// Data files (opened by their host path) of disk n go to sinks[n]; disk 1 holds 3 GiB of data.
 class SinkDisks : public FileSystemWrapper {
  public:
   SinkDisks(FileSystem* base, StickDesktop* desktop) : FileSystemWrapper(base), desktop_(desktop) {}
   IoStatus OpenRegular(const std::string& path, OpenMode mode,
                        std::unique_ptr<File>* file) override {
-    if (path.find("\\DATA\\0") == std::string::npos) {
+    if (path.find("/DATA/0") == std::string::npos) {
       return FileSystemWrapper::OpenRegular(path, mode, file);
     }
     const int disk = desktop_->asked.empty() ? 1 : desktop_->asked.back();
