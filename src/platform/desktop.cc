@@ -135,4 +135,33 @@ std::string DisplayText(std::string_view bytes) {
   return out;
 }
 
+bool TypedTextToWindows1252(std::string_view utf8, std::string* out, std::string* refused) {
+  out->clear();
+  refused->clear();
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t length = Utf8Length(utf8, i);
+    if (length == 0) return false;
+    uint32_t code = static_cast<unsigned char>(utf8[i]);
+    if (length > 1) code &= 0x3F >> (length - 1);
+    for (size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+    const std::string_view character = utf8.substr(i, length);
+    i += length;
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;  // controls, line ends
+    if (code <= 0xFF) {
+      *out += char(code);
+      continue;
+    }
+    int byte = -1;
+    for (int k = 0; k < 32; ++k) {
+      if (kCp1252High[k] == code) byte = 0x80 + k;
+    }
+    if (byte < 0) {
+      *refused = character;
+      return false;
+    }
+    *out += char(byte);
+  }
+  return true;
+}
+
 }  // namespace px

@@ -68,4 +68,10 @@ class Desktop {
 // form valid UTF-8 (such as "×" followed by "¤") shows as that UTF-8 character.
 std::string DisplayText(std::string_view bytes);
 
+// The other way, for what a person types into a field that a Windows-1252 file holds (such as
+// a computer name): each character as its Windows-1252 byte. False when a character has none,
+// or is a control character (line ends included), or the text is not UTF-8; `refused` then holds
+// that character as UTF-8, or is empty for a control character or a broken sequence.
+bool TypedTextToWindows1252(std::string_view utf8, std::string* out, std::string* refused);
+
 }  // namespace px

@@ -48,5 +48,35 @@ TEST(DesktopTest, ButtonsOfOneQuestionHaveDistinctLettersAndCaptions) {
   }
 }
 
+TEST(DesktopTest, TypedTextToWindows1252TakesTheCodePageAndRefusesTheRest) {
+  struct Case {
+    std::string typed;
+    bool ok;
+    std::string bytes;    // when ok
+    std::string refused;  // when not
+  };
+  const Case cases[] = {
+      {"LAPTOP 2", true, "LAPTOP 2", ""},
+      {"B\xc3\xbcro \xe2\x82\xac\xe2\x80\xa6\xc5\xb8", true, "B\xfcro \x80\x85\x9f", ""},
+      {"Line\nend", false, "", ""},
+      {"Line\rend", false, "", ""},
+      {"Tab\t", false, "", ""},
+      {"C1 \xc2\x81", false, "", ""},
+      {"Greek \xce\xa9", false, "", "\xce\xa9"},
+      {"Smile \xf0\x9f\x98\x80", false, "", "\xf0\x9f\x98\x80"},
+      {"broken \xc3", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string out;
+    std::string refused;
+    EXPECT_EQ(c.ok, TypedTextToWindows1252(c.typed, &out, &refused));
+    if (c.ok) {
+      EXPECT_EQ(c.bytes, out);
+    }
+    EXPECT_EQ(c.refused, refused);
+  }
+}
+
 }  // namespace
 }  // namespace px
