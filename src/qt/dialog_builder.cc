@@ -209,6 +209,7 @@ EngineDialog* Build(const DialogTemplate& t, QWidget* parent, std::map<int, QWid
   auto* dialog = new EngineDialog(parent);
   dialog->setWindowTitle(QString::fromUtf8(t.caption));
   dialog->setModal(true);
+  dialog->setProperty("templateId", t.id);
   const QFont font = dialog->font();
   for (const ControlTemplate& c : t.controls) {
     QWidget* w = MakeControl(c, dialog);
