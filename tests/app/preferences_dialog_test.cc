@@ -141,7 +141,7 @@ TEST_F(PreferencesFixture, OkSavesTheSettingsTheNamesAndTheReminderSettingEvenUn
     d.Click(kIdOk);
   });
   EXPECT_EQ(std::vector<int>{kPreferencesHelpTopic}, dialogs.helpTopics());
-  EXPECT_TRUE(RegistryKeyExists(pc.env, kRemindersKey));
+  EXPECT_TRUE(pc.ctx.registry->KeyExists(kRemindersKey));
   ASSERT_EQ(1, LoadSettings(pc.ctx));
   EXPECT_EQ(1, pc.ctx.settings.computerId);
   EXPECT_TRUE(IsSet(pc.ctx.settings.remindersOn));
@@ -153,7 +153,7 @@ TEST_F(PreferencesFixture, OkSavesTheSettingsTheNamesAndTheReminderSettingEvenUn
     d.Click(kReminders);
     d.Click(kIdOk);
   });
-  EXPECT_TRUE(RegistryKeyExists(pc.env, kRemindersKey));
+  EXPECT_TRUE(pc.ctx.registry->KeyExists(kRemindersKey));
 }
 
 TEST_F(PreferencesFixture, PickingAnIdShowsItsSlot) {

@@ -173,7 +173,8 @@ TEST(QtDialogLayer, TypingAndClickingInTheTransferDriveDialog) {
     QTest::keyClicks(combo->lineEdit(), "  g:");
     EXPECT_EQ('G', pc.ctx.settings.transferDrive);
     QTest::mouseClick(Control<QPushButton>(d, kTransferDriveHelp), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(d, kIdOk), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible()) << "Help leaves the dialog open";
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);  // the default button: OK
   });
   ShowTransferDriveDialog(pc.ctx, layer);
   EXPECT_EQ(std::vector<int>{kTransferDriveHelpTopic}, help);
