@@ -78,7 +78,8 @@ TEST_F(PreferencesFixture, AFullWorkGroupShowsTheComputerIdErrorAndOpensUnassign
   std::vector<std::string> all;
   for (int id = 1; id <= 32; ++id) all.push_back("2 PC" + std::to_string(id));
   WriteNames(all);
-  pc.desktop.Expect("This workgroup already has the maximum number of computers", Answer::Ok);
+  pc.desktop.ExpectContaining("This workgroup already has the maximum number of computers",
+                              Answer::Ok);
   Run([&](ScriptedDialog& d) {
     EXPECT_EQ("This computer is unassigned", d.Shown(kWorkGroupStatusLine));
     EXPECT_EQ(-1, d.Picked(kWorkGroupIdList));
@@ -112,7 +113,8 @@ TEST_F(PreferencesFixture, FontChoicesShowTheMessageOnlyWhenTheSizeChanged) {
     pc.ctx.settings.fontDivisor = c.stored;
     ASSERT_EQ(1, SaveSettings(pc.ctx));
     if (c.message) {
-      pc.desktop.Expect("The new font size will take effect next time you run Paxtrel", Answer::Ok);
+      pc.desktop.ExpectContaining("The new font size will take effect next time you run Paxtrel",
+                                  Answer::Ok);
     }
     const size_t shownBefore = pc.desktop.shown().size();
     Run([&](ScriptedDialog& d) {
@@ -180,7 +182,7 @@ TEST_F(PreferencesFixture, AssignAsksOnlyForATakenSlotAndCarriesTheNameAlong) {
   WriteNames({"0", "2 MINE", "2 THEIRS", "0", "1"});
   pc.ctx.settings.computerId = 2;
   ASSERT_EQ(1, SaveSettings(pc.ctx));
-  pc.desktop.Expect(
+  pc.desktop.ExpectContaining(
       "Are you sure you want to remove computer number 3 from the work group and "
       "replace it with this computer?",
       Answer::No);
@@ -203,8 +205,8 @@ TEST_F(PreferencesFixture, DeletingThisComputersSlotLeavesItUnassigned) {
   WriteNames({"2 ME", "2 OTHER"});
   pc.ctx.settings.computerId = 1;
   ASSERT_EQ(1, SaveSettings(pc.ctx));
-  pc.desktop.Expect("Are you sure you want to remove computer number 1 from the work group?",
-                    Answer::Yes);
+  pc.desktop.ExpectContaining(
+      "Are you sure you want to remove computer number 1 from the work group?", Answer::Yes);
   Run([&](ScriptedDialog& d) {
     d.Click(kWorkGroupDelete);
     EXPECT_EQ("This is computer is unassigned", d.Shown(kWorkGroupStatusLine));
@@ -221,9 +223,10 @@ TEST_F(PreferencesFixture, TypedNamesAreTrimmedCutAndRefusedWhenTheFileCannotHol
   WriteNames({"2 ME", "2 OTHER"});
   pc.ctx.settings.computerId = 1;
   ASSERT_EQ(1, SaveSettings(pc.ctx));
-  pc.desktop.Expect("A line end or other control character cannot be part of a computer name.",
-                    Answer::Ok);
-  pc.desktop.Expect("The character \"\xce\xa9\" cannot be part of a computer name.", Answer::Ok);
+  pc.desktop.ExpectContaining(
+      "A line end or other control character cannot be part of a computer name.", Answer::Ok);
+  pc.desktop.ExpectContaining("The character \"\xce\xa9\" cannot be part of a computer name.",
+                              Answer::Ok);
   Run([&](ScriptedDialog& d) {
     d.Type(kWorkGroupName, "   " + std::string(40, 'N'));
     EXPECT_EQ(std::string(32, 'N'), Name(pc.ctx.settings));

@@ -35,14 +35,16 @@ struct WizardFixture : ::testing::Test {
 TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDatabase) {
   pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
   ASSERT_EQ(0, pc.ctx.settingsLoadResult);
-  pc.desktop.Expect("Thanks for trying Paxtrel!\r\rPaxtrel will now guide you", Answer::Ok);
+  pc.desktop.ExpectContaining("Thanks for trying Paxtrel!\r\rPaxtrel will now guide you",
+                              Answer::Ok);
   dialogs.Expect(kTransferDriveDialog, [](ScriptedDialog& d) {
     EXPECT_EQ("A:", d.Shown(kTransferDriveBox));
     d.Click(kIdOk);
   });
-  pc.desktop.Expect("In the next step Paxtrel will ask you to insert your Transfer Disk.",
-                    Answer::Ok);
-  pc.desktop.Expect("Please insert the \"Paxtrel Transfer Disk # 1\" in drive A:", Answer::Ok);
+  pc.desktop.ExpectContaining("In the next step Paxtrel will ask you to insert your Transfer Disk.",
+                              Answer::Ok);
+  pc.desktop.ExpectContaining("Please insert the \"Paxtrel Transfer Disk # 1\" in drive A:",
+                              Answer::Ok);
   dialogs.Expect(kWorkGroupDialog, [](ScriptedDialog& d) {
     d.Pick(kWorkGroupSizeList, 1);
     d.Click(kIdOk);
@@ -53,8 +55,9 @@ TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDataba
     d.Click(kIdOk);
   });
   dialogs.Expect(kReceiveSetupDialog, Ok);
-  pc.desktop.Expect("Paxtrel will now search the Source Drive(s) you have selected", Answer::Ok);
-  pc.desktop.Expect("The setup process is complete.", Answer::Ok);
+  pc.desktop.ExpectContaining("Paxtrel will now search the Source Drive(s) you have selected",
+                              Answer::Ok);
+  pc.desktop.ExpectContaining("The setup process is complete.", Answer::Ok);
 
   EXPECT_EQ(WizardResult::kDone, RunSetupWizard(pc.ctx, dialogs));
 
@@ -110,14 +113,14 @@ TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDataba
 
 TEST_F(WizardFixture, ADamagedSetupFileGoesThroughTheDialogsButKeepsTheDatabase) {
   WriteTestFile(program + "/setup.dat", "short");
-  pc.desktop.Expect("End-of-file during read.", Answer::Cancel);
+  pc.desktop.ExpectContaining("End-of-file during read.", Answer::Cancel);
   pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
   ASSERT_EQ(-1, pc.ctx.settingsLoadResult);
-  pc.desktop.Expect("The setup file has become corrupted.\r\rPaxtrel will now guide you",
-                    Answer::Ok);
+  pc.desktop.ExpectContaining("The setup file has become corrupted.\r\rPaxtrel will now guide you",
+                              Answer::Ok);
   dialogs.Expect(kTransferDriveDialog, Ok);  // setup.dat is whole again from here on
-  pc.desktop.Expect("In the next step", Answer::Ok);
-  pc.desktop.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
+  pc.desktop.ExpectContaining("In the next step", Answer::Ok);
+  pc.desktop.ExpectContaining("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
   dialogs.Expect(kWorkGroupDialog, Ok);
   dialogs.Expect(kPreferencesDialog, Cancel);
   dialogs.Expect(kSendSetupDialog, Cancel);
@@ -131,10 +134,10 @@ TEST_F(WizardFixture, ADamagedSetupFileGoesThroughTheDialogsButKeepsTheDatabase)
 
 TEST_F(WizardFixture, LeavingAtTheDatabaseQuestionAsksFirst) {
   pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
-  pc.desktop.Expect("Thanks for trying Paxtrel!", Answer::Ok);
+  pc.desktop.ExpectContaining("Thanks for trying Paxtrel!", Answer::Ok);
   dialogs.Expect(kTransferDriveDialog, Cancel);
-  pc.desktop.Expect("In the next step", Answer::Ok);
-  pc.desktop.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
+  pc.desktop.ExpectContaining("In the next step", Answer::Ok);
+  pc.desktop.ExpectContaining("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
   dialogs.Expect(kWorkGroupDialog, Ok);
   dialogs.Expect(kPreferencesDialog, Cancel);
   dialogs.Expect(kSendSetupDialog, Cancel);
@@ -144,10 +147,10 @@ TEST_F(WizardFixture, LeavingAtTheDatabaseQuestionAsksFirst) {
       "a database of folders and files. This may take several minutes. No "
       "changes will being made to your files or folders.";
   const char* leave = "The setup process is not complete. Are you sure you want to exit Paxtrel?";
-  pc.desktop.Expect(question, Answer::Cancel);
-  pc.desktop.Expect(leave, Answer::No);
-  pc.desktop.Expect(question, Answer::Cancel);
-  pc.desktop.Expect(leave, Answer::Yes);
+  pc.desktop.ExpectContaining(question, Answer::Cancel);
+  pc.desktop.ExpectContaining(leave, Answer::No);
+  pc.desktop.ExpectContaining(question, Answer::Cancel);
+  pc.desktop.ExpectContaining(leave, Answer::Yes);
 
   EXPECT_EQ(WizardResult::kExit, RunSetupWizard(pc.ctx, dialogs));
   const MessageBox& last = pc.desktop.shown().back().box;

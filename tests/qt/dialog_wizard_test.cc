@@ -45,12 +45,13 @@ TEST(QtWizard, AFirstStartOnRealDialogs) {
   WriteTestFile(pc.Path("drives/C/notes.txt"), "notes");
   pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
   ASSERT_EQ(0, pc.ctx.settingsLoadResult);
-  pc.desktop.Expect("Thanks for trying Paxtrel!", Answer::Ok);
-  pc.desktop.Expect("In the next step", Answer::Ok);
-  pc.desktop.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
-  pc.desktop.Expect("The new font size will take effect next time you run Paxtrel", Answer::Ok);
-  pc.desktop.Expect("will now search the Source Drive(s)", Answer::Ok);
-  pc.desktop.Expect("The setup process is complete.", Answer::Ok);
+  pc.desktop.ExpectContaining("Thanks for trying Paxtrel!", Answer::Ok);
+  pc.desktop.ExpectContaining("In the next step", Answer::Ok);
+  pc.desktop.ExpectContaining("Please insert the \"Paxtrel Transfer Disk # 1\"", Answer::Ok);
+  pc.desktop.ExpectContaining("The new font size will take effect next time you run Paxtrel",
+                              Answer::Ok);
+  pc.desktop.ExpectContaining("will now search the Source Drive(s)", Answer::Ok);
+  pc.desktop.ExpectContaining("The setup process is complete.", Answer::Ok);
 
   QtDialogLayer layer(nullptr, {});
   std::vector<std::string> seen;
