@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/uninstall.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "uninstall/uninstall.h"
 
 namespace px {
 

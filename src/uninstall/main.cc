@@ -1,14 +1,14 @@
 // uninst010: the desktop uninstaller. The title window over the uninstall steps of
-// uninstall/uninstall.h, with the desktop program's message boxes.
+// app/uninstall.h, with the desktop program's message boxes.
 #include <QApplication>
 #include <QScreen>
 
+#include "app/uninstall.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "qt/qt_desktop.h"
 #include "uninstall/qt_title_window.h"
-#include "uninstall/uninstall.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

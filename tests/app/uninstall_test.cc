@@ -1,4 +1,4 @@
-#include "uninstall/uninstall.h"
+#include "app/uninstall.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -61,7 +61,8 @@ struct Installed : TestComputer {
 TEST(Uninstall, RemovesTheInstallationAndLeavesTheUserData) {
   Installed pc;
   WriteTestFile(pc.env.configHome + "/autostart/other.desktop", "[Desktop Entry]\n");
-  pc.desktop.ExpectContaining("This will remove Paxtrel version 1.0 from your computer.", Answer::Ok);
+  pc.desktop.ExpectContaining("This will remove Paxtrel version 1.0 from your computer.",
+                              Answer::Ok);
   pc.desktop.ExpectContaining("Program was successfully removed!", Answer::Ok);
   ASSERT_EQ(UninstallResult::Removed, pc.Run());
 

@@ -1,4 +1,4 @@
-#include "uninstall/uninstall.h"
+#include "app/uninstall.h"
 
 #include <chrono>
 #include <thread>
