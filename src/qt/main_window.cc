@@ -360,6 +360,8 @@ void MainWindow::ShowHelp(int topic) {
 void MainWindow::RepaintStatus() { status_->repaint(); }
 
 void MainWindow::RepaintPanes() {
+  // The view may have changed under a running command: the list's bar comes and goes with it.
+  SyncScrollBar();
   status_->repaint();
   data_->repaint();
   title_->repaint();

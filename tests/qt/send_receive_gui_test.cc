@@ -89,11 +89,15 @@ TEST(SendReceiveGui, ReviewedSendFromThePictureReceivedFromTheMenu) {
   EXPECT_EQ(marks, "+ +  +");
 
   // The arrow sends the list: the blank stick is asked for and becomes disk 1.
+  // The list and its scroll bar leave the screen as the copying begins.
+  bool barDuringCopy = true;
+  QTimer::singleShot(0, [&] { barDuringCopy = a.window->scrollBar()->isVisible(); });
   DialogAnswerer answers;
   answers.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", "OK");
   const int line = w.display.lineHeight;
   a.Click(a.window->statusPane(), {kArrowX + 4, line / 2});
   EXPECT_TRUE(answers.Done());
+  EXPECT_FALSE(barDuringCopy);
   EXPECT_EQ(w.view.activity, ' ');
   EXPECT_EQ(w.view.listShown, ' ');
   EXPECT_EQ(ctx.ui.status.text, "FINISHED. Please remove your Transfer Disk");
