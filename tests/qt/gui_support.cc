@@ -29,8 +29,10 @@ void DialogAnswerer::Expect(const QString& textPart, const QString& button) {
 
 void DialogAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
-  last_ = modal;
+  // Marked once seen: the next box may be made at the same address as the last one.
+  if (modal == nullptr || modal->property("answerer.seen").toBool() || !modal->isVisible()) return;
+  if (boxesOnly && qobject_cast<QMessageBox*>(modal) == nullptr) return;
+  modal->setProperty("answerer.seen", true);
   Seen seen;
   seen.title = modal->windowTitle();
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -34,6 +34,10 @@ class DialogAnswerer {
   };
   const std::vector<Seen>& seen() const { return seen_; }
 
+  // Leaves the dialogs of the dialog layer alone (a test answers them through its onShown) and
+  // answers message boxes only.
+  bool boxesOnly = false;
+
  private:
   void Poll();
   struct Expectation {
@@ -43,7 +47,6 @@ class DialogAnswerer {
   std::deque<Expectation> expected_;
   std::vector<Seen> seen_;
   QTimer timer_;
-  QWidget* last_ = nullptr;
 };
 
 // One computer with its main window, started as usual: its settings count as read, so the

@@ -155,5 +155,36 @@ TEST(SendReceiveGui, MenuCommandsOpenTheirDialogs) {
                                       kSendSetupDialog, kReceiveSetupDialog, kDatabaseSetDialog}));
 }
 
+// A first start: the wizard runs at the first paint, before the switch; leaving it at its
+// database question closes the window, and the Send of "/s" never starts.
+TEST(SendReceiveGui, FirstStartRunsTheWizardBeforeTheSwitch) {
+  GuiComputer gui({"/s"});
+  ASSERT_EQ(0, mkdir(gui.computer.Path("stick").c_str(), 0755));
+  gui.computer.BindDriveTo('A', 'R', gui.computer.Path("stick"));
+  gui.computer.BindDrive('C', 'F');
+  gui.computer.ctx.settingsLoadResult = 0;
+  std::vector<int> opened;
+  gui.window->dialogs().onShown = [&](QDialog& d) {
+    opened.push_back(d.property("templateId").toInt());
+    QTimer::singleShot(0, &d, [&d] { QTest::keyClick(&d, Qt::Key_Escape); });
+  };
+  DialogAnswerer answers;
+  answers.boxesOnly = true;
+  answers.Expect("Thanks for trying Paxtrel!", "OK");
+  answers.Expect("In the next step Paxtrel will ask you to insert your Transfer Disk.", "OK");
+  answers.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", "OK");
+  answers.Expect("will now search the Source Drive(s)", "Cancel");
+  answers.Expect("Are you sure you want to exit Paxtrel?", "Yes");
+  gui.window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gui.exitCode >= 0; }, 10000));
+  EXPECT_TRUE(answers.Done());
+  EXPECT_EQ(gui.exitCode, 0);
+  EXPECT_FALSE(gui.window->isVisible());
+  EXPECT_EQ(opened, (std::vector<int>{kTransferDriveDialog, kWorkGroupDialog, kPreferencesDialog,
+                                      kSendSetupDialog, kReceiveSetupDialog}));
+  EXPECT_EQ(gui.window->state().view.activity, ' ');
+  EXPECT_FALSE(gui.computer.ctx.actionItems.loaded);
+}
+
 }  // namespace
 }  // namespace px
