@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "gui_support.h"
+#include "qt/dialog_builder.h"
 #include "resources/dialogs.h"
 
 namespace px {
@@ -184,6 +186,31 @@ TEST(SendReceiveGui, FirstStartRunsTheWizardBeforeTheSwitch) {
                                       kSendSetupDialog, kReceiveSetupDialog}));
   EXPECT_EQ(gui.window->state().view.activity, ' ');
   EXPECT_FALSE(gui.computer.ctx.actionItems.loaded);
+}
+
+// Ending the program from a box that a dialog's button led to: the dialog closes, the window
+// goes, and the program ends with the status chosen (nothing unwinds through Qt's loop).
+TEST(SendReceiveGui, ExitChosenInsideADialogEndsTheProgram) {
+  GuiComputer gui;
+  ASSERT_EQ(0, mkdir(gui.computer.Path("stick").c_str(), 0755));
+  gui.JoinWorkGroup(1, gui.computer.Path("stick"));  // no Transfer Disk # 1 in the drive
+  gui.Show();
+  gui.window->dialogs().onShown = [](QDialog& d) {
+    QTimer::singleShot(0, &d, [&d] {
+      // OK saves the preferences and carries the Work Group names to Transfer Disk # 1.
+      qobject_cast<QAbstractButton*>(d.findChild<QWidget*>(ControlObjectName(kIdOk)))->click();
+    });
+  };
+  DialogAnswerer answers;
+  answers.boxesOnly = true;
+  answers.Expect("The new font size will take effect next time you run Paxtrel", "OK");
+  answers.Expect("Please insert the \"Paxtrel Transfer Disk # 1\"", "Cancel");
+  answers.Expect("Are you sure you want to exit Paxtrel?", "Yes");
+  gui.Menu(kCommandPreferences);
+  EXPECT_TRUE(answers.Done());
+  EXPECT_EQ(gui.exitCode, 0);
+  EXPECT_FALSE(gui.window->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
