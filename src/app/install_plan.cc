@@ -9,8 +9,8 @@
 namespace px {
 
 std::vector<std::string> InstalledFileNames() {
-  return {MainProgramFileName(), UninstallerFileName(), "PXL010.hlp", "PXL010.cnt",
-          ReminderFileName()};
+  return {MainProgramFileName(), UninstallerFileName(), "PXL010.hlp",
+          "PXL010.cnt",          kProgramIconFileName,  ReminderFileName()};
 }
 
 std::vector<InstallRegistryValue> InstallRegistryValues(const std::string& programFolder) {
@@ -47,6 +47,9 @@ std::string ShortcutText(const std::string& programFolder) {
   text += EscapeDesktopString(std::string(kProgramName) + " " + ShortVersionText());
   text += "\nComment=Keep the files of your computers identical through Transfer Disks\nExec=";
   text += EscapeDesktopString(QuoteExecArgument(JoinPath(programFolder, MainProgramFileName())));
+  // An absolute path: the icon is the program's own, not one of the icon theme.
+  text += "\nIcon=";
+  text += EscapeDesktopString(JoinPath(programFolder, kProgramIconFileName));
   text += "\nTerminal=false\nCategories=Utility;\n";
   return text;
 }

@@ -13,6 +13,9 @@ namespace px {
 // The terminal edition: the one program every installation has.
 constexpr char kTerminalProgramFileName[] = "paxtrel";
 
+// The program's icon (icon 100) in the program folder, named by the shortcuts' Icon= line.
+constexpr char kProgramIconFileName[] = "paxtrel.png";
+
 // The files of the program folder besides the terminal edition, in the order the uninstaller
 // deletes them; each is copied when the build made it.
 std::vector<std::string> InstalledFileNames();

@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
+#include "app/configure_work_group_dialog.h"
+#include "app/database_set_dialog.h"
+#include "app/dialog_layer.h"
+#include "app/preferences_dialog.h"
+#include "app/setup_dialog.h"
+#include "app/setup_wizard.h"
+#include "app/transfer_drive_dialog.h"
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "receive/receive_files.h"
 #include "settings/settings.h"
+#include "transfer/send.h"
 
 namespace px {
 namespace {
@@ -19,29 +28,60 @@ bool ListOnScreen(const MainWindowState& w) {
   return w.view.listShown == 'd' && w.view.activity != ' ';
 }
 
-void NotBuiltYet(Context& ctx, std::string_view what) {
-  ShowMessage(ctx.ui, Owner::MainWindow, "",
-              std::string(what) + " is not built yet in this version of Paxtrel.", "i", "O", 1);
-}
-
 // Changes what the window shows and repaints the panes.
 void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
   w.view = {activity, listShown};
   if (ctx.ui.desktop != nullptr) ctx.ui.desktop->RepaintPanes();
 }
 
-// Send and Receive run in the view that tells what runs; the engine of both comes with their
-// own modules.
+// The first half of Send Files: the compare, and the list shown for review when the settings ask
+// for one (the arrow of the status line then runs the second half). Without a review the Send
+// has gone on to its end inside SendFiles.
 void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
-  NotBuiltYet(ctx, "Send Files");
+  if (SendFiles(ctx) == SendStage::AwaitingReview) {
+    // A new list opens at its first row, unshifted, whatever the last one showed.
+    w.list.topRow = 1;
+    w.list.horizontalOffset = 0;
+    w.list.selectionAnchor = 1;
+    SetView(ctx, w, 's', 'd');
+    return;
+  }
   SetView(ctx, w, ' ', ' ');
 }
 
 void StartReceive(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 'r', ' ');
-  NotBuiltYet(ctx, "Receive Files");
+  ReceiveFiles(ctx);
   SetView(ctx, w, ' ', ' ');
+}
+
+// The dialogs of the Setup menu and the Database command run over the desktop's dialog layer.
+void RunDialogCommand(Context& ctx, MainWindowState& w, int command) {
+  if (w.dialogs == nullptr) return;
+  DialogLayer& layer = *w.dialogs;
+  switch (command) {
+    case kCommandTransferDrive:
+      ShowTransferDriveDialog(ctx, layer);
+      break;
+    case kCommandPreferences:
+      ShowPreferences(ctx, layer);
+      break;
+    case kCommandWorkGroup:
+      ConfigureWorkGroup(ctx, layer);
+      break;
+    case kCommandSendSetup:
+      ShowSendSetup(ctx, layer);
+      break;
+    case kCommandReceiveSetup:
+      ShowReceiveSetup(ctx, layer);
+      break;
+    case kCommandDatabase:
+      SelectDatabaseSet(ctx, layer);
+      break;
+    default:
+      break;
+  }
 }
 
 // Forgets the label: the pointer left the pictures or clicked one.
@@ -278,19 +318,12 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
         }
         break;
       case kCommandTransferDrive:
-        NotBuiltYet(ctx, "The Transfer Drive dialog");
-        break;
       case kCommandPreferences:
-        NotBuiltYet(ctx, "The Preferences dialog");
-        break;
+      case kCommandWorkGroup:
       case kCommandSendSetup:
-        NotBuiltYet(ctx, "The SEND Setup dialog");
-        break;
       case kCommandReceiveSetup:
-        NotBuiltYet(ctx, "The RECEIVE Setup dialog");
-        break;
       case kCommandDatabase:
-        NotBuiltYet(ctx, "The Select Database Set dialog");
+        RunDialogCommand(ctx, w, command);
         break;
       case kCommandSendFiles:
       case kCommandReceiveFiles:
@@ -332,8 +365,9 @@ CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w) {
   if (w.commandRunning || w.view.activity != 's' || w.view.listShown != 'd') return out;
   w.commandRunning = true;
   try {
+    // The list leaves the screen as the copying begins; its marks are what is sent.
     SetView(ctx, w, 's', ' ');
-    NotBuiltYet(ctx, "Sending the reviewed list");
+    ContinueSend(ctx);
     SetView(ctx, w, ' ', ' ');
   } catch (const ProgramExit& exit) {
     out.kind = CommandOutcome::Kind::kExit;
@@ -341,6 +375,25 @@ CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w) {
   }
   w.commandRunning = false;
   return out;
+}
+
+CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view firstArgument) {
+  CommandOutcome out;
+  if (w.dialogs != nullptr) {
+    w.commandRunning = true;  // the wizard's scan lets the window live; no command starts
+    try {
+      if (RunSetupWizard(ctx, *w.dialogs) == WizardResult::kExit)
+        out.kind = CommandOutcome::Kind::kClose;
+    } catch (const ProgramExit& exit) {
+      out.kind = CommandOutcome::Kind::kExit;
+      out.exitCode = exit.code;
+    }
+    w.commandRunning = false;
+    if (out.kind != CommandOutcome::Kind::kNone) return out;
+  }
+  const int command = StartupCommand(firstArgument);
+  if (command == 0) return out;
+  return RunCommand(ctx, w, command);
 }
 
 bool MayClose(const Context& ctx) { return !ctx.scanInProgress; }
@@ -368,6 +421,7 @@ const std::vector<MenuColumn>& MainMenu() {
        0,
        {{kCommandTransferDrive, "Transfer &Drive"},
         {kCommandPreferences, "&Preferences"},
+        {kCommandWorkGroup, "&Work Group Configuration"},
         {kCommandSendSetup, "&Send  Setup"},
         {kCommandReceiveSetup, "&Receive Setup"}}},
       {"&Actions",

@@ -15,6 +15,7 @@ namespace px {
 
 struct Context;
 struct Settings;
+class DialogLayer;
 
 // Commands of menu 101 and popup menu 102.
 constexpr int kCommandExit = 40001;
@@ -23,6 +24,9 @@ constexpr int kCommandPreferences = 40013;
 constexpr int kCommandSendSetup = 40014;
 constexpr int kCommandReceiveSetup = 40015;
 constexpr int kCommandTransferDrive = 40016;
+// Setup > Work Group Configuration: dialog 154 outside the first-run wizard, so that the size of
+// the Work Group can change later.
+constexpr int kCommandWorkGroup = 40019;
 constexpr int kCommandSendFiles = 40017;
 constexpr int kCommandReceiveFiles = 40018;
 constexpr int kCommandHelpContents = 40020;
@@ -123,6 +127,7 @@ struct MainWindowState {
   bool commandRunning = false;        // a command's long work runs: menu commands are dropped
   bool listWasShown = false;          // the list was on screen at the last look
   std::string upgradeUrl;             // the maker's upgrade page (a build setting)
+  DialogLayer* dialogs = nullptr;     // the desktop's dialogs (Setup menu, Database, wizard)
 };
 
 MouseOutcome RouteMouse(MainWindowState& w, Pane pane, MouseAction action, int x, int y);
@@ -181,6 +186,11 @@ struct CommandOutcome {
 // Dropped while another command runs. A command that ends the program (the user confirmed an
 // exit) gives kClose.
 CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command);
+
+// The first complete paint of the three panes, once per run: the first-run wizard (over
+// `w.dialogs`), then the command of the first command-line argument. The wizard's exit question
+// answered Yes gives kClose.
+CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view firstArgument);
 
 // The arrow of the status line was clicked while the list waits for review: Send goes on.
 CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w);

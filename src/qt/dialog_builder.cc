@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <optional>
 
+#include "core/messages.h"
 #include "platform/desktop.h"
 
 namespace px {
@@ -258,18 +260,32 @@ int QtDialogLayer::RunDialog(int templateId, const DialogProcedure& procedure) {
   std::map<int, QWidget*> controls;
   EngineDialog* dialog = Build(*t, parent, &controls);
   QtDialog running(dialog, controls);
+  // A procedure may end the program from a box it shows (ProgramExit). The exception must not
+  // unwind through Qt's event loop: the dialog closes and it is thrown again once exec returns.
+  std::optional<ProgramExit> exit;
   const auto act = [&](int id, ControlEvent event) {
-    if (!running.ended() && procedure.action) procedure.action(running, id, event);
+    if (running.ended() || !procedure.action) return;
+    try {
+      procedure.action(running, id, event);
+    } catch (const ProgramExit& e) {
+      exit = e;
+      if (!running.ended()) running.End(kIdCancel);
+    }
   };
   for (const auto& [id, widget] : controls) Connect(widget, id, act);
   dialog->onReject = [&] { act(kIdCancel, ControlEvent::kClicked); };
-  if (procedure.init) procedure.init(running);
-  if (!running.ended()) {
+  try {
+    if (procedure.init) procedure.init(running);
+  } catch (const ProgramExit& e) {
+    exit = e;
+  }
+  if (!running.ended() && !exit) {
     if (onShown) onShown(*dialog);
     dialog->exec();
   }
   const int code = running.ended() ? running.code() : kIdCancel;
   delete dialog;
+  if (exit) throw *exit;
   return code;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/computer.h"
 #include "core/context.h"
+#include "core/messages.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
 #include "qt/qt_desktop.h"
@@ -22,7 +23,12 @@ int main(int argc, char** argv) {
 
   px::QtDesktop desktop;
   px::Computer computer;
-  if (!px::OpenComputer(&desktop, &computer)) return 0;  // the message was shown
+  try {
+    if (!px::OpenComputer(&desktop, &computer)) return 0;  // the message was shown
+  } catch (const px::ProgramExit& exit) {
+    // The user chose to end the program from a box of the start (a file that cannot be read).
+    return exit.code;
+  }
 
   px::MainWindow window(computer.ctx, arguments);
   desktop.Attach(&window);

@@ -124,6 +124,8 @@ MainWindow::MainWindow(Context& ctx, QStringList arguments, QWidget* parent)
   setWindowIcon(ProgramIcon());
   setFocusPolicy(Qt::StrongFocus);
   state_.upgradeUrl = PAXTREL_UPGRADE_URL;
+  dialogs_ = std::make_unique<QtDialogLayer>(this, [this](int topic) { ShowHelp(topic); });
+  state_.dialogs = dialogs_.get();
   BuildMenus();
 
   client_ = new QWidget(this);
@@ -256,8 +258,8 @@ void MainWindow::PaintPane(PaneWidget* pane, QPainter& painter) {
 }
 
 void MainWindow::Startup() {
-  const int command = arguments_.isEmpty() ? 0 : StartupCommand(arguments_.first().toStdString());
-  if (command != 0) Command(command);
+  const std::string first = arguments_.isEmpty() ? "" : arguments_.first().toStdString();
+  AfterCommand(RunStartup(ctx_, state_, first));
 }
 
 void MainWindow::Mouse(PaneWidget* pane, MouseAction action, QPoint at,
@@ -303,7 +305,7 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
       return;
     case CommandOutcome::Kind::kExit:
       hide();
-      QCoreApplication::exit(outcome.exitCode);
+      exitProgram(outcome.exitCode);
       return;
     case CommandOutcome::Kind::kShowHelp:
       ShowHelp(outcome.helpTopic);
@@ -358,6 +360,8 @@ void MainWindow::ShowHelp(int topic) {
 void MainWindow::RepaintStatus() { status_->repaint(); }
 
 void MainWindow::RepaintPanes() {
+  // The view may have changed under a running command: the list's bar comes and goes with it.
+  SyncScrollBar();
   status_->repaint();
   data_->repaint();
   title_->repaint();
@@ -382,7 +386,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   event->accept();
   if (help_ != nullptr) help_->close();
-  QCoreApplication::exit(0);
+  exitProgram(0);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

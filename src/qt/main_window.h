@@ -2,13 +2,17 @@
 // and the keys. It turns Qt's events into the calls of app/main_window.h and carries out what
 // they decide; the panes paint through the engine's painters.
 #pragma once
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "app/main_window.h"
+#include "qt/dialog_builder.h"
 
 class QScrollBar;
 class QTextBrowser;
@@ -49,7 +53,12 @@ class MainWindow : public QMainWindow {
   PaneWidget* statusPane() const { return status_; }
   QScrollBar* scrollBar() const { return scrollBar_; }
   QTextBrowser* helpWindow() const { return help_; }
+  QtDialogLayer& dialogs() { return *dialogs_; }
   const QFont& mainFont() const { return font_; }
+
+  // Ends the program's event loop with an exit status (a test puts in its own, so that one
+  // window's end does not end the loops of the tests after it).
+  std::function<void(int code)> exitProgram = [](int code) { QCoreApplication::exit(code); };
 
   void RepaintStatus();
   void RepaintPanes();  // status, data and title, in this order
@@ -85,6 +94,7 @@ class MainWindow : public QMainWindow {
   PaneWidget* status_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
   QTimer hoverTimer_;
+  std::unique_ptr<QtDialogLayer> dialogs_;
   QTextBrowser* help_ = nullptr;
   bool closeRequested_ = false;
 };

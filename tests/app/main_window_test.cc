@@ -5,7 +5,10 @@
 #include "app/canvas_recorder.h"
 #include "core/context.h"
 #include "core/status.h"
+#include "disks/disk_prompt.h"
+#include "resources/dialogs.h"
 #include "settings/settings.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -213,7 +216,7 @@ class MainWindowCommands : public testing::Test {
   MainWindowState w;
 };
 
-TEST_F(MainWindowCommands, AboutHelpExitAndDialogsToCome) {
+TEST_F(MainWindowCommands, AboutHelpAndExit) {
   computer.desktop.Expect("Paxtrel version 1.0.03", Answer::Ok);
   EXPECT_EQ(Run(kCommandAbout).kind, CommandOutcome::Kind::kNone);
   ASSERT_EQ(computer.desktop.shown().size(), 1u);
@@ -229,25 +232,41 @@ TEST_F(MainWindowCommands, AboutHelpExitAndDialogsToCome) {
     EXPECT_EQ(out.kind, CommandOutcome::Kind::kShowHelp);
     EXPECT_EQ(out.helpTopic, h.topic);
   }
-  struct ToCome {
-    int command;
-    const char* text;
-  } toCome[] = {
-      {kCommandTransferDrive,
-       "The Transfer Drive dialog is not built yet in this version of Paxtrel."},
-      {kCommandPreferences, "The Preferences dialog is not built yet in this version of Paxtrel."},
-      {kCommandSendSetup, "The SEND Setup dialog is not built yet in this version of Paxtrel."},
-      {kCommandReceiveSetup,
-       "The RECEIVE Setup dialog is not built yet in this version of Paxtrel."},
-      {kCommandDatabase,
-       "The Select Database Set dialog is not built yet in this version of Paxtrel."},
-  };
-  for (const ToCome& c : toCome) {
-    computer.desktop.Expect(c.text, Answer::Ok);
-    EXPECT_EQ(Run(c.command).kind, CommandOutcome::Kind::kNone);
-  }
   EXPECT_EQ(Run(12345).kind, CommandOutcome::Kind::kNone);  // ignored, no box
-  EXPECT_EQ(computer.desktop.shown().size(), 6u);
+  EXPECT_EQ(computer.desktop.shown().size(), 1u);
+}
+
+// Every command of the Setup menu and the Database command opens the dialog it names, over the
+// window's dialog layer; none of them says "not built yet" any more.
+TEST_F(MainWindowCommands, MenuCommandsOpenTheirDialogs) {
+  computer.BindDrive('A', 'R');
+  LoadSettings(computer.ctx);
+  computer.ctx.settings.transferDrive = 'A';
+  ASSERT_EQ(SaveSettings(computer.ctx), 1);
+  WriteDiskMarker(computer.ctx, 1);
+  ScriptedDialogs dialogs;
+  w.dialogs = &dialogs;
+  const struct {
+    int command, dialog;
+  } cases[] = {
+      {kCommandTransferDrive, kTransferDriveDialog}, {kCommandPreferences, kPreferencesDialog},
+      {kCommandWorkGroup, kWorkGroupDialog},         {kCommandSendSetup, kSendSetupDialog},
+      {kCommandReceiveSetup, kReceiveSetupDialog},   {kCommandDatabase, kDatabaseSetDialog}};
+  for (const auto& c : cases) {
+    dialogs.Expect(c.dialog, [](ScriptedDialog& d) { d.Close(); });
+    EXPECT_EQ(Run(c.command).kind, CommandOutcome::Kind::kNone) << c.command;
+    EXPECT_EQ(dialogs.pending(), 0u) << c.command;
+  }
+  EXPECT_TRUE(computer.desktop.shown().empty());
+  // Each of them is an item of the menu bar.
+  for (const auto& c : cases) {
+    bool found = false;
+    for (const MenuColumn& column : MainMenu()) {
+      found = found || column.command == c.command;
+      for (const MenuEntry& e : column.items) found = found || e.command == c.command;
+    }
+    EXPECT_TRUE(found) << c.command;
+  }
 }
 
 TEST_F(MainWindowCommands, CheckForNewVersionOpensThePageOnOk) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
+#include "app/install_plan.h"
 #include "cli/cli_run.h"
 #include "platform/registry.h"
 #include "settings/registry_settings.h"
 
 namespace px {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool IsExecutable(const std::string& path) {
   struct stat st;
@@ -35,6 +39,26 @@ TEST(InstallCommand, DefaultFolderIsUnderXdgDataHome) {
   CliResult settings = user.Run(folder + "/paxtrel", {"settings"});
   EXPECT_EQ(0, settings.exitCode) << settings.err;
   EXPECT_NE(std::string::npos, settings.out.find("fontDivisor=33\n")) << settings.out;
+}
+
+// With the desktop program beside it, the installer copies the program's icon too, and both
+// shortcuts start the program and show that icon.
+TEST(InstallCommand, ShortcutsStartTheDesktopProgramWithItsIcon) {
+  CliUser user;
+  const std::string dist = user.Path("dist program");
+  fs::create_directories(dist);
+  fs::copy_file(CliUser::Program(), dist + "/paxtrel");
+  for (const std::string& name : InstalledFileNames()) WriteTestFile(dist + "/" + name, name);
+  fs::create_directories(user.env.home + "/Desktop");
+  CliResult r = user.Run(dist + "/paxtrel", {"install", "--program-folder", "my apps/px"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  const std::string folder = user.Path("my apps/px");
+  EXPECT_EQ(ReadTestFile(folder + "/paxtrel.png"), "paxtrel.png");
+  for (const std::string& shortcut : {MenuShortcutPath(user.env), DesktopShortcutPath(user.env)}) {
+    const std::string text = ReadTestFile(shortcut);
+    EXPECT_NE(text.find("\nExec=\"" + folder + "/PXL010\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nIcon=" + folder + "/paxtrel.png\n"), std::string::npos) << text;
+  }
 }
 
 TEST(InstallCommand, RelativeFolderIsStoredAbsoluteAndReinstallingOverItselfWorks) {

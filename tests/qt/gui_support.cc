@@ -9,6 +9,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
+#include <cstring>
+
+#include "scan/drive_scan.h"
+#include "scan/lister.h"
+#include "settings/settings.h"
 
 namespace px {
 
@@ -24,8 +29,10 @@ void DialogAnswerer::Expect(const QString& textPart, const QString& button) {
 
 void DialogAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal == nullptr || modal == last_ || !modal->isVisible()) return;
-  last_ = modal;
+  // Marked once seen: the next box may be made at the same address as the last one.
+  if (modal == nullptr || modal->property("answerer.seen").toBool() || !modal->isVisible()) return;
+  if (boxesOnly && qobject_cast<QMessageBox*>(modal) == nullptr) return;
+  modal->setProperty("answerer.seen", true);
   Seen seen;
   seen.title = modal->windowTitle();
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -58,7 +65,9 @@ void DialogAnswerer::Poll() {
 
 GuiComputer::GuiComputer(QStringList arguments, std::string_view name) : computer(name) {
   computer.ctx.ui.desktop = &desktop;
+  computer.ctx.settingsLoadResult = 1;
   window = std::make_unique<MainWindow>(computer.ctx, std::move(arguments));
+  window->exitProgram = [this](int code) { exitCode = code; };
   desktop.Attach(window.get());
 }
 
@@ -101,6 +110,25 @@ void GuiComputer::Menu(int command) {
     }
   }
   ADD_FAILURE() << "no menu item for command " << command;
+}
+
+std::string GuiComputer::JoinWorkGroup(int id, const std::string& diskFolder) {
+  Context& ctx = computer.ctx;
+  const std::string source = computer.BindDrive('C');
+  computer.BindDriveTo('A', 'R', diskFolder);
+  Settings& s = ctx.settings;
+  s.computerId = id;
+  s.transferDrive = 'A';
+  std::memset(s.sourceDrives, ' ', sizeof s.sourceDrives);
+  s.sourceDrives[0] = 'C';
+  s.sendReviewList = kTrue;
+  s.hideActionItemsTip = kTrue;
+  s.recvWarnNewer = kFalse;
+  EXPECT_EQ(SaveSettings(ctx), 1);
+  for (int slot = 1; slot <= 2; ++slot) ctx.workGroup.computerStatus[size_t(slot)] = kSlotAssigned;
+  ctx.workGroup.loaded = true;
+  ScanSourceDrives(ctx, "C", ctx.programFolder, kListCapBytes);
+  return source;
 }
 
 }  // namespace px

@@ -34,6 +34,10 @@ class DialogAnswerer {
   };
   const std::vector<Seen>& seen() const { return seen_; }
 
+  // Leaves the dialogs of the dialog layer alone (a test answers them through its onShown) and
+  // answers message boxes only.
+  bool boxesOnly = false;
+
  private:
   void Poll();
   struct Expectation {
@@ -43,10 +47,10 @@ class DialogAnswerer {
   std::deque<Expectation> expected_;
   std::vector<Seen> seen_;
   QTimer timer_;
-  QWidget* last_ = nullptr;
 };
 
-// One computer with its main window shown.
+// One computer with its main window, started as usual: its settings count as read, so the
+// first-run wizard stays away unless a test sets ctx.settingsLoadResult to 0 before Show.
 class GuiComputer {
  public:
   explicit GuiComputer(QStringList arguments = {}, std::string_view name = "pc1");
@@ -60,8 +64,14 @@ class GuiComputer {
   // Triggers the menu bar's item of `command`.
   void Menu(int command);
 
+  // Makes this computer member `id` of a Work Group of two: Source Drive C (returned) bound to a
+  // folder of its tree, Transfer Drive A bound to `diskFolder` (shared by the computers of a
+  // test), the settings saved, and its first database: a scan of C as it is now.
+  std::string JoinWorkGroup(int id, const std::string& diskFolder);
+
   TestComputer computer;
   QtDesktop desktop;
+  int exitCode = -1;  // the status the program ended with, -1 while it runs
   std::unique_ptr<MainWindow> window;
 };
 

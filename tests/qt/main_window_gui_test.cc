@@ -1,6 +1,7 @@
 // The desktop program's windows, clicked as a user would, on a TestComputer with the real Qt
 // desktop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "disks/disk_prompt.h"
 #include "gui_support.h"
 #include "settings/settings.h"
 
@@ -62,20 +64,24 @@ TEST(MainWindowGui, IdleScreenHoverLabelAndPictureClick) {
   gui.Move(gui.window->dataPane(), {500, 200});
   EXPECT_EQ(s.hover.icon, 0);
 
-  DialogAnswerer answers;  // Receive from its picture: not built in this version yet
-  answers.Expect("Receive Files", "OK");
+  // The Receive picture's corner still counts: a Receive runs on an empty Transfer Disk.
+  ASSERT_EQ(0, mkdir(gui.computer.Path("disk").c_str(), 0755));
+  gui.JoinWorkGroup(2, gui.computer.Path("disk"));
+  WriteDiskMarker(gui.computer.ctx, 1);
+  DialogAnswerer answers;
+  answers.Expect("There are no files to transfer to this computer.", "OK");
   gui.Click(gui.window->dataPane(), {181, 90});
-  EXPECT_TRUE(QTest::qWaitFor([&] { return answers.Done(); }, 3000));
+  EXPECT_TRUE(answers.Done());
+  EXPECT_EQ(gui.computer.ctx.ui.status.text, "FINISHED. Please remove your Transfer Disk");
+  EXPECT_EQ(s.view.activity, ' ');
 }
 
-TEST(MainWindowGui, MenusAboutDialogsToComeAndHelp) {
+TEST(MainWindowGui, MenusAboutAndHelp) {
   GuiComputer gui;
   gui.Show();
   DialogAnswerer answers;
   answers.Expect("Paxtrel version 1.0.03", "OK");
-  answers.Expect("The Preferences dialog is not built yet", "OK");
   gui.Menu(kCommandAbout);
-  gui.Menu(kCommandPreferences);
   ASSERT_TRUE(answers.Done());
   EXPECT_EQ(answers.seen()[0].title, "Paxtrel: About");
 
@@ -205,6 +211,7 @@ TEST(MainWindowGui, CloseRefusedWhileAScanRuns) {
   gui.computer.ctx.scanInProgress = false;
   gui.Menu(kCommandExit);
   EXPECT_FALSE(gui.window->isVisible());
+  EXPECT_EQ(gui.exitCode, 0);
 }
 
 }  // namespace
