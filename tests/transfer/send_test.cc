@@ -157,6 +157,24 @@ TEST(SendTest, VanishedFileAndLinkAfterTheCompareBecomePlaceholders) {
   EXPECT_EQ("not for the disk", ReadTestFile(secret));
 }
 
+TEST(SendTest, ComputerWithoutAnIdSendsNothing) {
+  TempDir set;
+  SendingComputer a("pc1", 0, set.path());
+  WriteTestFile(a.source + "/X.TXT", "x");
+  WriteTestFile(a.pc.ctx.programFolder + "/XinList.num", "      1\r\n");
+  const std::string fileList = ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C");
+  a.desktop.ExpectContaining("no Computer ID #", Answer::Ok);
+  EXPECT_EQ(SendStage::Stopped, a.Send());
+  EXPECT_TRUE(a.desktop.asked.empty());
+  std::unique_ptr<DirectoryReader> disk;
+  ASSERT_EQ(kIoOk, a.pc.ctx.files->OpenDirectory(a.Disk(1), &disk));
+  RawEntry entry;
+  EXPECT_FALSE(disk->Next(&entry)) << "written on the disk: " << entry.name;
+  // No scan ran and the received changes are still kept from being sent back.
+  EXPECT_EQ(fileList, ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C"));
+  EXPECT_TRUE(TestFileExists(a.pc.ctx.programFolder + "/XinList.num"));
+}
+
 TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
   TempDir set;
   SendingComputer a("pc1", 1, set.path());
