@@ -46,6 +46,7 @@ struct CopyRun {
   std::unique_ptr<File> data;
   std::unique_ptr<char[]> chunk;
   int64_t fileSize = 0;    // as written into the record
+  int64_t fileTime = 0;    // the last-write time of the version being copied
   int64_t pieceStart = 0;  // bytes of the file on earlier disks
   int64_t pieceBytes = 0;  // bytes of the file in the data file on this disk
   int64_t pending = 0;     // bytes in `chunk` read but not yet written
@@ -208,6 +209,21 @@ IoStatus ReadChunk(File& file, char* buffer, int64_t size) {
   return kIoOk;
 }
 
+// True (after saying so) when the source of a file whose earlier pieces lie on earlier disks is
+// no longer the version those pieces came from: the rest of the new version would join them
+// into a file that never existed. The file is given up; the next Send sends it, as its time or
+// size differs from the database.
+bool SourceChanged(CopyRun& r, const EntryInfo& now) {
+  if (now.size == r.fileSize && now.lastWrite == r.fileTime) return false;
+  CloseFiles(r);
+  ShowMessage(r.ctx.ui, Owner::DataPane, "",
+              "The file below changed while it was being copied onto more than one Transfer "
+              "Disk. It is not sent now; your next Send Files will send it.\r\r" +
+                  r.sourcePath,
+              "X", "O", 1);
+  return true;
+}
+
 // One attempt at the file from Start: measure and open the source, open the data file of this
 // disk, copy the chunks.
 Next CopyAttempt(CopyRun& r) {
@@ -225,7 +241,9 @@ Next CopyAttempt(CopyRun& r) {
   if (!r.split && s == kIoOk) {
     SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
     r.fileSize = info.size;
+    r.fileTime = info.lastWrite;
   }
+  if (r.split && s == kIoOk && SourceChanged(r, info)) return Next::GiveUp;
   s = ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source);
   if (s == kIoOk && r.split) s = r.source->Seek(r.pieceStart);
   if (s != kIoOk) {
@@ -258,6 +276,11 @@ Next CopyAttempt(CopyRun& r) {
       if (Next next = WriteFailure(r, s); next != Next::Go) return next;
     }
     bytesLeft -= chunkBytes;
+  }
+  if (r.split) {
+    // Checked once more at the end: the source stayed open across the disk change.
+    EntryInfo now;
+    if (ctx.files->Stat(r.sourcePath, &now) == kIoOk && SourceChanged(r, now)) return Next::GiveUp;
   }
   r.source->Close();
   r.source.reset();
