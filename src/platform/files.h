@@ -84,8 +84,10 @@ class FileSystem {
   // Opens a regular file without following a symbolic link in the last component: a link, a
   // folder or any other kind of entry is refused with kIoAccessDenied and never written through.
   // For the files of a Transfer Disk and the sources of a Send, which must be what they seem.
-  // The default checks with Stat first; the POSIX layer checks the opened file itself.
-  virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
+  // The default checks with Stat first; the POSIX layer checks the opened file itself. `info`,
+  // when given, receives the size, times and attributes of the file opened.
+  virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                               EntryInfo* info = nullptr);
   virtual IoStatus OpenDirectory(const std::string& path,
                                  std::unique_ptr<DirectoryReader>* reader) = 0;
   virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links

@@ -221,13 +221,24 @@ class PosixFileSystem : public FileSystem {
     return kIoOk;
   }
 
-  IoStatus OpenRegular(const std::string& path, OpenMode mode,
-                       std::unique_ptr<File>* file) override {
+  IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                       EntryInfo* info) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
+    const bool writing = mode != OpenMode::Read;
+    if (mode == OpenMode::CreateTruncate) {
+      // Nearly always a new file (a data file of a Send): made here, it is known to be a plain
+      // empty file. Truncating a file on ext4 makes its close wait for its data to be written.
+      int fd = OpenRetrying(host.c_str(), O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        if (info) FillInfo(S_IFREG | 0600, 0, 0, 0, LastComponent(host), info);
+        *file = std::make_unique<PosixFile>(fd);
+        return kIoOk;
+      }
+      if (errno != EEXIST) return LastError(true);
+    }
     // O_NONBLOCK: a fifo put in the file's place must not hang the open.
     // CreateTruncate truncates only once the file is known to be a regular file.
-    const bool writing = mode != OpenMode::Read;
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | OpenFlags(mode);
     int fd = OpenRetrying(host.c_str(), flags, 0666);
     if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(writing);
@@ -236,11 +247,15 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return kIoAccessDenied;
     }
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         (mode == OpenMode::CreateTruncate && ftruncate(fd, 0) != 0)) {
       IoStatus s = LastError(writing);
       close(fd);
       return s;
+    }
+    if (info) {
+      FillInfo(st, LastComponent(host), info);
+      if (mode == OpenMode::CreateTruncate) info->size = 0;
     }
     *file = std::make_unique<PosixFile>(fd);
     return kIoOk;
@@ -365,12 +380,19 @@ std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const En
 }
 
 IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
-                                 std::unique_ptr<File>* file) {
-  EntryInfo info;
-  IoStatus s = Stat(path, &info);
-  if (s == kIoOk && !(info.attributes & kAttrArchive)) return kIoAccessDenied;
+                                 std::unique_ptr<File>* file, EntryInfo* info) {
+  EntryInfo found;
+  IoStatus s = Stat(path, &found);
+  if (s == kIoOk && !(found.attributes & kAttrArchive)) return kIoAccessDenied;
   if (s != kIoOk && s != kIoNotFound) return s;
-  return Open(path, mode, file);
+  if (IoStatus opened = Open(path, mode, file)) return opened;
+  if (info && s == kIoOk) *info = found;
+  if (info && (s != kIoOk || mode == OpenMode::CreateTruncate)) {
+    if (s != kIoOk) *info = EntryInfo();
+    info->attributes = kAttrArchive;
+    info->size = 0;
+  }
+  return kIoOk;
 }
 
 IoStatus FileSystem::SyncFileSystem(const std::string&) { return kIoOk; }

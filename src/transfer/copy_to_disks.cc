@@ -19,6 +19,12 @@ namespace px {
 namespace {
 
 
+// A name that can be joined to a host folder as it stands: one component, not "." or "..".
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
+}
+
 // What a step of the copying leads to.
 enum class Next {
   Go,       // carry on
@@ -41,6 +47,8 @@ struct CopyRun {
   std::string sourceFolder;
   std::string itemLine;
   std::string sourcePath;
+  std::string sourceFolderHost;  // the folder of the last folder line as a host path, or empty
+  std::string sourceHost;        // the file by its host path, or empty to resolve sourcePath
   std::string dataPath;
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
@@ -224,29 +232,44 @@ bool SourceChanged(CopyRun& r, const EntryInfo& now) {
   return true;
 }
 
+// Opens the source and measures it through the open file. By the host path of its folder,
+// resolved once per folder line, so that a file costs one lookup of its path; a name not found
+// so is looked for again as the drive-letter path (whose components may differ in case).
+IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
+  if (!r.sourceHost.empty()) {
+    IoStatus s = r.ctx.files->OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
+    if (s != kIoNotFound) return s;
+  }
+  return r.ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
+}
+
 // One attempt at the file from Start: measure and open the source, open the data file of this
 // disk, copy the chunks.
 Next CopyAttempt(CopyRun& r) {
   Context& ctx = r.ctx;
   EntryInfo info;
-  IoStatus s = ctx.files->Stat(r.sourcePath, &info);
-  // A link, or anything else that is not a regular file, is treated as a vanished file: it is
-  // never copied from whatever it points to.
-  if (s == kIoNotFound ||
-      (s == kIoOk && (!(info.attributes & kAttrArchive) || info.size > kMaxListedSize))) {
-    return ReportIoError(ctx.ui, 'R', kIoNotFound602, r.sourcePath, kCancelSkipFile) == 1
-               ? Next::Restart
-               : Next::GiveUp;
+  IoStatus s = OpenSource(r, &info);
+  if (s == kIoOk && info.size > kMaxListedSize) s = kIoNotFound602;  // it cannot be listed
+  if (s != kIoOk) {
+    CloseFiles(r);
+    // A file gone, or replaced by a link or anything else that is not a regular file, is a
+    // vanished file: it is never copied from whatever it points to.
+    EntryInfo found;
+    const IoStatus why = ctx.files->Stat(r.sourcePath, &found);
+    if (why == kIoNotFound || (why == kIoOk && !(found.attributes & kAttrArchive))) {
+      s = kIoNotFound602;
+    }
+    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                             : Next::GiveUp;
   }
-  if (!r.split && s == kIoOk) {
+  if (!r.split) {
     SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
     r.fileSize = info.size;
     r.fileTime = info.lastWrite;
+  } else if (SourceChanged(r, info)) {
+    return Next::GiveUp;
   }
-  if (r.split && s == kIoOk && SourceChanged(r, info)) return Next::GiveUp;
-  s = ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source);
-  if (s == kIoOk && r.split) s = r.source->Seek(r.pieceStart);
-  if (s != kIoOk) {
+  if (r.split && (s = r.source->Seek(r.pieceStart)) != kIoOk) {
     CloseFiles(r);
     return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
                                                                              : Next::GiveUp;
@@ -299,7 +322,15 @@ bool CopyOneFile(CopyRun& r) {
   r.dataNumber = (r.dataNumber + 1) % kDataNumberModulus;
   r.sourcePath.assign(TrimRight(r.sourceFolder));
   if (r.sourcePath.empty() || r.sourcePath.back() != '\\') r.sourcePath += '\\';
-  r.sourcePath += TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
+  const std::string_view name =
+      TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
+  r.sourcePath += name;
+  r.sourceHost.clear();
+  if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
+    r.sourceHost.assign(r.sourceFolderHost);
+    r.sourceHost += '/';
+    r.sourceHost += name;
+  }
   r.dataPath = DataFilePath(r.drive, r.dataNumber);
   r.pieceStart = 0;
   r.split = false;
@@ -391,6 +422,9 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) 
     r.record.clear();
     if (UpperAZ(kind) == 'D') {
       r.sourceFolder.assign(r.itemLine.size() > 4 ? TrimRight(r.itemLine.substr(4)) : "");
+      if (ctx.files->Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
+        r.sourceFolderHost.clear();
+      }
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
     } else if (mark == '+' && kind == kDeletedMark) {

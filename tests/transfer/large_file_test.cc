@@ -55,10 +55,10 @@ class SinkFile : public File {
 class SinkDisks : public FileSystemWrapper {
  public:
   SinkDisks(FileSystem* base, StickDesktop* desktop) : FileSystemWrapper(base), desktop_(desktop) {}
-  IoStatus OpenRegular(const std::string& path, OpenMode mode,
-                       std::unique_ptr<File>* file) override {
+  IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                       EntryInfo* info) override {
     if (path.find("/DATA/0") == std::string::npos) {
-      return FileSystemWrapper::OpenRegular(path, mode, file);
+      return FileSystemWrapper::OpenRegular(path, mode, file, info);
     }
     const int disk = desktop_->asked.empty() ? 1 : desktop_->asked.back();
     sinks[disk] = Sink();
