@@ -134,6 +134,7 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   if (!rc.appendOpen) {
     rc.appendOpen = true;
     rc.appendFile.reset();
+    rc.appendPositioned = false;
     CountEntries(ctx, &rc.entryCount, &rc.appendOffset);
   }
   std::string& line = rc.scratch;
@@ -148,8 +149,10 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   IoStatus status = RetryIo(ctx.ui, 'W', listPath, kCancelNone, [&] {
     IoStatus step = kIoOk;
     if (!rc.appendFile) step = OpenListForAppend(ctx, listPath);
-    if (step == kIoOk) step = rc.appendFile->Seek(rc.appendOffset);
+    if (step == kIoOk && !rc.appendPositioned) step = rc.appendFile->Seek(rc.appendOffset);
+    rc.appendPositioned = step == kIoOk;
     if (step == kIoOk) step = rc.appendFile->Write(line.data(), line.size());
+    if (step != kIoOk) rc.appendPositioned = false;
     return step;
   });
   if (status != kIoOk) return;

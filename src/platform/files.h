@@ -68,6 +68,16 @@ class File {
   // a successful Flush holds it. A file that holds nothing unwritten need not override it.
   virtual IoStatus Flush() { return kIoOk; }
   virtual IoStatus Close() = 0;  // also reports a failure the kernel delayed
+  // Copies `size` bytes from the position of `source` to this file's position inside the kernel
+  // (copy_file_range), both positions moving on; *copied tells how many arrived, also on a
+  // failure (kIoEndOfFile: the source ended first). False when the two files cannot be copied
+  // so (other kinds of File, or a filesystem that refuses it); nothing was copied then and the
+  // caller reads and writes instead.
+  virtual bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) {
+    (void)source, (void)size, (void)status;
+    *copied = 0;
+    return false;
+  }
 };
 
 enum class OpenMode : uint8_t {

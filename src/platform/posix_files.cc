@@ -94,8 +94,40 @@ class PosixFile : public File {
     return CloseReporting(fd);
   }
 
+  bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) override {
+    *copied = 0;
+    PosixFile* from = dynamic_cast<PosixFile*>(&source);
+    if (from == nullptr || from->fd_ < 0 || fd_ < 0 || !copyRangeWorks_) return false;
+    while (*copied < size) {
+      ssize_t n = copy_file_range(from->fd_, nullptr, fd_, nullptr, size_t(size - *copied), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // Not offered here (an old kernel, another filesystem on each side, a filesystem that
+        // does not do it): nothing moved, so reading and writing can take over.
+        if (*copied == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                             errno == EOPNOTSUPP || errno == EBADF)) {
+          copyRangeWorks_ = false;
+          return false;
+        }
+        // Which side failed cannot be told apart; the caller copies the block again by reading
+        // and writing, which tells it.
+        *status = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kIoDiskFull
+                                                                         : LastError(true);
+        return true;
+      }
+      if (n == 0) {
+        *status = kIoEndOfFile;
+        return true;
+      }
+      *copied += n;
+    }
+    *status = kIoOk;
+    return true;
+  }
+
  private:
   int fd_;
+  bool copyRangeWorks_ = true;
 };
 
 // The record layout getdents64 fills in.

@@ -81,7 +81,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
 // The host path of `name` in the destination folder `folder` (a drive-letter path ending in
 // "\"): an existing entry whose name equals it under a-z/A-Z folding, else the name as spelt.
 IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
-                       std::string_view name, std::string* host) {
+                       std::string_view name, std::string* host, EntryInfo* info, bool* exists) {
   if (folder != run.resolvedFolder) {
     if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
     if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
@@ -93,8 +93,8 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
   }
   *host = run.resolvedHostFolder;
   *host += name;
-  EntryInfo info;
-  if (ctx.files->Stat(*host, &info) == kIoOk) return kIoOk;
+  *exists = ctx.files->Stat(*host, info) == kIoOk;
+  if (*exists) return kIoOk;
   if (!run.foldedLoaded) {
     run.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
@@ -108,6 +108,7 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
   if (found != run.foldedNames.end()) {
     host->resize(run.resolvedHostFolder.size());
     *host += found->second;
+    *exists = ctx.files->Stat(*host, info) == kIoOk;
   } else {
     run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
   }
@@ -129,8 +130,10 @@ bool TargetFolderIsReal(Context& ctx, const std::string& target) {
 }
 
 // Opens a data file of the disk, refusing links: DATA and the file must be what they seem.
+// Once DATA is checked, its files are opened by their host path: a name of digits has no case
+// to fold, so the lookup of the drive-letter path would only cost another walk of the path.
 IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
-                      std::unique_ptr<File>* file) {
+                      int32_t dataNumber, std::unique_ptr<File>* file) {
   if (!run.dataFolderChecked) {
     EntryInfo info;
     const std::string folder = source.substr(0, source.rfind('\\'));
@@ -138,9 +141,14 @@ IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
     if (!(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return kIoAccessDenied;
     }
+    if (IoStatus s = ctx.files->Resolve(folder, &run.dataFolderHost)) return s;
     run.dataFolderChecked = true;
   }
-  return ctx.files->OpenRegular(source, OpenMode::Read, file);
+  std::string& host = run.dataFileHost;
+  host.assign(run.dataFolderHost);
+  host += '/';
+  host += DataFileName(dataNumber);
+  return ctx.files->OpenRegular(host, OpenMode::Read, file);
 }
 
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled };
@@ -154,7 +162,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
   if (run.buffer.size() < kCopyBuffer) run.buffer.resize(kCopyBuffer);
   for (;;) {
     std::unique_ptr<File> in;
-    IoStatus s = OpenDataFile(ctx, run, source, &in);
+    IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
     if (s != kIoOk) {
       if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
@@ -280,9 +288,11 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
                  const std::string& destination, const std::string& target) {
   if (!PrepareTargetFolder(ctx, run, target)) return false;
   std::string hostTarget;
-  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget) != kIoOk) return false;
   EntryInfo info;
-  const bool exists = ctx.files->Stat(hostTarget, &info) == kIoOk;
+  bool exists = false;
+  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget, &info, &exists) != kIoOk) {
+    return false;
+  }
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
     ShowFileBox(ctx,
                 "A folder, symbolic link or special file stands where the file below belongs. "

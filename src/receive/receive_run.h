@@ -35,6 +35,7 @@ struct TargetWrite {
   int64_t size = 0;            // bytes the file will have
   LocalTime time;              // its last-write time
   int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
+  bool resumed = false;        // opened again after a disk change or a crash
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that
@@ -72,6 +73,8 @@ struct ReceiveRun {
   bool foldedLoaded = false;
   std::unordered_map<std::string, std::string> foldedNames;
   bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
+  std::string dataFolderHost;      // and its host path
+  std::string dataFileHost;        // the data file being opened
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;

@@ -29,6 +29,7 @@ IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w) {
   std::unique_ptr<File> file;
   if (IoStatus s = ctx.files->Open(w->temp, OpenMode::ReadWrite, &file)) return s;
   w->file = std::move(file);
+  w->resumed = true;
   return w->file->Seek(w->written);
 }
 
@@ -54,11 +55,15 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
     w->file.reset();
     if (closed != kIoOk) return closed;
   }
-  EntryInfo info;
-  if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
   // Bytes left behind by a write that died after the last piece was counted would follow the
-  // file's own; the file is whole only at exactly its size.
-  if (info.size != w->size) return kIoWriteError;
+  // file's own; the file is whole only at exactly its size. A file written in one go from empty
+  // holds exactly what was counted.
+  if (w->written != w->size) return kIoWriteError;
+  if (w->resumed) {
+    EntryInfo info;
+    if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
+    if (info.size != w->size) return kIoWriteError;
+  }
   if (w->keepBits >= 0) {
     if (IoStatus s = SetPermissionBits(w->temp, uint32_t(w->keepBits))) return s;
   }

@@ -19,6 +19,13 @@ namespace px {
 namespace {
 
 
+// Large files are copied in blocks from this size on, while the disk keeps this much free beside
+// the block (for the records still to come); the rest goes in chunks of kChunkBytes.
+constexpr int64_t kCopyBlockFrom = 65536;
+constexpr int64_t kCopyBlockBytes = 4 << 20;  // a multiple of kChunkBytes
+constexpr int64_t kRoomKeptFree = 1 << 20;
+static_assert(kCopyBlockBytes % kChunkBytes == 0 && kCopyBlockFrom % kChunkBytes == 0);
+
 // A name that can be joined to a host folder as it stands: one component, not "." or "..".
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -53,6 +60,7 @@ struct CopyRun {
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
   std::unique_ptr<char[]> chunk;
+  std::unique_ptr<char[]> block;  // for blocks the kernel cannot copy; made when first needed
   int64_t fileSize = 0;    // as written into the record
   int64_t fileTime = 0;    // the last-write time of the version being copied
   int64_t pieceStart = 0;  // bytes of the file on earlier disks
@@ -243,6 +251,41 @@ IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
   return r.ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
 }
 
+// A block of a large file, copied in one step while the disk has room to spare for it: inside
+// the kernel as cp does when source and disk allow it, else read and written whole. True when it
+// is on the disk. Otherwise (no room to spare, or the copy failed) both positions are back at
+// the end of the piece and *next is Go: the caller copies in chunks of 16384, which ends a piece
+// where a full disk ends it and tells a read failure from a write failure. *next is another
+// step when even that cannot be set up.
+bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
+  *next = Next::Go;
+  int64_t freeBytes = 0;
+  if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
+      freeBytes < size + kRoomKeptFree) {
+    return false;
+  }
+  int64_t copied = 0;
+  IoStatus status = kIoOk;
+  if (!r.data->CopyFrom(*r.source, size, &copied, &status)) {
+    if (!r.block) r.block.reset(new char[kCopyBlockBytes]);
+    status = ReadChunk(*r.source, r.block.get(), size);
+    if (status == kIoOk) status = r.data->Write(r.block.get(), size_t(size));
+  }
+  if (status == kIoOk) {
+    r.pieceBytes += size;
+    PumpMessages(r.ctx.ui);
+    return true;
+  }
+  if (IoStatus s = r.source->Seek(r.pieceStart + r.pieceBytes)) {
+    CloseFiles(r);
+    *next = ReportIoError(r.ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                              : Next::GiveUp;
+    return false;
+  }
+  if (IoStatus s = r.data->Seek(r.pieceBytes)) *next = WriteFailure(r, s);
+  return false;
+}
+
 // One attempt at the file from Start: measure and open the source, open the data file of this
 // disk, copy the chunks.
 Next CopyAttempt(CopyRun& r) {
@@ -281,8 +324,17 @@ Next CopyAttempt(CopyRun& r) {
   if (s != kIoOk) {
     if (Next next = WriteFailure(r, s); next != Next::Go) return next;
   }
-  int64_t bytesLeft = r.fileSize - r.pieceStart - r.pieceBytes;
-  while (bytesLeft > 0) {
+  for (;;) {
+    // The source is read up to the end of what this disk holds of it, also after a disk change.
+    const int64_t bytesLeft = r.fileSize - r.pieceStart - r.pieceBytes;
+    if (bytesLeft <= 0) break;
+    if (bytesLeft >= kCopyBlockFrom) {
+      Next next = Next::Go;
+      if (CopyBlock(r, bytesLeft < kCopyBlockBytes ? bytesLeft : kCopyBlockBytes, &next)) {
+        continue;
+      }
+      if (next != Next::Go) return next;
+    }
     const int64_t chunkBytes = bytesLeft < kChunkBytes ? bytesLeft : kChunkBytes;
     s = ReadChunk(*r.source, r.chunk.get(), chunkBytes);
     if (s != kIoOk) {
@@ -298,7 +350,6 @@ Next CopyAttempt(CopyRun& r) {
       r.pending = chunkBytes;
       if (Next next = WriteFailure(r, s); next != Next::Go) return next;
     }
-    bytesLeft -= chunkBytes;
   }
   if (r.split) {
     // Checked once more at the end: the source stayed open across the disk change.

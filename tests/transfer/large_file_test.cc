@@ -43,7 +43,13 @@ class SinkFile : public File {
     sink_->length += int64_t(size);
     return kIoOk;
   }
-  IoStatus Seek(int64_t) override { return kIoSystemError; }
+  // Back to an offset already written (a block that did not fit is written again in chunks).
+  IoStatus Seek(int64_t offset) override {
+    if (offset > sink_->length) return kIoSystemError;
+    sink_->length = offset;
+    sink_->marks.erase(sink_->marks.lower_bound(offset), sink_->marks.end());
+    return kIoOk;
+  }
   IoStatus Close() override { return kIoOk; }
 
  private:

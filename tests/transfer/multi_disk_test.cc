@@ -107,6 +107,21 @@ TEST_F(MultiDiskTest, RetryOnALaterDiskRestartsOnlyThatPiece) {
   EXPECT_TRUE(contents.files[0].bytes == big) << "the pieces do not join up after the Retry";
 }
 
+TEST_F(MultiDiskTest, LargeFileCopiedInBlocksStillEndsItsPiecesOnChunks) {
+  // A disk of 6 MiB takes one block of 4 MiB, and the rest up to its end in chunks.
+  SendingComputer a("pc1", 1, set.path(), "size=6m");
+  const std::string big = Pattern((13 << 20) + 1234, 5);
+  WriteTestFile(a.source + "/BIG.BIN", big);
+  ASSERT_EQ(SendStage::Finished, a.Send());
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), a.desktop.asked);
+  const DiskSetContents contents = ReadDiskSet(a.Disks(3));
+  ASSERT_EQ(1u, contents.files.size());
+  EXPECT_EQ(2, contents.files[0].pieces);
+  EXPECT_TRUE(contents.files[0].bytes == big) << "the pieces do not join up to the source";
+  // Each disk was filled to its end: more than the one block.
+  for (int64_t piece : contents.pieceSizes) EXPECT_GT(piece, int64_t(5) << 20);
+}
+
 TEST_F(MultiDiskTest, SourceChangedBeforeTheRetryOfALaterPieceIsNotJoined) {
   SendingComputer a("pc1", 1, set.path(), "size=300k");
   const std::string big = Pattern(650000, 9);
