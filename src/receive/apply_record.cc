@@ -176,9 +176,32 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     }
     int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
     char failedKind = 0;
+    bool inKernel = true;  // until the kernel cannot copy these two files, or a copy fails
     while (s == kIoOk && w.written < w.size && pieceLeft > 0) {
       size_t chunk =
           size_t(std::min<int64_t>({pieceLeft, w.size - w.written, int64_t(run.buffer.size())}));
+      if (inKernel) {
+        // As cp does where the disk and the target share a filesystem. A failure is not told
+        // as read or write here: the chunk is copied again by reading and writing, which tells.
+        IoStatus copied = kIoOk;
+        const int64_t before = w.written;
+        if (CopyIntoTarget(&w, *in, int64_t(chunk), &copied)) {
+          if (copied == kIoOk) {
+            PumpMessages(ctx.ui);
+            pieceLeft -= int64_t(chunk);
+            continue;
+          }
+          if ((s = in->Seek(before - start)) != kIoOk) {
+            failedKind = 'R';
+            break;
+          }
+          if ((s = RewindTargetWrite(&w, before)) != kIoOk) {
+            failedKind = 'W';
+            break;
+          }
+        }
+        inKernel = false;
+      }
       size_t got = 0;
       while (got < chunk) {
         size_t n = 0;

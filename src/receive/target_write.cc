@@ -44,6 +44,13 @@ IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
   return s;
 }
 
+bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status) {
+  int64_t copied = 0;
+  if (!w->file->CopyFrom(source, size, &copied, status)) return false;
+  if (*status == kIoOk) w->written += size;
+  return true;
+}
+
 void SuspendTargetWrite(TargetWrite* w) {
   if (w->file) w->file->Close();
   w->file.reset();

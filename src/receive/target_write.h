@@ -22,6 +22,11 @@ IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w);
 // Goes back to `offset` bytes (a piece copied again after Retry).
 IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset);
 IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size);
+// Copies `size` bytes from the position of `source` inside the kernel (File::CopyFrom). False
+// when it cannot be done so (nothing was copied); else *status tells how it went, and on a
+// failure the positions are left where the copy stopped (`w.written` still counts only what was
+// written before).
+bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status);
 // Closes the temporary file (it stays for a later Resume).
 void SuspendTargetWrite(TargetWrite* w);
 // Checks that every byte is in, gives the file the permission bits of the file it replaces and
