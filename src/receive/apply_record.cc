@@ -61,6 +61,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
   const std::string folder = target.substr(0, last);
   if (folder == run.lastCheckedFolder) return true;
+  run.madeFolder.clear();
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
@@ -68,7 +69,10 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
       EntryInfo info;
       IoStatus s = ctx.files->Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
-      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) break;
+      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) {
+        if (sep == last) run.madeFolder = folder;
+        break;
+      }
       std::string text = "Error creating folder: \r" + part +
                          "\r\rRetry or click Cancel to skip this file:\r" + target;
       if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
@@ -88,13 +92,18 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
       run.resolvedHostFolder += '/';
     }
     run.resolvedFolder = folder;
-    run.foldedLoaded = false;
+    // A folder this run has just made holds only what the run puts there: nothing to look up.
+    run.foldedLoaded = !run.madeFolder.empty() && folder.size() == run.madeFolder.size() + 1 &&
+                       folder.compare(0, run.madeFolder.size(), run.madeFolder) == 0;
     run.foldedNames.clear();
   }
   *host = run.resolvedHostFolder;
   *host += name;
-  *exists = ctx.files->Stat(*host, info) == kIoOk;
-  if (*exists) return kIoOk;
+  *exists = false;
+  if (!run.foldedLoaded || run.foldedNames.count(UpperAZ(name))) {
+    *exists = ctx.files->Stat(*host, info) == kIoOk;
+    if (*exists) return kIoOk;
+  }
   if (!run.foldedLoaded) {
     run.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;

@@ -65,6 +65,7 @@ struct ReceiveRun {
   ControlFileWriter* kept = nullptr;  // the records still needed by others
   bool fallback = false;              // the disk changed since the crash: every record may be done
   std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
+  std::string madeFolder;             // that folder when this run made it, else empty
   // The destination folder last resolved to a host folder, and its names folded to upper case
   // (read once, when a name is first not found as spelt), so that finding an existing file
   // under another case costs one listing per folder, not one per file.
