@@ -78,6 +78,17 @@ class File {
     *copied = 0;
     return false;
   }
+  // Gives the file, written in full, its last-write time. kIoSystemError where a file cannot.
+  virtual IoStatus SetLastWriteTime(const LocalTime& time) {
+    (void)time;
+    return kIoSystemError;
+  }
+  // Gives a file made by FileSystem::CreateUnnamed the name `hostPath`; an entry already there
+  // is kept and the call fails with kIoExists. Other files: kIoSystemError.
+  virtual IoStatus LinkAs(const std::string& hostPath) {
+    (void)hostPath;
+    return kIoSystemError;
+  }
 };
 
 enum class OpenMode : uint8_t {
@@ -98,6 +109,13 @@ class FileSystem {
   // when given, receives the size, times and attributes of the file opened.
   virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
                                EntryInfo* info = nullptr);
+  // Makes a file without a name in the host folder `hostFolder`, for writing; it exists on the
+  // disk only once File::LinkAs names it, so a crash before that leaves nothing behind. Fails
+  // (kIoSystemError by default) where the filesystem cannot.
+  virtual IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) {
+    (void)hostFolder, (void)file;
+    return kIoSystemError;
+  }
   virtual IoStatus OpenDirectory(const std::string& path,
                                  std::unique_ptr<DirectoryReader>* reader) = 0;
   virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links

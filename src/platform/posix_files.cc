@@ -94,6 +94,27 @@ class PosixFile : public File {
     return CloseReporting(fd);
   }
 
+  IoStatus SetLastWriteTime(const LocalTime& time) override {
+    if (fd_ < 0) return kIoSystemError;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(FromLocalTime(time));
+    times[1].tv_nsec = 0;
+    return futimens(fd_, times) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus LinkAs(const std::string& hostPath) override {
+    if (fd_ < 0) return kIoSystemError;
+    // The descriptor's entry in /proc names the unnamed file; linking through it needs no
+    // privilege, unlike AT_EMPTY_PATH.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return kIoOk;
+    }
+    return errno == EEXIST ? kIoExists : LastError(true);
+  }
+
   bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) override {
     *copied = 0;
     PosixFile* from = dynamic_cast<PosixFile*>(&source);
@@ -289,6 +310,13 @@ class PosixFileSystem : public FileSystem {
       FillInfo(st, LastComponent(host), info);
       if (mode == OpenMode::CreateTruncate) info->size = 0;
     }
+    *file = std::make_unique<PosixFile>(fd);
+    return kIoOk;
+  }
+
+  IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
+    int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError(true);
     *file = std::make_unique<PosixFile>(fd);
     return kIoOk;
   }

@@ -354,7 +354,9 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
     SetStatus(ctx.ui, 'm', "CREATING: " + target);
   }
   if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile,
-              [&] { return BeginTargetWrite(ctx, hostTarget, r.dataNumber, &w); }) != kIoOk) {
+              [&] {
+                return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
+              }) != kIoOk) {
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');

@@ -36,6 +36,7 @@ struct TargetWrite {
   LocalTime time;              // its last-write time
   int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
   bool resumed = false;        // opened again after a disk change or a crash
+  bool unnamed = false;        // `file` has no name yet (`temp` is only the fallback name)
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that

@@ -1,6 +1,7 @@
 // Writing a received file without ever leaving a mix of old and new bytes: the bytes go to a
 // temporary file in the target's own folder (".~px" + data number + ".part"), which replaces
-// the target by a rename only when it holds every byte. The temporary file of a split file
+// the target by a rename only when it holds every byte. A new file that arrives in one piece is
+// written without a name and linked in under its own when complete. The temporary file of a split file
 // waits there across the disk change, and across a crash (the journal names it).
 #pragma once
 #include <cstdint>
@@ -13,9 +14,11 @@ namespace px {
 
 struct Context;
 
-// Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`.
+// Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`. With
+// `unnamed` (a new file that arrives in one piece) the file has no name at all until it is
+// complete, where the filesystem allows it: a crash then leaves nothing behind.
 IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
-                          TargetWrite* w);
+                          bool unnamed, TargetWrite* w);
 // Opens the temporary file again (after a disk change or a crash) and goes on writing at
 // `w.written`.
 IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w);
