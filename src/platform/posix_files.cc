@@ -132,8 +132,8 @@ class PosixFile : public File {
         }
         // Which side failed cannot be told apart; the caller copies the block again by reading
         // and writing, which tells it.
-        *status = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kIoDiskFull
-                                                                         : LastError(true);
+        *status =
+            errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kIoDiskFull : LastError(true);
         return true;
       }
       if (n == 0) {

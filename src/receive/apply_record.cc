@@ -141,8 +141,8 @@ bool TargetFolderIsReal(Context& ctx, const std::string& target) {
 // Opens a data file of the disk, refusing links: DATA and the file must be what they seem.
 // Once DATA is checked, its files are opened by their host path: a name of digits has no case
 // to fold, so the lookup of the drive-letter path would only cost another walk of the path.
-IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
-                      int32_t dataNumber, std::unique_ptr<File>* file) {
+IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, int32_t dataNumber,
+                      std::unique_ptr<File>* file) {
   if (!run.dataFolderChecked) {
     EntryInfo info;
     const std::string folder = source.substr(0, source.rfind('\\'));
@@ -353,10 +353,9 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   } else {
     SetStatus(ctx.ui, 'm', "CREATING: " + target);
   }
-  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile,
-              [&] {
-                return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
-              }) != kIoOk) {
+  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile, [&] {
+        return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
+      }) != kIoOk) {
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');

@@ -1,8 +1,8 @@
 // Writing a received file without ever leaving a mix of old and new bytes: the bytes go to a
 // temporary file in the target's own folder (".~px" + data number + ".part"), which replaces
 // the target by a rename only when it holds every byte. A new file that arrives in one piece is
-// written without a name and linked in under its own when complete. The temporary file of a split file
-// waits there across the disk change, and across a crash (the journal names it).
+// written without a name and linked in under its own when complete. The temporary file of a split
+// file waits there across the disk change, and across a crash (the journal names it).
 #pragma once
 #include <cstdint>
 #include <string>

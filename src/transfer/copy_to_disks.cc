@@ -18,7 +18,6 @@ namespace px {
 
 namespace {
 
-
 // Large files are copied in blocks from this size on, while the disk keeps this much free beside
 // the block (for the records still to come); the rest goes in chunks of kChunkBytes.
 constexpr int64_t kCopyBlockFrom = 65536;
@@ -61,12 +60,12 @@ struct CopyRun {
   std::unique_ptr<File> data;
   std::unique_ptr<char[]> chunk;
   std::unique_ptr<char[]> block;  // for blocks the kernel cannot copy; made when first needed
-  int64_t fileSize = 0;    // as written into the record
-  int64_t fileTime = 0;    // the last-write time of the version being copied
-  int64_t pieceStart = 0;  // bytes of the file on earlier disks
-  int64_t pieceBytes = 0;  // bytes of the file in the data file on this disk
-  int64_t pending = 0;     // bytes in `chunk` read but not yet written
-  bool split = false;      // piece records of the file are written on earlier disks
+  int64_t fileSize = 0;           // as written into the record
+  int64_t fileTime = 0;           // the last-write time of the version being copied
+  int64_t pieceStart = 0;         // bytes of the file on earlier disks
+  int64_t pieceBytes = 0;         // bytes of the file in the data file on this disk
+  int64_t pending = 0;            // bytes in `chunk` read but not yet written
+  bool split = false;             // piece records of the file are written on earlier disks
 
   std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
 
@@ -279,7 +278,7 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   if (IoStatus s = r.source->Seek(r.pieceStart + r.pieceBytes)) {
     CloseFiles(r);
     *next = ReportIoError(r.ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                              : Next::GiveUp;
+                                                                                : Next::GiveUp;
     return false;
   }
   if (IoStatus s = r.data->Seek(r.pieceBytes)) *next = WriteFailure(r, s);

@@ -144,7 +144,7 @@ TEST_F(MultiDiskTest, SourceChangedBeforeTheRetryOfALaterPieceIsNotJoined) {
   const DiskSetContents contents = ReadDiskSet(a.Disks(3));
   ASSERT_EQ(1u, contents.files.size());
   EXPECT_EQ("ZZ.TXT", contents.files[0].name);
-  EXPECT_EQ(1, contents.placeholders);  // the line of BIG.BIN ends as one record
+  EXPECT_EQ(1, contents.placeholders);         // the line of BIG.BIN ends as one record
   EXPECT_EQ(3, contents.recordsWithoutPiece);  // the folder, the placeholder, ZZ.TXT
   // Its pieces on earlier disks stay without a file record: a Receive drops them as missing.
   EXPECT_EQ(1, contents.unfinishedPieces);
