@@ -315,6 +315,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
+    // Without /proc such a file could not be given its name (File::LinkAs).
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) return kIoSystemError;
     int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return LastError(true);
     *file = std::make_unique<PosixFile>(fd);
