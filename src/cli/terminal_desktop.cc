@@ -156,7 +156,8 @@ void TerminalDesktop::RepaintStatus(const StatusLine& status) {
   if (options_.statusOnTerminal) {
     DrawStatusLine();
   } else if (!line.empty()) {
-    err_ << line << '\n';
+    line += '\n';  // one write for the line: a Send shows one for every file
+    err_ << line;
     err_.flush();
   }
 }

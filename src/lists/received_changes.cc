@@ -31,51 +31,71 @@ void AppendUpperPath(std::string& out, std::string_view path) {
   for (char c : TrimRight(path.substr(0, kPathLength))) out += UpperAZ(c);
 }
 
-// The count of "XinList.num": leading blanks, then up to 7 digits (a damaged file gives the
-// digits it starts with, or 0; no count to be had gives 0 as well).
-int32_t ReadEntryCount(Context& ctx) {
-  std::string path = ProgramFile(ctx, kCountName);
-  std::string data;
-  bool missing = false;
-  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone, [&] {
-    IoStatus read = ReadWholeFile(*ctx.files, path, &data);
-    missing = IsNotFound(read);
-    return missing ? kIoOk : read;
-  });
-  if (missing || status != kIoOk) return 0;
-  std::string_view digits = TrimLeft(data);
-  int32_t count = 0;
-  for (size_t i = 0; i < size_t(kCountDigits) && i < digits.size(); ++i) {
-    if (digits[i] < '0' || digits[i] > '9') break;
-    count = count * 10 + (digits[i] - '0');
+// Calls `entry` with every whole line of the list (one that ends in a line end), without its
+// CR LF, and sets *wholeBytes to where the last whole line ends. The entries are what counts:
+// "XinList.num" is written only when a Receive reaches its end, so after a Receive that was
+// killed it counts too few, and the lines written after it would be sent back as this
+// computer's own changes. A line cut off by the kill is no entry, and the next one replaces it.
+template <typename OnEntry>
+IoStatus ReadWholeLines(File& file, int64_t* wholeBytes, OnEntry entry) {
+  *wholeBytes = 0;
+  std::unique_ptr<char[]> buffer(new char[1 << 16]);
+  std::string line;
+  int64_t offset = 0;
+  for (;;) {
+    size_t got = 0;
+    if (IoStatus s = file.Read(buffer.get(), 1 << 16, &got)) return s;
+    if (got == 0) return kIoOk;
+    std::string_view block(buffer.get(), got);
+    while (!block.empty()) {
+      const size_t nl = block.find('\n');
+      if (nl == std::string_view::npos) {
+        line.append(block);
+        offset += int64_t(block.size());
+        break;
+      }
+      line.append(block.substr(0, nl));
+      offset += int64_t(nl + 1);
+      block.remove_prefix(nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      entry(std::string_view(line));
+      line.clear();
+      *wholeBytes = offset;
+    }
   }
-  return count;
+}
+
+// Counts the entries of "XinList.dat" (none when it is missing) and finds where the next one
+// goes. A read failure is offered for Retry; Cancel counts none, so nothing is lost from the list
+// but its last entries may be sent back.
+void CountEntries(Context& ctx, int32_t* count, int64_t* end) {
+  const std::string path = ProgramFile(ctx, kListName);
+  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone, [&] {
+    *count = 0;
+    *end = 0;
+    std::unique_ptr<File> file;
+    IoStatus s = ctx.files->Open(path, OpenMode::Read, &file);
+    if (IsNotFound(s)) return kIoOk;
+    if (s == kIoOk) s = ReadWholeLines(*file, end, [&](std::string_view) { ++*count; });
+    if (file) file->Close();
+    return s;
+  });
+  if (status != kIoOk) {
+    *count = 0;
+    *end = -1;  // unknown: appended at the end of the file
+  }
 }
 
 IoStatus OpenListForAppend(Context& ctx, const std::string& path) {
   ReceivedChanges& rc = ctx.receivedChanges;
   IoStatus status = ctx.files->Open(path, OpenMode::ReadWrite, &rc.appendFile);
   EntryInfo info;
-  if (status == kIoOk) status = ctx.files->Stat(path, &info);
+  if (status == kIoOk && rc.appendOffset < 0) status = ctx.files->Stat(path, &info);
   if (status != kIoOk) {
     rc.appendFile.reset();
     return status;
   }
-  rc.appendOffset = info.size;
-  return kIoOk;
-}
-
-// Reads up to `count` lines into the table, each cut or blank-padded to the key length.
-IoStatus ReadEntries(File& file, int32_t count, ReceivedChanges& rc) {
-  LineReader reader(file);
-  std::string_view line;
-  for (rc.tableCount = 0; rc.tableCount < count; ++rc.tableCount) {
-    IoStatus status = reader.Next(&line);
-    if (status != kIoOk) return status;
-    std::string entry(line.substr(0, kReceivedKeyLength));
-    entry.resize(kReceivedKeyLength, ' ');
-    rc.table.insert(std::move(entry));
-  }
+  if (rc.appendOffset < 0) rc.appendOffset = info.size;
   return kIoOk;
 }
 
@@ -84,18 +104,22 @@ void LoadReceivedTable(Context& ctx) {
   rc.tableLoaded = true;
   rc.table.clear();
   rc.tableCount = 0;
-  int32_t count = ReadEntryCount(ctx);
-  if (count <= 0) return;
-  // The count may be damaged: the lines actually present bound the table, not the count.
-  rc.table.reserve(size_t(std::min(count, int32_t(1) << 16)));
   std::string path = ProgramFile(ctx, kListName);
   for (;;) {
     std::unique_ptr<File> file;
     IoStatus status = ctx.files->Open(path, OpenMode::Read, &file);
     if (IsNotFound(status)) return;
-    if (status == kIoOk) status = ReadEntries(*file, count, rc);
+    int64_t end = 0;
+    if (status == kIoOk) {
+      status = ReadWholeLines(*file, &end, [&](std::string_view line) {
+        std::string entry(line.substr(0, kReceivedKeyLength));
+        entry.resize(kReceivedKeyLength, ' ');
+        rc.table.insert(std::move(entry));
+        ++rc.tableCount;
+      });
+    }
     if (file) file->Close();
-    if (status == kIoOk || status == kIoEndOfFile) return;
+    if (status == kIoOk) return;
     // Cancel keeps the entries read so far; the others are sent back as changes of this computer.
     if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return;
     rc.table.clear();
@@ -109,8 +133,9 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   ReceivedChanges& rc = ctx.receivedChanges;
   if (!rc.appendOpen) {
     rc.appendOpen = true;
-    rc.entryCount = ReadEntryCount(ctx);
     rc.appendFile.reset();
+    rc.appendPositioned = false;
+    CountEntries(ctx, &rc.entryCount, &rc.appendOffset);
   }
   std::string& line = rc.scratch;
   line.clear();
@@ -124,8 +149,10 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   IoStatus status = RetryIo(ctx.ui, 'W', listPath, kCancelNone, [&] {
     IoStatus step = kIoOk;
     if (!rc.appendFile) step = OpenListForAppend(ctx, listPath);
-    if (step == kIoOk) step = rc.appendFile->Seek(rc.appendOffset);
+    if (step == kIoOk && !rc.appendPositioned) step = rc.appendFile->Seek(rc.appendOffset);
+    rc.appendPositioned = step == kIoOk;
     if (step == kIoOk) step = rc.appendFile->Write(line.data(), line.size());
+    if (step != kIoOk) rc.appendPositioned = false;
     return step;
   });
   if (status != kIoOk) return;

@@ -6,9 +6,11 @@
 //     (17 February 2003 21:56:03, C:\Docs\a.txt -> "03562117022003C:\DOCS\A.TXT")
 // "XinList.num": one line, the number of entries counted while appending, right-aligned in 7.
 //
-// Lookups read "XinList.num" entries of "XinList.dat" into a hash of their 270-byte keys (14
-// digits and the blank-padded path), answering exactly as a linear search would, in constant
-// time per query.
+// Readers count the entries themselves: every whole line of "XinList.dat" (ending in its line
+// end) is one. "XinList.num" is written only when a Receive reaches its end, so after a Receive
+// that was killed it counts too few; a line cut off by the kill is no entry. Lookups read the
+// entries into a hash of their 270-byte keys (14 digits and the blank-padded path), answering
+// exactly as a linear search would, in constant time per query.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -24,8 +26,8 @@ namespace px {
 
 struct Context;
 
-// Notes a file that Receive wrote or deleted. The first call of a run takes the count from
-// "XinList.num" (leading blanks, then up to 7 digits; none gives 0) and opens "XinList.dat". The
+// Notes a file that Receive wrote or deleted. The first call of a run counts the entries of
+// "XinList.dat" and appends after the last whole one (over a line cut off by a killed run). The
 // path is upper-cased (a-z only) and cut at 256 bytes. A failed write is offered for Retry (the
 // entry is written again in the same place); after Cancel the entry is not counted, and the file
 // will look like this computer's own change at the next Send.
@@ -33,9 +35,8 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
 // Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(Context& ctx);
-// True when the path (any case) with this time is among the first "XinList.num" entries of
-// "XinList.dat". The first call after a release reads the files; without "XinList.num" every
-// answer is false and "XinList.dat" is not read. Paths are compared up to their 256th byte.
+// True when the path (any case) with this time is an entry of "XinList.dat". The first call
+// after a release reads the file. Paths are compared up to their 256th byte.
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
 // Frees the lookup table, so that the next lookup reads both files again.
 void ReleaseReceivedChanges(Context& ctx);

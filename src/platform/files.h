@@ -68,6 +68,27 @@ class File {
   // a successful Flush holds it. A file that holds nothing unwritten need not override it.
   virtual IoStatus Flush() { return kIoOk; }
   virtual IoStatus Close() = 0;  // also reports a failure the kernel delayed
+  // Copies `size` bytes from the position of `source` to this file's position inside the kernel
+  // (copy_file_range), both positions moving on; *copied tells how many arrived, also on a
+  // failure (kIoEndOfFile: the source ended first). False when the two files cannot be copied
+  // so (other kinds of File, or a filesystem that refuses it); nothing was copied then and the
+  // caller reads and writes instead.
+  virtual bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) {
+    (void)source, (void)size, (void)status;
+    *copied = 0;
+    return false;
+  }
+  // Gives the file, written in full, its last-write time. kIoSystemError where a file cannot.
+  virtual IoStatus SetLastWriteTime(const LocalTime& time) {
+    (void)time;
+    return kIoSystemError;
+  }
+  // Gives a file made by FileSystem::CreateUnnamed the name `hostPath`; an entry already there
+  // is kept and the call fails with kIoExists. Other files: kIoSystemError.
+  virtual IoStatus LinkAs(const std::string& hostPath) {
+    (void)hostPath;
+    return kIoSystemError;
+  }
 };
 
 enum class OpenMode : uint8_t {
@@ -84,8 +105,17 @@ class FileSystem {
   // Opens a regular file without following a symbolic link in the last component: a link, a
   // folder or any other kind of entry is refused with kIoAccessDenied and never written through.
   // For the files of a Transfer Disk and the sources of a Send, which must be what they seem.
-  // The default checks with Stat first; the POSIX layer checks the opened file itself.
-  virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
+  // The default checks with Stat first; the POSIX layer checks the opened file itself. `info`,
+  // when given, receives the size, times and attributes of the file opened.
+  virtual IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                               EntryInfo* info = nullptr);
+  // Makes a file without a name in the host folder `hostFolder`, for writing; it exists on the
+  // disk only once File::LinkAs names it, so a crash before that leaves nothing behind. Fails
+  // (kIoSystemError by default) where the filesystem cannot.
+  virtual IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) {
+    (void)hostFolder, (void)file;
+    return kIoSystemError;
+  }
   virtual IoStatus OpenDirectory(const std::string& path,
                                  std::unique_ptr<DirectoryReader>* reader) = 0;
   virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links

@@ -94,8 +94,61 @@ class PosixFile : public File {
     return CloseReporting(fd);
   }
 
+  IoStatus SetLastWriteTime(const LocalTime& time) override {
+    if (fd_ < 0) return kIoSystemError;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(FromLocalTime(time));
+    times[1].tv_nsec = 0;
+    return futimens(fd_, times) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus LinkAs(const std::string& hostPath) override {
+    if (fd_ < 0) return kIoSystemError;
+    // The descriptor's entry in /proc names the unnamed file; linking through it needs no
+    // privilege, unlike AT_EMPTY_PATH.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return kIoOk;
+    }
+    return errno == EEXIST ? kIoExists : LastError(true);
+  }
+
+  bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) override {
+    *copied = 0;
+    PosixFile* from = dynamic_cast<PosixFile*>(&source);
+    if (from == nullptr || from->fd_ < 0 || fd_ < 0 || !copyRangeWorks_) return false;
+    while (*copied < size) {
+      ssize_t n = copy_file_range(from->fd_, nullptr, fd_, nullptr, size_t(size - *copied), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // Not offered here (an old kernel, another filesystem on each side, a filesystem that
+        // does not do it): nothing moved, so reading and writing can take over.
+        if (*copied == 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                             errno == EOPNOTSUPP || errno == EBADF)) {
+          copyRangeWorks_ = false;
+          return false;
+        }
+        // Which side failed cannot be told apart; the caller copies the block again by reading
+        // and writing, which tells it.
+        *status =
+            errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kIoDiskFull : LastError(true);
+        return true;
+      }
+      if (n == 0) {
+        *status = kIoEndOfFile;
+        return true;
+      }
+      *copied += n;
+    }
+    *status = kIoOk;
+    return true;
+  }
+
  private:
   int fd_;
+  bool copyRangeWorks_ = true;
 };
 
 // The record layout getdents64 fills in.
@@ -221,13 +274,24 @@ class PosixFileSystem : public FileSystem {
     return kIoOk;
   }
 
-  IoStatus OpenRegular(const std::string& path, OpenMode mode,
-                       std::unique_ptr<File>* file) override {
+  IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                       EntryInfo* info) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
+    const bool writing = mode != OpenMode::Read;
+    if (mode == OpenMode::CreateTruncate) {
+      // Nearly always a new file (a data file of a Send): made here, it is known to be a plain
+      // empty file. Truncating a file on ext4 makes its close wait for its data to be written.
+      int fd = OpenRetrying(host.c_str(), O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd >= 0) {
+        if (info) FillInfo(S_IFREG | 0600, 0, 0, 0, LastComponent(host), info);
+        *file = std::make_unique<PosixFile>(fd);
+        return kIoOk;
+      }
+      if (errno != EEXIST) return LastError(true);
+    }
     // O_NONBLOCK: a fifo put in the file's place must not hang the open.
     // CreateTruncate truncates only once the file is known to be a regular file.
-    const bool writing = mode != OpenMode::Read;
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | OpenFlags(mode);
     int fd = OpenRetrying(host.c_str(), flags, 0666);
     if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(writing);
@@ -236,12 +300,26 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return kIoAccessDenied;
     }
-    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
         (mode == OpenMode::CreateTruncate && ftruncate(fd, 0) != 0)) {
       IoStatus s = LastError(writing);
       close(fd);
       return s;
     }
+    if (info) {
+      FillInfo(st, LastComponent(host), info);
+      if (mode == OpenMode::CreateTruncate) info->size = 0;
+    }
+    *file = std::make_unique<PosixFile>(fd);
+    return kIoOk;
+  }
+
+  IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
+    // Without /proc such a file could not be given its name (File::LinkAs).
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) return kIoSystemError;
+    int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError(true);
     *file = std::make_unique<PosixFile>(fd);
     return kIoOk;
   }
@@ -365,12 +443,19 @@ std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const En
 }
 
 IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
-                                 std::unique_ptr<File>* file) {
-  EntryInfo info;
-  IoStatus s = Stat(path, &info);
-  if (s == kIoOk && !(info.attributes & kAttrArchive)) return kIoAccessDenied;
+                                 std::unique_ptr<File>* file, EntryInfo* info) {
+  EntryInfo found;
+  IoStatus s = Stat(path, &found);
+  if (s == kIoOk && !(found.attributes & kAttrArchive)) return kIoAccessDenied;
   if (s != kIoOk && s != kIoNotFound) return s;
-  return Open(path, mode, file);
+  if (IoStatus opened = Open(path, mode, file)) return opened;
+  if (info && s == kIoOk) *info = found;
+  if (info && (s != kIoOk || mode == OpenMode::CreateTruncate)) {
+    if (s != kIoOk) *info = EntryInfo();
+    info->attributes = kAttrArchive;
+    info->size = 0;
+  }
+  return kIoOk;
 }
 
 IoStatus FileSystem::SyncFileSystem(const std::string&) { return kIoOk; }

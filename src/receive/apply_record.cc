@@ -61,6 +61,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
   const std::string folder = target.substr(0, last);
   if (folder == run.lastCheckedFolder) return true;
+  run.madeFolder.clear();
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
@@ -68,7 +69,10 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
       EntryInfo info;
       IoStatus s = ctx.files->Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
-      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) break;
+      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) {
+        if (sep == last) run.madeFolder = folder;
+        break;
+      }
       std::string text = "Error creating folder: \r" + part +
                          "\r\rRetry or click Cancel to skip this file:\r" + target;
       if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
@@ -81,20 +85,25 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
 // The host path of `name` in the destination folder `folder` (a drive-letter path ending in
 // "\"): an existing entry whose name equals it under a-z/A-Z folding, else the name as spelt.
 IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
-                       std::string_view name, std::string* host) {
+                       std::string_view name, std::string* host, EntryInfo* info, bool* exists) {
   if (folder != run.resolvedFolder) {
     if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
     if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
       run.resolvedHostFolder += '/';
     }
     run.resolvedFolder = folder;
-    run.foldedLoaded = false;
+    // A folder this run has just made holds only what the run puts there: nothing to look up.
+    run.foldedLoaded = !run.madeFolder.empty() && folder.size() == run.madeFolder.size() + 1 &&
+                       folder.compare(0, run.madeFolder.size(), run.madeFolder) == 0;
     run.foldedNames.clear();
   }
   *host = run.resolvedHostFolder;
   *host += name;
-  EntryInfo info;
-  if (ctx.files->Stat(*host, &info) == kIoOk) return kIoOk;
+  *exists = false;
+  if (!run.foldedLoaded || run.foldedNames.count(UpperAZ(name))) {
+    *exists = ctx.files->Stat(*host, info) == kIoOk;
+    if (*exists) return kIoOk;
+  }
   if (!run.foldedLoaded) {
     run.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
@@ -108,6 +117,7 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
   if (found != run.foldedNames.end()) {
     host->resize(run.resolvedHostFolder.size());
     *host += found->second;
+    *exists = ctx.files->Stat(*host, info) == kIoOk;
   } else {
     run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
   }
@@ -129,7 +139,9 @@ bool TargetFolderIsReal(Context& ctx, const std::string& target) {
 }
 
 // Opens a data file of the disk, refusing links: DATA and the file must be what they seem.
-IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
+// Once DATA is checked, its files are opened by their host path: a name of digits has no case
+// to fold, so the lookup of the drive-letter path would only cost another walk of the path.
+IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, int32_t dataNumber,
                       std::unique_ptr<File>* file) {
   if (!run.dataFolderChecked) {
     EntryInfo info;
@@ -138,9 +150,14 @@ IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source,
     if (!(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return kIoAccessDenied;
     }
+    if (IoStatus s = ctx.files->Resolve(folder, &run.dataFolderHost)) return s;
     run.dataFolderChecked = true;
   }
-  return ctx.files->OpenRegular(source, OpenMode::Read, file);
+  std::string& host = run.dataFileHost;
+  host.assign(run.dataFolderHost);
+  host += '/';
+  host += DataFileName(dataNumber);
+  return ctx.files->OpenRegular(host, OpenMode::Read, file);
 }
 
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled };
@@ -154,7 +171,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
   if (run.buffer.size() < kCopyBuffer) run.buffer.resize(kCopyBuffer);
   for (;;) {
     std::unique_ptr<File> in;
-    IoStatus s = OpenDataFile(ctx, run, source, &in);
+    IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
     if (s != kIoOk) {
       if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
@@ -168,9 +185,32 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     }
     int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
     char failedKind = 0;
+    bool inKernel = true;  // until the kernel cannot copy these two files, or a copy fails
     while (s == kIoOk && w.written < w.size && pieceLeft > 0) {
       size_t chunk =
           size_t(std::min<int64_t>({pieceLeft, w.size - w.written, int64_t(run.buffer.size())}));
+      if (inKernel) {
+        // As cp does where the disk and the target share a filesystem. A failure is not told
+        // as read or write here: the chunk is copied again by reading and writing, which tells.
+        IoStatus copied = kIoOk;
+        const int64_t before = w.written;
+        if (CopyIntoTarget(&w, *in, int64_t(chunk), &copied)) {
+          if (copied == kIoOk) {
+            PumpMessages(ctx.ui);
+            pieceLeft -= int64_t(chunk);
+            continue;
+          }
+          if ((s = in->Seek(before - start)) != kIoOk) {
+            failedKind = 'R';
+            break;
+          }
+          if ((s = RewindTargetWrite(&w, before)) != kIoOk) {
+            failedKind = 'W';
+            break;
+          }
+        }
+        inKernel = false;
+      }
       size_t got = 0;
       while (got < chunk) {
         size_t n = 0;
@@ -280,9 +320,11 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
                  const std::string& destination, const std::string& target) {
   if (!PrepareTargetFolder(ctx, run, target)) return false;
   std::string hostTarget;
-  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget) != kIoOk) return false;
   EntryInfo info;
-  const bool exists = ctx.files->Stat(hostTarget, &info) == kIoOk;
+  bool exists = false;
+  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget, &info, &exists) != kIoOk) {
+    return false;
+  }
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
     ShowFileBox(ctx,
                 "A folder, symbolic link or special file stands where the file below belongs. "
@@ -311,8 +353,9 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   } else {
     SetStatus(ctx.ui, 'm', "CREATING: " + target);
   }
-  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile,
-              [&] { return BeginTargetWrite(ctx, hostTarget, r.dataNumber, &w); }) != kIoOk) {
+  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile, [&] {
+        return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
+      }) != kIoOk) {
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');

@@ -256,17 +256,27 @@ void SweepDataFiles(Context& ctx, int disk) {
       (info.attributes & kAttrSystem)) {
     return;
   }
+  // Removed by their host paths: names of digits have no case to fold.
+  std::string host;
+  if (ctx.files->Resolve(data, &host) != kIoOk) return;
   std::unique_ptr<DirectoryReader> dir;
-  if (ctx.files->OpenDirectory(data, &dir) != kIoOk) return;
-  std::vector<std::string> unneeded;
+  if (ctx.files->OpenDirectory(host, &dir) != kIoOk) return;
+  std::vector<int32_t> unneeded;
   RawEntry entry;
   while (dir->Next(&entry)) {
     if (!IsDataFileName(entry.name)) continue;
-    const int32_t number = std::stoi(std::string(entry.name));
-    if (!std::binary_search(named.begin(), named.end(), number)) unneeded.emplace_back(entry.name);
+    int32_t number = 0;
+    for (char c : entry.name) number = number * 10 + (c - '0');
+    if (!std::binary_search(named.begin(), named.end(), number)) unneeded.push_back(number);
   }
   dir.reset();
-  for (const std::string& name : unneeded) ctx.files->Remove(data + "\\" + name);
+  host += '/';
+  const size_t folderLength = host.size();
+  for (int32_t number : unneeded) {
+    host.resize(folderLength);
+    host += DataFileName(number);
+    ctx.files->Remove(host);
+  }
 }
 
 void ReceiveFiles(Context& ctx) {

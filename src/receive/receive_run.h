@@ -35,6 +35,8 @@ struct TargetWrite {
   int64_t size = 0;            // bytes the file will have
   LocalTime time;              // its last-write time
   int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
+  bool resumed = false;        // opened again after a disk change or a crash
+  bool unnamed = false;        // `file` has no name yet (`temp` is only the fallback name)
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that
@@ -64,6 +66,7 @@ struct ReceiveRun {
   ControlFileWriter* kept = nullptr;  // the records still needed by others
   bool fallback = false;              // the disk changed since the crash: every record may be done
   std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
+  std::string madeFolder;             // that folder when this run made it, else empty
   // The destination folder last resolved to a host folder, and its names folded to upper case
   // (read once, when a name is first not found as spelt), so that finding an existing file
   // under another case costs one listing per folder, not one per file.
@@ -72,6 +75,8 @@ struct ReceiveRun {
   bool foldedLoaded = false;
   std::unordered_map<std::string, std::string> foldedNames;
   bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
+  std::string dataFolderHost;      // and its host path
+  std::string dataFileHost;        // the data file being opened
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;

@@ -7,13 +7,20 @@
 namespace px {
 
 IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
-                          TargetWrite* w) {
-  std::string temp = hostTarget.substr(0, hostTarget.rfind('/') + 1) + ".~px";
+                          bool unnamed, TargetWrite* w) {
+  const size_t folderEnd = hostTarget.rfind('/') + 1;
+  std::string temp = hostTarget.substr(0, folderEnd) + ".~px";
   AppendZeroPadded(temp, dataNumber, 7);
   temp += ".part";
   w->temp = temp;
   w->written = 0;
+  w->unnamed = false;
   std::unique_ptr<File> file;
+  if (unnamed && ctx.files->CreateUnnamed(hostTarget.substr(0, folderEnd), &file) == kIoOk) {
+    w->file = std::move(file);
+    w->unnamed = true;
+    return kIoOk;
+  }
   IoStatus s = ctx.files->Open(w->temp, OpenMode::CreateTruncate, &file);
   w->file = std::move(file);
   return s;
@@ -29,6 +36,7 @@ IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w) {
   std::unique_ptr<File> file;
   if (IoStatus s = ctx.files->Open(w->temp, OpenMode::ReadWrite, &file)) return s;
   w->file = std::move(file);
+  w->resumed = true;
   return w->file->Seek(w->written);
 }
 
@@ -43,22 +51,55 @@ IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
   return s;
 }
 
+bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status) {
+  int64_t copied = 0;
+  if (!w->file->CopyFrom(source, size, &copied, status)) return false;
+  if (*status == kIoOk) w->written += size;
+  return true;
+}
+
 void SuspendTargetWrite(TargetWrite* w) {
   if (w->file) w->file->Close();
   w->file.reset();
 }
 
+// A new file written without a name: its time is set through the open file, and it is linked
+// in under the target's name, which nothing else holds (a name taken meanwhile is replaced, as a
+// rename would replace it).
+IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
+  if (w->written != w->size) return kIoWriteError;
+  if (IoStatus s = w->file->SetLastWriteTime(w->time)) return s;
+  IoStatus s = w->file->LinkAs(w->hostTarget);
+  if (s == kIoExists) {
+    ctx.files->Remove(w->temp);  // a temporary file left by a Receive that died
+    s = w->file->LinkAs(w->temp);
+    if (s == kIoOk) s = ctx.files->Rename(w->temp, w->hostTarget);
+  }
+  if (s != kIoOk) return s;
+  // The file is in place; what the close could still report is a delayed write failure, which
+  // the sync of the drive before the disk is committed meets as well.
+  w->file->Close();
+  w->file.reset();
+  w->unnamed = false;
+  return kIoOk;
+}
+
 IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
+  if (w->unnamed) return CommitUnnamed(ctx, w);
   if (w->file) {
     IoStatus closed = w->file->Close();
     w->file.reset();
     if (closed != kIoOk) return closed;
   }
-  EntryInfo info;
-  if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
   // Bytes left behind by a write that died after the last piece was counted would follow the
-  // file's own; the file is whole only at exactly its size.
-  if (info.size != w->size) return kIoWriteError;
+  // file's own; the file is whole only at exactly its size. A file written in one go from empty
+  // holds exactly what was counted.
+  if (w->written != w->size) return kIoWriteError;
+  if (w->resumed) {
+    EntryInfo info;
+    if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
+    if (info.size != w->size) return kIoWriteError;
+  }
   if (w->keepBits >= 0) {
     if (IoStatus s = SetPermissionBits(w->temp, uint32_t(w->keepBits))) return s;
   }
@@ -67,9 +108,10 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
 }
 
 void DropTargetWrite(Context& ctx, TargetWrite* w) {
-  if (w->file) w->file->Close();
+  if (w->file) w->file->Close();  // an unnamed file goes with its last descriptor
   w->file.reset();
-  if (!w->temp.empty()) ctx.files->Remove(w->temp);
+  if (!w->temp.empty() && !w->unnamed) ctx.files->Remove(w->temp);
+  w->unnamed = false;
 }
 
 }  // namespace px

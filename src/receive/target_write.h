@@ -1,7 +1,8 @@
 // Writing a received file without ever leaving a mix of old and new bytes: the bytes go to a
 // temporary file in the target's own folder (".~px" + data number + ".part"), which replaces
-// the target by a rename only when it holds every byte. The temporary file of a split file
-// waits there across the disk change, and across a crash (the journal names it).
+// the target by a rename only when it holds every byte. A new file that arrives in one piece is
+// written without a name and linked in under its own when complete. The temporary file of a split
+// file waits there across the disk change, and across a crash (the journal names it).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,15 +14,22 @@ namespace px {
 
 struct Context;
 
-// Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`.
+// Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`. With
+// `unnamed` (a new file that arrives in one piece) the file has no name at all until it is
+// complete, where the filesystem allows it: a crash then leaves nothing behind.
 IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
-                          TargetWrite* w);
+                          bool unnamed, TargetWrite* w);
 // Opens the temporary file again (after a disk change or a crash) and goes on writing at
 // `w.written`.
 IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w);
 // Goes back to `offset` bytes (a piece copied again after Retry).
 IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset);
 IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size);
+// Copies `size` bytes from the position of `source` inside the kernel (File::CopyFrom). False
+// when it cannot be done so (nothing was copied); else *status tells how it went, and on a
+// failure the positions are left where the copy stopped (`w.written` still counts only what was
+// written before).
+bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status);
 // Closes the temporary file (it stays for a later Resume).
 void SuspendTargetWrite(TargetWrite* w);
 // Checks that every byte is in, gives the file the permission bits of the file it replaces and

@@ -18,6 +18,18 @@ namespace px {
 
 namespace {
 
+// Large files are copied in blocks from this size on, while the disk keeps this much free beside
+// the block (for the records still to come); the rest goes in chunks of kChunkBytes.
+constexpr int64_t kCopyBlockFrom = 65536;
+constexpr int64_t kCopyBlockBytes = 4 << 20;  // a multiple of kChunkBytes
+constexpr int64_t kRoomKeptFree = 1 << 20;
+static_assert(kCopyBlockBytes % kChunkBytes == 0 && kCopyBlockFrom % kChunkBytes == 0);
+
+// A name that can be joined to a host folder as it stands: one component, not "." or "..".
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos;
+}
 
 // What a step of the copying leads to.
 enum class Next {
@@ -41,15 +53,19 @@ struct CopyRun {
   std::string sourceFolder;
   std::string itemLine;
   std::string sourcePath;
+  std::string sourceFolderHost;  // the folder of the last folder line as a host path, or empty
+  std::string sourceHost;        // the file by its host path, or empty to resolve sourcePath
   std::string dataPath;
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
   std::unique_ptr<char[]> chunk;
-  int64_t fileSize = 0;    // as written into the record
-  int64_t pieceStart = 0;  // bytes of the file on earlier disks
-  int64_t pieceBytes = 0;  // bytes of the file in the data file on this disk
-  int64_t pending = 0;     // bytes in `chunk` read but not yet written
-  bool split = false;      // piece records of the file are written on earlier disks
+  std::unique_ptr<char[]> block;  // for blocks the kernel cannot copy; made when first needed
+  int64_t fileSize = 0;           // as written into the record
+  int64_t fileTime = 0;           // the last-write time of the version being copied
+  int64_t pieceStart = 0;         // bytes of the file on earlier disks
+  int64_t pieceBytes = 0;         // bytes of the file in the data file on this disk
+  int64_t pending = 0;            // bytes in `chunk` read but not yet written
+  bool split = false;             // piece records of the file are written on earlier disks
 
   std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
 
@@ -208,27 +224,94 @@ IoStatus ReadChunk(File& file, char* buffer, int64_t size) {
   return kIoOk;
 }
 
+// True (after saying so) when the source of a file whose earlier pieces lie on earlier disks is
+// no longer the version those pieces came from: the rest of the new version would join them
+// into a file that never existed. The file is given up; the next Send sends it, as its time or
+// size differs from the database.
+bool SourceChanged(CopyRun& r, const EntryInfo& now) {
+  if (now.size == r.fileSize && now.lastWrite == r.fileTime) return false;
+  CloseFiles(r);
+  ShowMessage(r.ctx.ui, Owner::DataPane, "",
+              "The file below changed while it was being copied onto more than one Transfer "
+              "Disk. It is not sent now; your next Send Files will send it.\r\r" +
+                  r.sourcePath,
+              "X", "O", 1);
+  return true;
+}
+
+// Opens the source and measures it through the open file. By the host path of its folder,
+// resolved once per folder line, so that a file costs one lookup of its path; a name not found
+// so is looked for again as the drive-letter path (whose components may differ in case).
+IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
+  if (!r.sourceHost.empty()) {
+    IoStatus s = r.ctx.files->OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
+    if (s != kIoNotFound) return s;
+  }
+  return r.ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
+}
+
+// A block of a large file, copied in one step while the disk has room to spare for it: inside
+// the kernel as cp does when source and disk allow it, else read and written whole. True when it
+// is on the disk. Otherwise (no room to spare, or the copy failed) both positions are back at
+// the end of the piece and *next is Go: the caller copies in chunks of 16384, which ends a piece
+// where a full disk ends it and tells a read failure from a write failure. *next is another
+// step when even that cannot be set up.
+bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
+  *next = Next::Go;
+  int64_t freeBytes = 0;
+  if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
+      freeBytes < size + kRoomKeptFree) {
+    return false;
+  }
+  int64_t copied = 0;
+  IoStatus status = kIoOk;
+  if (!r.data->CopyFrom(*r.source, size, &copied, &status)) {
+    if (!r.block) r.block.reset(new char[kCopyBlockBytes]);
+    status = ReadChunk(*r.source, r.block.get(), size);
+    if (status == kIoOk) status = r.data->Write(r.block.get(), size_t(size));
+  }
+  if (status == kIoOk) {
+    r.pieceBytes += size;
+    PumpMessages(r.ctx.ui);
+    return true;
+  }
+  if (IoStatus s = r.source->Seek(r.pieceStart + r.pieceBytes)) {
+    CloseFiles(r);
+    *next = ReportIoError(r.ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                                : Next::GiveUp;
+    return false;
+  }
+  if (IoStatus s = r.data->Seek(r.pieceBytes)) *next = WriteFailure(r, s);
+  return false;
+}
+
 // One attempt at the file from Start: measure and open the source, open the data file of this
 // disk, copy the chunks.
 Next CopyAttempt(CopyRun& r) {
   Context& ctx = r.ctx;
   EntryInfo info;
-  IoStatus s = ctx.files->Stat(r.sourcePath, &info);
-  // A link, or anything else that is not a regular file, is treated as a vanished file: it is
-  // never copied from whatever it points to.
-  if (s == kIoNotFound ||
-      (s == kIoOk && (!(info.attributes & kAttrArchive) || info.size > kMaxListedSize))) {
-    return ReportIoError(ctx.ui, 'R', kIoNotFound602, r.sourcePath, kCancelSkipFile) == 1
-               ? Next::Restart
-               : Next::GiveUp;
+  IoStatus s = OpenSource(r, &info);
+  if (s == kIoOk && info.size > kMaxListedSize) s = kIoNotFound602;  // it cannot be listed
+  if (s != kIoOk) {
+    CloseFiles(r);
+    // A file gone, or replaced by a link or anything else that is not a regular file, is a
+    // vanished file: it is never copied from whatever it points to.
+    EntryInfo found;
+    const IoStatus why = ctx.files->Stat(r.sourcePath, &found);
+    if (why == kIoNotFound || (why == kIoOk && !(found.attributes & kAttrArchive))) {
+      s = kIoNotFound602;
+    }
+    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                             : Next::GiveUp;
   }
-  if (!r.split && s == kIoOk) {
+  if (!r.split) {
     SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
     r.fileSize = info.size;
+    r.fileTime = info.lastWrite;
+  } else if (SourceChanged(r, info)) {
+    return Next::GiveUp;
   }
-  s = ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source);
-  if (s == kIoOk && r.split) s = r.source->Seek(r.pieceStart);
-  if (s != kIoOk) {
+  if (r.split && (s = r.source->Seek(r.pieceStart)) != kIoOk) {
     CloseFiles(r);
     return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
                                                                              : Next::GiveUp;
@@ -240,8 +323,17 @@ Next CopyAttempt(CopyRun& r) {
   if (s != kIoOk) {
     if (Next next = WriteFailure(r, s); next != Next::Go) return next;
   }
-  int64_t bytesLeft = r.fileSize - r.pieceStart - r.pieceBytes;
-  while (bytesLeft > 0) {
+  for (;;) {
+    // The source is read up to the end of what this disk holds of it, also after a disk change.
+    const int64_t bytesLeft = r.fileSize - r.pieceStart - r.pieceBytes;
+    if (bytesLeft <= 0) break;
+    if (bytesLeft >= kCopyBlockFrom) {
+      Next next = Next::Go;
+      if (CopyBlock(r, bytesLeft < kCopyBlockBytes ? bytesLeft : kCopyBlockBytes, &next)) {
+        continue;
+      }
+      if (next != Next::Go) return next;
+    }
     const int64_t chunkBytes = bytesLeft < kChunkBytes ? bytesLeft : kChunkBytes;
     s = ReadChunk(*r.source, r.chunk.get(), chunkBytes);
     if (s != kIoOk) {
@@ -257,7 +349,11 @@ Next CopyAttempt(CopyRun& r) {
       r.pending = chunkBytes;
       if (Next next = WriteFailure(r, s); next != Next::Go) return next;
     }
-    bytesLeft -= chunkBytes;
+  }
+  if (r.split) {
+    // Checked once more at the end: the source stayed open across the disk change.
+    EntryInfo now;
+    if (ctx.files->Stat(r.sourcePath, &now) == kIoOk && SourceChanged(r, now)) return Next::GiveUp;
   }
   r.source->Close();
   r.source.reset();
@@ -276,7 +372,15 @@ bool CopyOneFile(CopyRun& r) {
   r.dataNumber = (r.dataNumber + 1) % kDataNumberModulus;
   r.sourcePath.assign(TrimRight(r.sourceFolder));
   if (r.sourcePath.empty() || r.sourcePath.back() != '\\') r.sourcePath += '\\';
-  r.sourcePath += TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
+  const std::string_view name =
+      TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
+  r.sourcePath += name;
+  r.sourceHost.clear();
+  if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
+    r.sourceHost.assign(r.sourceFolderHost);
+    r.sourceHost += '/';
+    r.sourceHost += name;
+  }
   r.dataPath = DataFilePath(r.drive, r.dataNumber);
   r.pieceStart = 0;
   r.split = false;
@@ -368,6 +472,9 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) 
     r.record.clear();
     if (UpperAZ(kind) == 'D') {
       r.sourceFolder.assign(r.itemLine.size() > 4 ? TrimRight(r.itemLine.substr(4)) : "");
+      if (ctx.files->Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
+        r.sourceFolderHost.clear();
+      }
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
     } else if (mark == '+' && kind == kDeletedMark) {

@@ -14,6 +14,17 @@ namespace px {
 
 namespace {
 
+// A computer without an ID has no recipient character and no count of its own on the disks:
+// its records would be addressed as if it were one of the others. Nothing is touched then.
+bool RefuseUnassignedComputer(Context& ctx) {
+  const int id = ctx.settings.computerId;
+  if (id >= 1 && id <= kMaxComputers) return false;
+  ShowMessage(ctx.ui, Owner::DataPane, "",
+              "This computer has no Computer ID # in the Work Group yet, so its changes cannot be "
+              "sent. Give it an ID in Setup > Preferences, then send your files again.",
+              "X", "O", 1);
+  return true;
+}
 
 void FinishSend(Context& ctx) {
   ClearReceivedChanges(ctx);
@@ -23,6 +34,7 @@ void FinishSend(Context& ctx) {
 }  // namespace
 
 SendStage SendFiles(Context& ctx) {
+  if (RefuseUnassignedComputer(ctx)) return SendStage::Stopped;
   SetStatus(ctx.ui, 'm', "Preparing to send files");
   SyncWorkGroupNames(ctx, false);
   const Settings& s = ctx.settings;

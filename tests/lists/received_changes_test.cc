@@ -75,49 +75,43 @@ TEST_F(ReceivedChangesTest, LookupsMatchPathAnyCaseAndExactTime) {
                                 first));
 }
 
-TEST_F(ReceivedChangesTest, WithoutCountFileNothingIsRead) {
-  WriteTestFile(ListPath(), "03562117022003C:\\DOCS\\A.TXT\r\n");
-  FaultyFileSystem faulty(pc.ctx.files);
-  faulty.FailOpen("XinList.dat", kIoAccessDenied);
-  pc.ctx.files = &faulty;
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\Docs\\a.txt", MakeLocalTime(2003, 2, 17, 21, 56, 3)));
-  EXPECT_EQ(0, faulty.injectedFailures());
-}
-
-TEST_F(ReceivedChangesTest, TheCountSaysHowManyLinesAreRead) {
+TEST_F(ReceivedChangesTest, EveryWholeLineCountsWhateverTheCountFileSays) {
+  // The third entry was cut off by a killed Receive: it is no entry.
   WriteTestFile(ListPath(),
                 "01000001012020C:\\ONE\r\n"
                 "02000001012020C:\\TWO\r\n"
-                "03000001012020C:\\THREE\r\n");
-  struct Case {
-    std::string count;
-    std::vector<bool> found;  // ONE, TWO, THREE
-  };
-  const Case cases[] = {
-      {"      2\r\n", {true, true, false}},
-      {"2", {true, true, false}},
-      {"     99\r\n", {true, true, true}},  // more than there are: what is there
-      {"      0\r\n", {false, false, false}},
-      {"  1junk\r\n", {true, false, false}},  // a damaged count: the digits it starts with
-      {"junk\r\n", {false, false, false}},
-      {"", {false, false, false}},
-  };
-  const char* names[] = {"C:\\ONE", "C:\\TWO", "C:\\THREE"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("count \"" + c.count + "\"");
-    WriteTestFile(CountPath(), c.count);
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(c.found[i],
-                IsReceivedChange(pc.ctx, names[i], MakeLocalTime(2020, 1, 1, 0, 0, i + 1)))
-          << names[i];
+                "03000001012020C:\\TH");
+  const char* counts[] = {"      1\r\n", "      0\r\n", "     99\r\n", "junk\r\n", "", nullptr};
+  for (const char* count : counts) {
+    SCOPED_TRACE(count ? "count \"" + std::string(count) + "\"" : "no count file");
+    if (count) {
+      WriteTestFile(CountPath(), count);
+    } else {
+      unlink(CountPath().c_str());
     }
+    EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1)));
+    EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2)));
+    EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\TH", MakeLocalTime(2020, 1, 1, 0, 0, 3)));
     ReleaseReceivedChanges(pc.ctx);
   }
-  // A damaged count is continued from its digits when appending.
-  WriteTestFile(CountPath(), "  1junk\r\n");
+}
+
+TEST_F(ReceivedChangesTest, AfterAKilledReceiveTheNextOneCountsOnFromTheEntries) {
+  // A Receive that was killed: two entries written, the count file never written, and a third
+  // entry cut off in the middle.
+  AppendReceivedChange(pc.ctx, "C:\\ONE", MakeLocalTime(2020, 1, 1, 0, 0, 1));
+  AppendReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2));
+  pc.ctx.receivedChanges = ReceivedChanges();
+  WriteTestFile(ListPath(), ReadTestFile(ListPath()) + "03000001012020C:\\THR");
+  EXPECT_FALSE(TestFileExists(CountPath()));
+
   AppendReceivedChange(pc.ctx, "C:\\FOUR", MakeLocalTime(2020, 1, 1, 0, 0, 4));
   CloseReceivedChanges(pc.ctx);
-  EXPECT_EQ("      2\r\n", ReadTestFile(CountPath()));
+  EXPECT_EQ("01000001012020C:\\ONE\r\n02000001012020C:\\TWO\r\n04000001012020C:\\FOUR\r\n",
+            ReadTestFile(ListPath()));
+  EXPECT_EQ("      3\r\n", ReadTestFile(CountPath()));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\TWO", MakeLocalTime(2020, 1, 1, 0, 0, 2)));
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\FOUR", MakeLocalTime(2020, 1, 1, 0, 0, 4)));
 }
 
 TEST_F(ReceivedChangesTest, LongPathsAreComparedUpTo256Bytes) {
@@ -232,8 +226,8 @@ const Change kThreeChanges[] = {{"C:\\DOCS\\A.TXT", MakeLocalTime(2003, 2, 17, 2
                                 {"C:\\B", MakeLocalTime(2020, 1, 1, 1, 1, 2)},
                                 {"D:\\LONGER NAME\\C.DOC", MakeLocalTime(1999, 12, 1, 0, 0, 59)}};
 
-// A list cut short or with one damaged byte (the count says three): each entry is found exactly
-// when its own line is whole and undamaged.
+// A list cut short or with one damaged byte: each entry is found exactly when its own line is
+// whole and undamaged.
 TEST_F(ReceivedChangesTest, CutOrDamagedListLosesOnlyTheDamagedEntries) {
   for (const Change& c : kThreeChanges) AppendReceivedChange(pc.ctx, c.path, c.time);
   CloseReceivedChanges(pc.ctx);
@@ -250,7 +244,10 @@ TEST_F(ReceivedChangesTest, CutOrDamagedListLosesOnlyTheDamagedEntries) {
   };
   for (size_t length = 0; length <= whole.size(); ++length) {
     WriteTestFile(ListPath(), whole.substr(0, length));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(length >= pathEnd[i], found(i)) << length << " " << i;
+    // An entry counts once its line end is written.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(length >= pathEnd[i] + 2, found(i)) << length << " " << i;
+    }
   }
   for (int line = 0; line < 3; ++line) {
     for (size_t at = lineStart[line]; at < pathEnd[line]; ++at) {
@@ -306,7 +303,7 @@ TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {
   std::string odd = "01020304052006c:\\folder1\\file1.txt\r\n\r\n01020304052006C:\\" +
                     std::string(300, 'L') + "\r\n";
   WriteTestFile(ListPath(), ReadTestFile(ListPath()) + odd);
-  WriteTestFile(CountPath(), "   2900\r\n");  // the last 100 entries and the odd lines unread
+  WriteTestFile(CountPath(), "   2900\r\n");  // too few: every line counts all the same
 
   std::vector<std::string> lines;
   {
@@ -342,12 +339,12 @@ TEST_F(ReceivedChangesTest, ManyEntriesAnswerAsALinearSearch) {
   probes.push_back({"c:\\folder1\\file1.txt", MakeLocalTime(2006, 5, 4, 3, 2, 1)});
   probes.push_back({"C:\\" + std::string(300, 'L'), MakeLocalTime(2006, 5, 4, 3, 2, 1)});
 
-  // Once with the count as written, once with a count that takes in every line.
+  // Once with a count file that counts too few, once with one that counts every line.
   for (const std::string& count : {std::string("   2900\r\n"), std::string("   3003\r\n")}) {
     SCOPED_TRACE("count " + count);
     WriteTestFile(CountPath(), count);
     ReleaseReceivedChanges(pc.ctx);
-    size_t n = size_t(std::stoi(count));
+    const size_t n = lines.size();
     int found = 0;
     for (const Probe& p : probes) {
       bool expected = LinearSearch(lines, n, p.path, p.time);

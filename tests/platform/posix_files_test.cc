@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "temp_tree.h"
 
 namespace px {
@@ -173,6 +174,86 @@ TEST_F(PosixFilesTest, OpenModes) {
   EXPECT_EQ(got, 0u);  // end of file
   file.reset();
   EXPECT_TRUE(tree.Exists("x/New.txt"));
+}
+
+TEST_F(PosixFilesTest, OpenRegularMakesEmptiesMeasuresAndRefusesLinks) {
+  tree.Write("x/target.txt", "keep me");
+  ASSERT_EQ(symlink("target.txt", tree.Path("x/link.txt").c_str()), 0);
+  tree.Write("x/old.dat", "old bytes");
+  std::unique_ptr<File> file;
+  EntryInfo info;
+  // New, existing (emptied), and a link (refused, its target untouched).
+  ASSERT_EQ(fs->OpenRegular("X:\\new.dat", OpenMode::CreateTruncate, &file, &info), kIoOk);
+  EXPECT_EQ(info.size, 0);
+  ASSERT_EQ(file->Write("n", 1), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/new.dat"), "n");
+  ASSERT_EQ(fs->OpenRegular("X:\\old.dat", OpenMode::CreateTruncate, &file), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/old.dat"), "");
+  EXPECT_EQ(fs->OpenRegular("X:\\link.txt", OpenMode::CreateTruncate, &file), kIoAccessDenied);
+  EXPECT_EQ(fs->OpenRegular("X:\\link.txt", OpenMode::Read, &file), kIoAccessDenied);
+  EXPECT_EQ(tree.Read("x/target.txt"), "keep me");
+  // Reading measures the file through the open descriptor.
+  ASSERT_EQ(fs->OpenRegular(tree.Path("x/target.txt"), OpenMode::Read, &file, &info), kIoOk);
+  EXPECT_EQ(info.size, 7);
+  EXPECT_TRUE(info.attributes & kAttrArchive);
+  char buffer[16];
+  size_t got = 0;
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kIoOk);
+  EXPECT_EQ(std::string(buffer, got), "keep me");
+}
+
+TEST_F(PosixFilesTest, UnnamedFileAppearsWholeWithItsTimeOnlyWhenLinked) {
+  std::unique_ptr<File> file;
+  ASSERT_EQ(fs->CreateUnnamed(tree.Path("x"), &file), kIoOk);
+  ASSERT_EQ(file->Write("content", 7), kIoOk);
+  EXPECT_TRUE(List("X:\\").empty()) << "the file has a name before it is linked";
+  const LocalTime time{2004, 5, 6, 7, 8, 9};
+  ASSERT_EQ(file->SetLastWriteTime(time), kIoOk);
+  tree.Write("x/taken.txt", "someone else's");
+  EXPECT_EQ(file->LinkAs(tree.Path("x/taken.txt")), kIoExists);
+  EXPECT_EQ(tree.Read("x/taken.txt"), "someone else's");
+  ASSERT_EQ(file->LinkAs(tree.Path("x/done.txt")), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/done.txt"), "content");
+  EntryInfo info;
+  ASSERT_EQ(fs->Stat("X:\\done.txt", &info), kIoOk);
+  EXPECT_EQ(info.lastWrite, FromLocalTime(time));
+
+  // Dropped before it was linked: nothing is left.
+  ASSERT_EQ(fs->CreateUnnamed(tree.Path("x"), &file), kIoOk);
+  ASSERT_EQ(file->Write("gone", 4), kIoOk);
+  file.reset();
+  EXPECT_EQ(List("X:\\").size(), 2u);
+}
+
+TEST_F(PosixFilesTest, CopyFromMovesBytesAndBothPositions) {
+  std::string bytes(300000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 300);
+  tree.Write("x/from.bin", bytes);
+  std::unique_ptr<File> from, to;
+  ASSERT_EQ(fs->OpenRegular("X:\\from.bin", OpenMode::Read, &from), kIoOk);
+  ASSERT_EQ(fs->OpenRegular("X:\\to.bin", OpenMode::CreateTruncate, &to), kIoOk);
+  ASSERT_EQ(from->Seek(1000), kIoOk);
+  ASSERT_EQ(to->Write("head", 4), kIoOk);
+  int64_t copied = 0;
+  IoStatus status = kIoOk;
+  if (!to->CopyFrom(*from, 200000, &copied, &status)) GTEST_SKIP() << "no copy_file_range here";
+  EXPECT_EQ(status, kIoOk);
+  EXPECT_EQ(copied, 200000);
+  ASSERT_EQ(to->Write("tail", 4), kIoOk);
+  char next = 0;
+  size_t got = 0;
+  ASSERT_EQ(from->Read(&next, 1, &got), kIoOk);
+  EXPECT_EQ(next, bytes[201000]);
+  // Past the end of the source: what there was arrives, and the end is said.
+  EXPECT_TRUE(to->CopyFrom(*from, 200000, &copied, &status));
+  EXPECT_EQ(status, kIoEndOfFile);
+  EXPECT_EQ(copied, int64_t(bytes.size()) - 201001);
+  ASSERT_EQ(to->Close(), kIoOk);
+  EXPECT_TRUE(tree.Read("x/to.bin") ==
+              "head" + bytes.substr(1000, 200000) + "tail" + bytes.substr(201001));
 }
 
 TEST_F(PosixFilesTest, OpenFailures) {

@@ -43,7 +43,13 @@ class SinkFile : public File {
     sink_->length += int64_t(size);
     return kIoOk;
   }
-  IoStatus Seek(int64_t) override { return kIoSystemError; }
+  // Back to an offset already written (a block that did not fit is written again in chunks).
+  IoStatus Seek(int64_t offset) override {
+    if (offset > sink_->length) return kIoSystemError;
+    sink_->length = offset;
+    sink_->marks.erase(sink_->marks.lower_bound(offset), sink_->marks.end());
+    return kIoOk;
+  }
   IoStatus Close() override { return kIoOk; }
 
  private:
@@ -55,10 +61,10 @@ class SinkFile : public File {
 class SinkDisks : public FileSystemWrapper {
  public:
   SinkDisks(FileSystem* base, StickDesktop* desktop) : FileSystemWrapper(base), desktop_(desktop) {}
-  IoStatus OpenRegular(const std::string& path, OpenMode mode,
-                       std::unique_ptr<File>* file) override {
+  IoStatus OpenRegular(const std::string& path, OpenMode mode, std::unique_ptr<File>* file,
+                       EntryInfo* info) override {
     if (path.find("/DATA/0") == std::string::npos) {
-      return FileSystemWrapper::OpenRegular(path, mode, file);
+      return FileSystemWrapper::OpenRegular(path, mode, file, info);
     }
     const int disk = desktop_->asked.empty() ? 1 : desktop_->asked.back();
     sinks[disk] = Sink();

@@ -107,5 +107,48 @@ TEST_F(MultiDiskTest, RetryOnALaterDiskRestartsOnlyThatPiece) {
   EXPECT_TRUE(contents.files[0].bytes == big) << "the pieces do not join up after the Retry";
 }
 
+TEST_F(MultiDiskTest, LargeFileCopiedInBlocksStillEndsItsPiecesOnChunks) {
+  // A disk of 6 MiB takes one block of 4 MiB, and the rest up to its end in chunks.
+  SendingComputer a("pc1", 1, set.path(), "size=6m");
+  const std::string big = Pattern((13 << 20) + 1234, 5);
+  WriteTestFile(a.source + "/BIG.BIN", big);
+  ASSERT_EQ(SendStage::Finished, a.Send());
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), a.desktop.asked);
+  const DiskSetContents contents = ReadDiskSet(a.Disks(3));
+  ASSERT_EQ(1u, contents.files.size());
+  EXPECT_EQ(2, contents.files[0].pieces);
+  EXPECT_TRUE(contents.files[0].bytes == big) << "the pieces do not join up to the source";
+  // Each disk was filled to its end: more than the one block.
+  for (int64_t piece : contents.pieceSizes) EXPECT_GT(piece, int64_t(5) << 20);
+}
+
+TEST_F(MultiDiskTest, SourceChangedBeforeTheRetryOfALaterPieceIsNotJoined) {
+  SendingComputer a("pc1", 1, set.path(), "size=300k");
+  const std::string big = Pattern(650000, 9);
+  const std::string changed = Pattern(650000, 10);
+  WriteTestFile(a.source + "/BIG.BIN", big);
+  WriteTestFile(a.source + "/ZZ.TXT", "after");
+  FaultyFileSystem faulty(a.pc.ctx.files);
+  a.pc.ctx.files = &faulty;
+  faulty.FailAfterBytes(FileCall::Write, 400000, kIoWriteError, "0000001");
+  // While the error box is up, the user saves a new version of the same size.
+  a.desktop.beforeAnswer = [&](const MessageBox& box) {
+    if (box.text.find("DATA\\0000001") == std::string::npos) return;
+    WriteTestFile(a.source + "/BIG.BIN", changed);
+    SetTestFileTime(a.source + "/BIG.BIN", 2020, 1, 2, 3, 4, 5);
+  };
+  a.desktop.ExpectContaining("DATA\\0000001", Answer::Retry);
+  a.desktop.ExpectContaining("changed while it was being copied", Answer::Ok);
+  ASSERT_EQ(SendStage::Finished, a.Send());
+
+  const DiskSetContents contents = ReadDiskSet(a.Disks(3));
+  ASSERT_EQ(1u, contents.files.size());
+  EXPECT_EQ("ZZ.TXT", contents.files[0].name);
+  EXPECT_EQ(1, contents.placeholders);         // the line of BIG.BIN ends as one record
+  EXPECT_EQ(3, contents.recordsWithoutPiece);  // the folder, the placeholder, ZZ.TXT
+  // Its pieces on earlier disks stay without a file record: a Receive drops them as missing.
+  EXPECT_EQ(1, contents.unfinishedPieces);
+}
+
 }  // namespace
 }  // namespace px

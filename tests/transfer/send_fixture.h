@@ -27,6 +27,7 @@ class StickDesktop : public ScriptedDesktop {
  public:
   Answer ShowMessageBox(const MessageBox& box) override {
     static const std::string kAsk = "Please insert the \"Paxtrel Transfer Disk # ";
+    if (beforeAnswer) beforeAnswer(box);
     const size_t at = box.text.find(kAsk);
     if (at == std::string::npos || box.buttons != Buttons::OkCancel) {
       return ScriptedDesktop::ShowMessageBox(box);
@@ -46,6 +47,7 @@ class StickDesktop : public ScriptedDesktop {
   }
   std::string stick;
   std::function<std::string(int)> diskFolder;
+  std::function<void(const MessageBox&)> beforeAnswer;  // what the user does before answering
   std::vector<int> asked;
 };
 

@@ -157,6 +157,41 @@ TEST(SendTest, VanishedFileAndLinkAfterTheCompareBecomePlaceholders) {
   EXPECT_EQ("not for the disk", ReadTestFile(secret));
 }
 
+TEST(SendTest, LargeFilesArriveWholeInBlocksAndChunks) {
+  // Source and disk on one filesystem: blocks are copied inside the kernel where it can.
+  TempDir set;
+  SendingComputer a("pc1", 1, set.path());
+  const std::string big = Pattern((9 << 20) + 16384 * 3 + 77, 4);
+  const std::string medium = Pattern(65536, 8);
+  WriteTestFile(a.source + "/BIG.BIN", big);
+  WriteTestFile(a.source + "/MEDIUM.BIN", medium);
+  ASSERT_EQ(SendStage::Finished, a.Send());
+  const DiskSetContents contents = ReadDiskSet(a.Disks(1));
+  ASSERT_EQ(2u, contents.files.size());
+  EXPECT_TRUE(contents.files[0].bytes == big);
+  EXPECT_TRUE(contents.files[1].bytes == medium);
+  EXPECT_EQ(int64_t(big.size()), contents.files[0].size);
+  EXPECT_EQ(big.size(), ReadTestFile(a.Disk(1) + "/DATA/0000001").size());
+}
+
+TEST(SendTest, ComputerWithoutAnIdSendsNothing) {
+  TempDir set;
+  SendingComputer a("pc1", 0, set.path());
+  WriteTestFile(a.source + "/X.TXT", "x");
+  WriteTestFile(a.pc.ctx.programFolder + "/XinList.num", "      1\r\n");
+  const std::string fileList = ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C");
+  a.desktop.ExpectContaining("no Computer ID #", Answer::Ok);
+  EXPECT_EQ(SendStage::Stopped, a.Send());
+  EXPECT_TRUE(a.desktop.asked.empty());
+  std::unique_ptr<DirectoryReader> disk;
+  ASSERT_EQ(kIoOk, a.pc.ctx.files->OpenDirectory(a.Disk(1), &disk));
+  RawEntry entry;
+  EXPECT_FALSE(disk->Next(&entry)) << "written on the disk: " << entry.name;
+  // No scan ran and the received changes are still kept from being sent back.
+  EXPECT_EQ(fileList, ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C"));
+  EXPECT_TRUE(TestFileExists(a.pc.ctx.programFolder + "/XinList.num"));
+}
+
 TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
   TempDir set;
   SendingComputer a("pc1", 1, set.path());
