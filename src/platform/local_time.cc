@@ -21,6 +21,16 @@ void CivilFromDays(int64_t days, int* year, int* month, int* day) {
   *year = int(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
 }
 
+// A civil date (proleptic Gregorian) to days since 1970-01-01: the inverse of CivilFromDays.
+int64_t DaysFromCivil(int year, int month, int day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 LocalTime FromBrokenDown(const tm& parts) {
   LocalTime t;
   t.year = int16_t(parts.tm_year + 1900);
@@ -127,6 +137,21 @@ LocalTime ToLocalTime(int64_t unixSeconds) {
 }
 
 int64_t FromLocalTime(const LocalTime& t) {
+  // mktime reads the zone file's status on every call, once per received file. Away from a
+  // change of the zone's offset (none within a day either side) the answer is the local fields
+  // less that offset, which localtime_r confirms; near a change, and for fields out of range,
+  // mktime decides as before.
+  const int64_t asUtc =
+      DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  tm at{}, before{}, after{};
+  if (LocalParts(asUtc, &at)) {
+    const int64_t guess = asUtc - at.tm_gmtoff;
+    if (LocalParts(guess, &at) && LocalParts(guess - 86400, &before) &&
+        LocalParts(guess + 86400, &after) && before.tm_gmtoff == at.tm_gmtoff &&
+        after.tm_gmtoff == at.tm_gmtoff && Same(FromBrokenDown(at), t)) {
+      return guess;
+    }
+  }
   tm parts{};
   parts.tm_year = t.year - 1900;
   parts.tm_mon = t.month - 1;

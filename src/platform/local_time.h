@@ -14,7 +14,7 @@ struct LocalTime {
 };
 
 LocalTime ToLocalTime(int64_t unixSeconds);  // localtime_r, cached per hour of the local zone
-int64_t FromLocalTime(const LocalTime& t);   // mktime with the zone's own daylight rule
+int64_t FromLocalTime(const LocalTime& t);   // as mktime, with the zone's own daylight rule
 LocalTime CurrentLocalTime();
 
 // ToLocalTime notices a zone change made with setenv("TZ") and tzset() by itself in most cases

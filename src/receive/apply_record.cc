@@ -61,9 +61,17 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
   const std::string folder = target.substr(0, last);
   if (folder == run.lastCheckedFolder) return true;
+  // Folders come in tree order: the ancestors shared with the folder checked last were checked
+  // (or made) a moment ago and need no second look.
+  const std::string& checked = run.lastCheckedFolder;
+  size_t sep = target.find('\\', 3);
+  while (sep != std::string::npos && sep < last && sep <= checked.size() &&
+         (sep == checked.size() || checked[sep] == '\\') &&
+         target.compare(0, sep, checked, 0, sep) == 0) {
+    sep = target.find('\\', sep + 1);
+  }
   run.madeFolder.clear();
-  for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
-       sep = target.find('\\', sep + 1)) {
+  for (; sep != std::string::npos && sep <= last; sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
     for (;;) {
       EntryInfo info;

@@ -123,6 +123,56 @@ TEST(LocalTimeTest, FromLocalTimeIsTheInverse) {
   EXPECT_EQ(ToLocalTime(FromLocalTime(LocalTime{2024, 3, 31, 2, 30, 0})).hour, 3);
 }
 
+// The fast path must give exactly what mktime gives, next to the changes of offset included.
+TEST(LocalTimeTest, FromLocalTimeAgreesWithMktime) {
+  struct Case {
+    const char* zone;
+    LocalTime time;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", {2024, 7, 1, 14, 0, 5}},
+      {"Europe/Berlin", {2024, 3, 31, 2, 30, 0}},
+      {"Europe/Berlin", {2024, 3, 30, 23, 0, 0}},
+      {"Europe/Berlin", {2024, 10, 27, 2, 30, 0}},
+      {"Europe/Berlin", {2024, 10, 28, 1, 0, 0}},
+      {"America/St_Johns", {2023, 11, 5, 1, 30, 0}},
+      {"Australia/Lord_Howe", {2024, 4, 7, 1, 45, 0}},
+      {"UTC", {1999, 12, 31, 23, 59, 59}},
+      {"Asia/Kolkata", {1980, 1, 1, 0, 0, 0}},
+      {"Europe/Berlin", {2024, 2, 30, 12, 0, 0}},
+      {"Europe/Berlin", {1601, 1, 1, 0, 0, 0}},
+      {"America/New_York", {2107, 12, 31, 23, 59, 58}},
+  };
+  for (const Case& c : cases) {
+    ZoneScope scope(c.zone);
+    tm parts{};
+    parts.tm_year = c.time.year - 1900;
+    parts.tm_mon = c.time.month - 1;
+    parts.tm_mday = c.time.day;
+    parts.tm_hour = c.time.hour;
+    parts.tm_min = c.time.minute;
+    parts.tm_sec = c.time.second;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(FromLocalTime(c.time), int64_t(mktime(&parts)))
+        << c.zone << " " << c.time.year << "-" << int(c.time.month) << "-" << int(c.time.day) << " "
+        << int(c.time.hour) << ":" << int(c.time.minute);
+  }
+  // Every hour of a year with two changes, in a zone that has them.
+  ZoneScope scope("Europe/Berlin");
+  for (int64_t hour = 0; hour < 366 * 24; ++hour) {
+    const LocalTime t = ToLocalTime(1704067200 + hour * 3600 + 1234);
+    tm parts{};
+    parts.tm_year = t.year - 1900;
+    parts.tm_mon = t.month - 1;
+    parts.tm_mday = t.day;
+    parts.tm_hour = t.hour;
+    parts.tm_min = t.minute;
+    parts.tm_sec = t.second;
+    parts.tm_isdst = -1;
+    ASSERT_EQ(FromLocalTime(t), int64_t(mktime(&parts))) << hour;
+  }
+}
+
 TEST(LocalTimeTest, CurrentLocalTimeIsNow) {
   const LocalTime now = CurrentLocalTime();
   const time_t t = time(nullptr);
