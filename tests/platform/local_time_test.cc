@@ -123,6 +123,18 @@ TEST(LocalTimeTest, FromLocalTimeIsTheInverse) {
   EXPECT_EQ(ToLocalTime(FromLocalTime(LocalTime{2024, 3, 31, 2, 30, 0})).hour, 3);
 }
 
+int64_t Mktime(const LocalTime& t) {
+  tm parts{};
+  parts.tm_year = t.year - 1900;
+  parts.tm_mon = t.month - 1;
+  parts.tm_mday = t.day;
+  parts.tm_hour = t.hour;
+  parts.tm_min = t.minute;
+  parts.tm_sec = t.second;
+  parts.tm_isdst = -1;
+  return int64_t(mktime(&parts));
+}
+
 // The fast path must give exactly what mktime gives, next to the changes of offset included.
 TEST(LocalTimeTest, FromLocalTimeAgreesWithMktime) {
   struct Case {
@@ -145,15 +157,7 @@ TEST(LocalTimeTest, FromLocalTimeAgreesWithMktime) {
   };
   for (const Case& c : cases) {
     ZoneScope scope(c.zone);
-    tm parts{};
-    parts.tm_year = c.time.year - 1900;
-    parts.tm_mon = c.time.month - 1;
-    parts.tm_mday = c.time.day;
-    parts.tm_hour = c.time.hour;
-    parts.tm_min = c.time.minute;
-    parts.tm_sec = c.time.second;
-    parts.tm_isdst = -1;
-    EXPECT_EQ(FromLocalTime(c.time), int64_t(mktime(&parts)))
+    EXPECT_EQ(FromLocalTime(c.time), Mktime(c.time))
         << c.zone << " " << c.time.year << "-" << int(c.time.month) << "-" << int(c.time.day) << " "
         << int(c.time.hour) << ":" << int(c.time.minute);
   }
@@ -161,15 +165,7 @@ TEST(LocalTimeTest, FromLocalTimeAgreesWithMktime) {
   ZoneScope scope("Europe/Berlin");
   for (int64_t hour = 0; hour < 366 * 24; ++hour) {
     const LocalTime t = ToLocalTime(1704067200 + hour * 3600 + 1234);
-    tm parts{};
-    parts.tm_year = t.year - 1900;
-    parts.tm_mon = t.month - 1;
-    parts.tm_mday = t.day;
-    parts.tm_hour = t.hour;
-    parts.tm_min = t.minute;
-    parts.tm_sec = t.second;
-    parts.tm_isdst = -1;
-    ASSERT_EQ(FromLocalTime(t), int64_t(mktime(&parts))) << hour;
+    ASSERT_EQ(FromLocalTime(t), Mktime(t)) << hour;
   }
 }
 
