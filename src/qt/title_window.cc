@@ -1,4 +1,4 @@
-#include "uninstall/qt_title_window.h"
+#include "qt/title_window.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>

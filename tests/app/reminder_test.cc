@@ -1,4 +1,4 @@
-#include "remind/reminder.h"
+#include "app/reminder.h"
 
 #include <gtest/gtest.h>
 

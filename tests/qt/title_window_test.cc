@@ -1,3 +1,5 @@
+#include "qt/title_window.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +11,6 @@
 #include "platform/window_message.h"
 #include "qt/single_instance.h"
 #include "support/test_computer.h"
-#include "uninstall/qt_title_window.h"
 
 namespace px {
 namespace {

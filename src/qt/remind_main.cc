@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/reminder.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "qt/qt_desktop.h"
 #include "qt/single_instance.h"
-#include "remind/reminder.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "qt/qt_desktop.h"
-#include "uninstall/qt_title_window.h"
+#include "qt/title_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
