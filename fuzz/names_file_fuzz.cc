@@ -2,18 +2,10 @@
 // read is written and read back unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "disks/work_group_names.h"
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
+#include "support/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace px;
@@ -21,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorkGroupTable table;
   if (!ParseWorkGroupNames(text, &table)) return 0;
   for (int id = 1; id <= kMaxComputers; ++id) {
-    Check(table.computerStatus[id] >= 0 && table.computerStatus[id] <= 9);
+    FuzzCheck(table.computerStatus[id] >= 0 && table.computerStatus[id] <= 9);
   }
   WorkGroupTable again;
-  Check(ParseWorkGroupNames(FormatWorkGroupNames(table), &again));
-  Check(again.computerStatus == table.computerStatus);
-  Check(again.computerNames == table.computerNames);
+  FuzzCheck(ParseWorkGroupNames(FormatWorkGroupNames(table), &again));
+  FuzzCheck(again.computerStatus == table.computerStatus);
+  FuzzCheck(again.computerNames == table.computerNames);
   return 0;
 }
