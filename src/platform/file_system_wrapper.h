@@ -22,6 +22,12 @@ class FileWrapper : public File {
   IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
   IoStatus Flush() override { return base_->Flush(); }
   IoStatus Close() override { return base_->Close(); }
+  IoStatus SetLastWriteTime(const LocalTime& time) override {
+    return base_->SetLastWriteTime(time);
+  }
+  IoStatus LinkAs(const std::string& hostPath) override { return base_->LinkAs(hostPath); }
+  // CopyFrom is left to the default (read and write): a copy inside the kernel would pass the
+  // wrapper's Write by.
 
  protected:
   File& base() { return *base_; }
@@ -36,6 +42,9 @@ class FileSystemWrapper : public FileSystem {
   explicit FileSystemWrapper(FileSystem* base) : base_(base) {}
   IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
     return base_->Open(path, mode, file);
+  }
+  IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
+    return base_->CreateUnnamed(hostFolder, file);
   }
   IoStatus OpenDirectory(const std::string& path,
                          std::unique_ptr<DirectoryReader>* reader) override {

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 
@@ -106,10 +107,18 @@ class PosixFile : public File {
 
   IoStatus LinkAs(const std::string& hostPath) override {
     if (fd_ < 0) return kIoSystemError;
-    // The descriptor's entry in /proc names the unnamed file; linking through it needs no
-    // privilege, unlike AT_EMPTY_PATH.
+    // Linking the descriptor itself spares the lookup in /proc, but kernels before 6.10 allow it
+    // only to a process that may read any folder, and answer others with ENOENT (or EPERM).
+    // Through the descriptor's entry in /proc it needs no privilege.
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+      if (linkat(fd_, "", AT_FDCWD, hostPath.c_str(), AT_EMPTY_PATH) == 0) return kIoOk;
+      if (errno == EEXIST) return kIoExists;
+      if (errno != ENOENT && errno != EPERM) return LastError(true);
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      emptyPathRefused.store(true, std::memory_order_relaxed);
       return kIoOk;
     }
     return errno == EEXIST ? kIoExists : LastError(true);

@@ -34,8 +34,8 @@ class FaultyFile : public FileWrapper {
     }
     if (fault != kIoOk) return fault;
     if (fits < size) {
-      ++owner_->injectedFailures_;
-      return kIoDiskFull;
+      std::lock_guard lock(owner_->mutex_);
+      return Fail(kIoDiskFull);
     }
     return kIoOk;
   }
@@ -63,6 +63,7 @@ class FaultyFile : public FileWrapper {
   // The status the call fails with (kIoOk: it passes); lowers *allowed to the bytes that may
   // still move before a byte mark.
   IoStatus Check(FileCall call, size_t size, size_t* allowed) {
+    std::lock_guard lock(owner_->mutex_);
     for (FaultyFileSystem::ArmedFileFault& armed : owner_->fileFaults_) {
       const FaultyFileSystem::FileFault& fault = armed.fault;
       if (!Matches(fault, call)) continue;
@@ -92,10 +93,12 @@ class FaultyFile : public FileWrapper {
   }
 
   void CountPassed(FileCall call, size_t bytes) {
+    std::lock_guard lock(owner_->mutex_);
     for (FaultyFileSystem::ArmedFileFault& armed : owner_->fileFaults_)
       if (!armed.fired && Matches(armed.fault, call)) armed.bytesPassed += int64_t(bytes);
   }
 
+  // Called with the owner's mutex held.
   IoStatus Fail(IoStatus status) {
     ++owner_->injectedFailures_;
     return status;
@@ -165,6 +168,7 @@ IoStatus FaultyFileSystem::Fire(PathFault& fault) {
 }
 
 size_t FaultyFileSystem::TakeQuota(size_t size) {
+  std::lock_guard lock(mutex_);
   if (quota_ < 0) return size;
   const size_t fits = size_t(quota_) < size ? size_t(quota_) : size;
   quota_ -= int64_t(fits);
@@ -179,6 +183,15 @@ IoStatus FaultyFileSystem::Open(const std::string& path, OpenMode mode,
   std::string host;
   if (base().Resolve(path, &host) != kIoOk) host = path;
   *file = std::make_unique<FaultyFile>(this, std::move(opened), path, std::move(host));
+  return kIoOk;
+}
+
+IoStatus FaultyFileSystem::CreateUnnamed(const std::string& hostFolder,
+                                         std::unique_ptr<File>* file) {
+  if (Matches(openFault_, hostFolder)) return Fire(openFault_);
+  std::unique_ptr<File> made;
+  if (IoStatus s = base().CreateUnnamed(hostFolder, &made)) return s;
+  *file = std::make_unique<FaultyFile>(this, std::move(made), hostFolder, hostFolder);
   return kIoOk;
 }
 

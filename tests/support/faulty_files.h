@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ class FaultyFileSystem : public FileSystemWrapper {
   int injectedFailures() const { return injectedFailures_; }
 
   IoStatus Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
+  // The file's path, for the faults, is its folder.
+  IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
   IoStatus Remove(const std::string& path) override;
   IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override;
@@ -100,6 +103,9 @@ class FaultyFileSystem : public FileSystemWrapper {
   // The bytes of a write of `size` that fit into the quota; counts them as written.
   size_t TakeQuota(size_t size);
 
+  // The files opened here may be written from two threads (a Receive names new files on a
+  // second one); the faults and the quota are shared.
+  std::mutex mutex_;
   int64_t quota_ = -1;
   PathFault openFault_;
   PathFault renameFault_;
