@@ -55,6 +55,14 @@ class SilentDesktop : public px::Desktop {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Processor time (user and system) of all waited-for children so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int Run(const std::string& command) {
   int status = std::system(command.c_str());
   if (status != 0) std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
@@ -150,6 +158,22 @@ double TimeReceive(const fs::path& work, const fs::path& out, long* rssKb) {
   return seconds;
 }
 
+// Reads every file of the tree, so that both timed runs start with its data in the page cache
+// (the data files of the set are hard links to the same files). This machine's cache gives pages
+// back within seconds, so without it whichever tool runs first reads from the disk.
+void WarmTree(const fs::path& tree) {
+  std::vector<char> buffer(1 << 20);
+  for (auto it = fs::recursive_directory_iterator(tree); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (!it->is_regular_file() || it->is_symlink()) continue;
+    std::FILE* f = std::fopen(it->path().c_str(), "rb");
+    if (f == nullptr) continue;
+    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+    }
+    std::fclose(f);
+  }
+}
+
 double TimeCopy(const fs::path& tree, const fs::path& out) {
   fs::remove_all(out);
   auto start = Clock::now();
@@ -178,15 +202,21 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("files   receive      cp -r+sync   ratio   peak memory\n");
+  std::printf("files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp\n");
   for (int run = 0; run < runs; ++run) {
     int sent = BuildSet(tree, work / "stick");
     Run("sync -f '" + work.string() + "'");
     long rssKb = 0;
+    WarmTree(tree);
+    double cpu0 = ChildrenCpuSeconds();
     double receive = TimeReceive(work, work / "out", &rssKb);
+    double cpu1 = ChildrenCpuSeconds();
+    WarmTree(tree);
+    double cpu2 = ChildrenCpuSeconds();
     double copy = TimeCopy(tree, work / "cpout");
-    std::printf("%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB\n", sent, receive, copy, receive / copy,
-                rssKb / 1024.0);
+    double cpu3 = ChildrenCpuSeconds();
+    std::printf("%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s\n", sent, receive,
+                copy, receive / copy, rssKb / 1024.0, cpu1 - cpu0, cpu3 - cpu2);
     std::fflush(stdout);
     fs::remove_all(work / "out");
     fs::remove_all(work / "cpout");
