@@ -160,6 +160,22 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   ++rc.entryCount;
 }
 
+bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
+                             const LocalTime& time) {
+  if (!rc.appendOpen || !rc.appendFile || !rc.appendPositioned) return false;
+  line.clear();
+  AppendStamp(line, time);
+  AppendUpperPath(line, path);
+  line += "\r\n";
+  if (rc.appendFile->Write(line.data(), line.size()) != kIoOk) {
+    rc.appendPositioned = false;
+    return false;
+  }
+  rc.appendOffset += int64_t(line.size());
+  ++rc.entryCount;
+  return true;
+}
+
 void CloseReceivedChanges(Context& ctx) {
   ReceivedChanges& rc = ctx.receivedChanges;
   if (!rc.appendOpen) return;

@@ -32,6 +32,11 @@ struct Context;
 // entry is written again in the same place); after Cancel the entry is not counted, and the file
 // will look like this computer's own change at the next Send.
 void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+// The same entry written where nothing need be asked: only into a list that this run already
+// has open and positioned, with `line` as the scratch space. False when it was not written in
+// full (AppendReceivedChange then writes it again at the same place).
+bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
+                             const LocalTime& time);
 // Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(Context& ctx);

@@ -13,6 +13,7 @@
 #include "lists/received_changes.h"
 #include "platform/file_mode.h"
 #include "platform/files.h"
+#include "receive/commit_queue.h"
 #include "receive/confirmations.h"
 #include "receive/deletion.h"
 #include "receive/record_checks.h"
@@ -77,6 +78,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
       EntryInfo info;
       IoStatus s = ctx.files->Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
+      if (s == kIoNotFound) DrainCommits(run.commits);  // folders come before their files
       if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) {
         if (sep == last) run.madeFolder = folder;
         break;
@@ -109,10 +111,13 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
   *host += name;
   *exists = false;
   if (!run.foldedLoaded || run.foldedNames.count(UpperAZ(name))) {
+    // A name this run has given out may belong to a file that is still being named.
+    if (run.foldedLoaded) DrainCommits(run.commits);
     *exists = ctx.files->Stat(*host, info) == kIoOk;
     if (*exists) return kIoOk;
   }
   if (!run.foldedLoaded) {
+    DrainCommits(run.commits);  // the listing must show every file received here so far
     run.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
     if (ctx.files->OpenDirectory(run.resolvedHostFolder, &dir) == kIoOk) {
@@ -248,8 +253,14 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
 }
 
 // The last step of a received file: the old file to the Recycle Bin when so set, the
-// received-changes entry, and the rename over the target.
-void FinishFile(Context& ctx, TargetWrite& w) {
+// received-changes entry, and the rename over the target. True when the file went to the
+// commit queue, which notes the record as done in the journal.
+bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
+  if (run.commits && CanQueueCommit(w)) {
+    QueueCommit(*run.commits, std::move(w), run.recordIndex);
+    return true;
+  }
+  DrainCommits(run.commits);
   EntryInfo old;
   if (w.keepBits >= 0 && IsSet(ctx.settings.recvUpdatedToRecycleBin) &&
       ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
@@ -260,7 +271,7 @@ void FinishFile(Context& ctx, TargetWrite& w) {
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
       DropTargetWrite(ctx, &w);
-      return;
+      return false;
     }
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
@@ -270,6 +281,7 @@ void FinishFile(Context& ctx, TargetWrite& w) {
       kIoOk) {
     DropTargetWrite(ctx, &w);
   }
+  return false;
 }
 
 // The pending split that record continues: same data number, same columns 5 to 33, its last
@@ -315,7 +327,7 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
       journal.SplitNow(run.recordIndex, split);
       return;
     case CopyResult::kFileDone:
-      FinishFile(ctx, w);
+      FinishFile(ctx, run, w);  // a file written in pieces has a name all along: never queued
       break;
   }
   journal.SplitEnded(run.recordIndex, split.dataNumber);
@@ -323,7 +335,8 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 }
 
 // A created or updated file: whether it is created or updated depends only on whether the
-// target exists now. True when it left a split file waiting (and said so in the journal).
+// target exists now. True when the journal is seen to elsewhere: a split file left waiting (the
+// journal was told) or a new file handed to the commit queue.
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
                  const std::string& destination, const std::string& target) {
   if (!PrepareTargetFolder(ctx, run, target)) return false;
@@ -342,6 +355,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   }
   const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
   if (exists && maybeDone && info.size == r.size && SameTime(info.lastWriteLocal, r.time)) {
+    DrainCommits(run.commits);
     AppendReceivedChange(ctx, target, r.time);  // it arrived before the crash
     return false;
   }
@@ -384,8 +398,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
       return true;
     }
     case CopyResult::kFileDone:
-      FinishFile(ctx, w);
-      return false;
+      return FinishFile(ctx, run, w);
   }
   return false;
 }
@@ -433,6 +446,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
   const std::string target = destination + std::string(r.name);
   if (r.kind == RecordKind::Deletion) {
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
+    DrainCommits(run.commits);  // the file may be one received a moment ago
     if (TargetFolderIsReal(ctx, target)) {
       DeleteReceivedFile(ctx, target, &run.folder.folderAnswer);
     }

@@ -12,6 +12,7 @@
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
 #include "receive/apply_record.h"
+#include "receive/commit_queue.h"
 #include "receive/deletion.h"
 #include "receive/receive_journal.h"
 #include "receive/record_checks.h"
@@ -69,6 +70,7 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
 // The disk's records are all read: the records kept for others replace the control file, and
 // the data files nobody needs any more go.
 void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, ControlFileWriter& kept) {
+  DrainCommits(run.commits);
   RetryIo(ctx.ui, 'W', kept.path(), kCancelExit, [&] { return kept.Close(); });
   // What was received must be on its disks before the disk forgets it.
   for (int i = 0; i < 26; ++i) {
@@ -284,8 +286,12 @@ void ReceiveFiles(Context& ctx) {
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
   ReceiveJournal journal(ctx);
+  CommitQueue commits(ctx, journal);  // after the journal: its thread writes there to the end
+  run.commits = &commits;
+  journal.SetBeforeWrite([&commits] { DrainCommits(&commits); });
   const JournalState js = ReadJournal(ctx);
   RunDisks(ctx, run, journal, js);
+  DrainCommits(&commits);
   RemoveEmptiedFolders(ctx, run.folderRemovals);
   ReleaseExclusions(ctx);
   CloseReceivedChanges(ctx);

@@ -198,6 +198,7 @@ ReceiveJournal::~ReceiveJournal() {
 }
 
 void ReceiveJournal::Append(const std::string& line) {
+  if (beforeWrite_) beforeWrite_();
   std::string whole = line + '\n';
   RetryIo(ctx_.ui, 'W', path_, kCancelExit, [&] {
     if (!file_) {
@@ -229,6 +230,14 @@ void ReceiveJournal::DiskBegun(const ReceiveRun& run, int64_t controlSize, int64
 
 void ReceiveJournal::RecordDone(int index) {
   Append("K" + std::string(1, kSep) + std::to_string(index));
+}
+
+bool ReceiveJournal::TryRecordDone(int index) {
+  if (!file_) return false;
+  char line[16] = {'K', kSep};
+  auto end = std::to_chars(line + 2, line + sizeof(line) - 1, index).ptr;
+  *end++ = '\n';
+  return file_->Write(line, size_t(end - line)) == kIoOk;
 }
 
 void ReceiveJournal::SplitNow(int index, const PendingSplit& split) {

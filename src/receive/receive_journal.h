@@ -22,6 +22,7 @@
 //                                    px_control.new; it is about to replace CONTROL.nnnn
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ class ReceiveJournal {
   void Begin(int32_t count);
   void DiskBegun(const ReceiveRun& run, int64_t controlSize, int64_t controlTime);
   void RecordDone(int index);
+  // RecordDone for the second thread of commit_queue.h: without a Retry box and without
+  // waiting for the queue. False when the line was not written (RecordDone writes it then).
+  bool TryRecordDone(int index);
+  // Called before each line is written: the commit queue empties itself there.
+  void SetBeforeWrite(std::function<void()> beforeWrite) { beforeWrite_ = std::move(beforeWrite); }
   void SplitNow(int index, const PendingSplit& split);
   void SplitEnded(int index, int32_t dataNumber);
   void FolderQueued(int index, const std::string& folder);
@@ -77,6 +83,7 @@ class ReceiveJournal {
   Context& ctx_;
   std::string path_;
   std::unique_ptr<File> file_;
+  std::function<void()> beforeWrite_;
 };
 
 }  // namespace px

@@ -15,6 +15,7 @@
 namespace px {
 
 struct Context;
+struct CommitQueue;
 
 // Where the file records that follow a folder record go.
 struct FolderContext {
@@ -80,7 +81,8 @@ struct ReceiveRun {
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
-  uint32_t touchedDrives = 0;  // bit per drive letter written to, synced before a commit
+  uint32_t touchedDrives = 0;      // bit per drive letter written to, synced before a commit
+  CommitQueue* commits = nullptr;  // new files being named on a second thread (commit_queue.h)
 };
 
 }  // namespace px

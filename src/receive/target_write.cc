@@ -64,20 +64,27 @@ void SuspendTargetWrite(TargetWrite* w) {
 }
 
 // A new file written without a name: its time is set through the open file, and it is linked
-// in under the target's name, which nothing else holds (a name taken meanwhile is replaced, as a
-// rename would replace it).
-IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
+// in under the target's name, which nothing else holds.
+IoStatus NameUnnamedTarget(TargetWrite* w) {
   if (w->written != w->size) return kIoWriteError;
   if (IoStatus s = w->file->SetLastWriteTime(w->time)) return s;
-  IoStatus s = w->file->LinkAs(w->hostTarget);
-  if (s == kIoExists) {
-    ctx.files->Remove(w->temp);  // a temporary file left by a Receive that died
-    s = w->file->LinkAs(w->temp);
-    if (s == kIoOk) s = ctx.files->Rename(w->temp, w->hostTarget);
-  }
-  if (s != kIoOk) return s;
+  if (IoStatus s = w->file->LinkAs(w->hostTarget)) return s;
   // The file is in place; what the close could still report is a delayed write failure, which
   // the sync of the drive before the disk is committed meets as well.
+  w->file->Close();
+  w->file.reset();
+  w->unnamed = false;
+  return kIoOk;
+}
+
+// A name taken meanwhile is replaced, as a rename would replace it.
+IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
+  IoStatus s = NameUnnamedTarget(w);
+  if (s != kIoExists) return s;
+  ctx.files->Remove(w->temp);  // a temporary file left by a Receive that died
+  s = w->file->LinkAs(w->temp);
+  if (s == kIoOk) s = ctx.files->Rename(w->temp, w->hostTarget);
+  if (s != kIoOk) return s;
   w->file->Close();
   w->file.reset();
   w->unnamed = false;

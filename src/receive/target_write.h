@@ -35,6 +35,10 @@ void SuspendTargetWrite(TargetWrite* w);
 // Checks that every byte is in, gives the file the permission bits of the file it replaces and
 // its last-write time, and renames it over the target.
 IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w);
+// The part of CommitTargetWrite for a new file written without a name that needs nothing but
+// the file itself: its time and its name. kIoExists when the name is taken meanwhile
+// (CommitTargetWrite then replaces what holds it).
+IoStatus NameUnnamedTarget(TargetWrite* w);
 // Closes and deletes the temporary file; the target keeps its old contents.
 void DropTargetWrite(Context& ctx, TargetWrite* w);
 

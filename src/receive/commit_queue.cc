@@ -1,0 +1,110 @@
+#include "receive/commit_queue.h"
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "lists/received_changes.h"
+#include "receive/receive_journal.h"
+#include "receive/target_write.h"
+
+namespace px {
+namespace {
+
+// Enough to keep the second thread busy while the main thread copies; each waiting file holds
+// one open descriptor.
+constexpr size_t kQueueDepth = 32;
+
+// The steps the second thread may take alone, in their order. False where it has to stop.
+bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
+  TargetWrite& w = job.write;
+  if (job.stepsDone < 1) {
+    if (!TryAppendReceivedChange(queue.ctx.receivedChanges, queue.line, w.target, w.time)) {
+      return false;
+    }
+    job.stepsDone = 1;
+  }
+  if (job.stepsDone < 2) {
+    if (NameUnnamedTarget(&w) != kIoOk) return false;
+    job.stepsDone = 2;
+  }
+  if (!queue.journal.TryRecordDone(job.recordIndex)) return false;
+  job.stepsDone = 3;
+  return true;
+}
+
+void Work(CommitQueue& queue) {
+  std::unique_lock lock(queue.mutex);
+  for (;;) {
+    queue.changed.wait(lock, [&] { return queue.quit || (!queue.stalled && !queue.jobs.empty()); });
+    if (queue.stalled || queue.jobs.empty()) return;  // quitting
+    QueuedCommit& job = queue.jobs.front();  // stays put while the main thread adds at the back
+    lock.unlock();
+    const bool done = RunSteps(queue, job);
+    lock.lock();
+    if (done) {
+      queue.jobs.pop_front();
+    } else {
+      queue.stalled = true;
+    }
+    queue.changed.notify_all();
+  }
+}
+
+// The rest of a job on the main thread, each step with its Retry box.
+void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
+  Context& ctx = queue.ctx;
+  TargetWrite& w = job.write;
+  if (job.stepsDone < 1) AppendReceivedChange(ctx, w.target, w.time);
+  if (job.stepsDone < 2 && RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile,
+                                   [&] { return CommitTargetWrite(ctx, &w); }) != kIoOk) {
+    DropTargetWrite(ctx, &w);
+  }
+  if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
+}
+
+}  // namespace
+
+CommitQueue::~CommitQueue() {
+  {
+    std::lock_guard lock(mutex);
+    quit = true;
+  }
+  changed.notify_all();
+  if (worker.joinable()) worker.join();
+}
+
+bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.keepBits < 0 && w.file; }
+
+void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
+  std::unique_lock lock(queue.mutex);
+  if (!queue.worker.joinable()) queue.worker = std::thread(Work, std::ref(queue));
+  if (queue.stalled || queue.jobs.size() >= kQueueDepth) {
+    queue.changed.wait(lock, [&] { return queue.stalled || queue.jobs.size() < kQueueDepth; });
+    if (queue.stalled) {
+      lock.unlock();
+      DrainCommits(&queue);
+      lock.lock();
+    }
+  }
+  queue.jobs.push_back(QueuedCommit{std::move(w), recordIndex, 0});
+  queue.changed.notify_all();
+}
+
+void DrainCommits(CommitQueue* queue) {
+  if (queue == nullptr || queue->draining) return;
+  std::unique_lock lock(queue->mutex);
+  queue->changed.wait(lock, [&] { return queue->stalled || queue->jobs.empty(); });
+  if (!queue->stalled) return;
+  // The second thread waits while stalled: the jobs are the main thread's alone until it
+  // clears the flag. The journal lines written here must not wait for the queue.
+  lock.unlock();
+  queue->draining = true;
+  while (!queue->jobs.empty()) {
+    FinishOnMainThread(*queue, queue->jobs.front());
+    queue->jobs.pop_front();
+  }
+  queue->draining = false;
+  lock.lock();
+  queue->stalled = false;
+}
+
+}  // namespace px

@@ -1,0 +1,58 @@
+// New files are named on a second thread while the next one is copied: giving a received file
+// its time, its entry in the received-changes list, its name and its journal line costs about
+// as much as copying it, and the two need not wait for each other.
+//
+// What a crash or a kill leaves must still be what a Receive on one thread leaves, so every
+// step that writes something happens in the order of the records: the second thread works
+// through the queue from its front, and the main thread empties the queue (DrainCommits)
+// before it writes anything else (the journal does so by itself before each line). A step the
+// second thread cannot do without asking the user (a list or journal not open yet, a failed
+// write, a name taken meanwhile) stops it; the main thread then finishes that file and the rest
+// of the queue, with its Retry boxes.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "receive/receive_run.h"
+
+namespace px {
+
+class ReceiveJournal;
+
+struct QueuedCommit {
+  TargetWrite write;  // a new file written in full, still without a name
+  int recordIndex = 0;
+  int stepsDone = 0;  // 1: noted as received; 2: named; 3: noted in the journal
+};
+
+struct CommitQueue {
+  CommitQueue(Context& ctx, ReceiveJournal& journal) : ctx(ctx), journal(journal) {}
+  // Lets the second thread finish what it can; files left in the queue are dropped (their data
+  // goes with their descriptors, and the journal still calls for them).
+  ~CommitQueue();
+
+  Context& ctx;
+  ReceiveJournal& journal;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<QueuedCommit> jobs;  // the front one is the second thread's
+  bool stalled = false;           // the second thread stopped at the front job
+  bool draining = false;          // the main thread is finishing jobs itself
+  bool quit = false;
+  std::thread worker;
+  std::string line;  // the second thread's received-changes entry, reused
+};
+
+// Whether a received file can be named on the second thread: a new file written in one go.
+bool CanQueueCommit(const TargetWrite& w);
+
+// Hands the file over; waits while the queue is full.
+void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex);
+
+// Returns once every queued file is named and noted, or dropped by the user's Cancel.
+void DrainCommits(CommitQueue* queue);
+
+}  // namespace px
