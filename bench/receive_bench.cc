@@ -202,21 +202,34 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp\n");
+  std::printf(
+      "files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp   first\n");
   for (int run = 0; run < runs; ++run) {
     int sent = BuildSet(tree, work / "stick");
     Run("sync -f '" + work.string() + "'");
     long rssKb = 0;
-    WarmTree(tree);
-    double cpu0 = ChildrenCpuSeconds();
-    double receive = TimeReceive(work, work / "out", &rssKb);
-    double cpu1 = ChildrenCpuSeconds();
-    WarmTree(tree);
-    double cpu2 = ChildrenCpuSeconds();
-    double copy = TimeCopy(tree, work / "cpout");
-    double cpu3 = ChildrenCpuSeconds();
-    std::printf("%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s\n", sent, receive,
-                copy, receive / copy, rssKb / 1024.0, cpu1 - cpu0, cpu3 - cpu2);
+    double receive = 0, copy = 0, receiveCpu = 0, copyCpu = 0;
+    auto timeReceive = [&] {
+      WarmTree(tree);
+      double cpu = ChildrenCpuSeconds();
+      receive = TimeReceive(work, work / "out", &rssKb);
+      receiveCpu = ChildrenCpuSeconds() - cpu;
+    };
+    auto timeCopy = [&] {
+      WarmTree(tree);
+      double cpu = ChildrenCpuSeconds();
+      copy = TimeCopy(tree, work / "cpout");
+      copyCpu = ChildrenCpuSeconds() - cpu;
+    };
+    // Whichever runs first allocates among the inodes the last run freed a moment ago, which
+    // ext4 looks at one by one: the two take turns at that.
+    const bool copyFirst = run % 2 == 1;
+    if (copyFirst) timeCopy();
+    timeReceive();
+    if (!copyFirst) timeCopy();
+    std::printf("%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s   %s\n", sent,
+                receive, copy, receive / copy, rssKb / 1024.0, receiveCpu, copyCpu,
+                copyFirst ? "cp" : "receive");
     std::fflush(stdout);
     fs::remove_all(work / "out");
     fs::remove_all(work / "cpout");

@@ -124,7 +124,10 @@ TEST(ReceiveFiles, FilesNamedInTheBackgroundEndAsIfReceivedOneByOne) {
   Receiver b(disks, 2);
   const std::string list = ProgramFile(b.ctx(), "XinList.dat");
   FaultyFileSystem faulty(b.ctx().files);
-  faulty.FailAfterBytes(FileCall::Write, 300, kIoDiskFull, "XinList.dat");  // the 7th entry
+  // Halfway through the 50th entry, which the second thread most likely writes: it leaves the
+  // entry to the main thread, whose write goes through without a box. Where the main thread
+  // meets the failure itself, it asks.
+  faulty.FailAfterBytes(FileCall::Write, 50 * 31 + 10, kIoDiskFull, "XinList.dat");
   b.ctx().files = &faulty;
   b.desktop().Expect(IoErrorMessage('W', kIoDiskFull, list, kCancelNone), Answer::Retry);
 
@@ -148,6 +151,7 @@ TEST(ReceiveFiles, FilesNamedInTheBackgroundEndAsIfReceivedOneByOne) {
 
   ReceiveFiles(b.ctx());
   b.ctx().files = b.computer.files.get();
+  b.desktop().ClearExpectations();
 
   EXPECT_EQ(1, faulty.injectedFailures());
   for (int i = 0; i < 80; ++i) {
