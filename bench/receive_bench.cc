@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/context.h"
 #include "core/text.h"
 #include "disks/layout.h"
@@ -35,25 +36,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-class SilentDesktop : public px::Desktop {
- public:
-  px::Answer ShowMessageBox(const px::MessageBox& box) override {
-    std::fprintf(stderr, "[message] %s\n", px::DisplayText(box.text).c_str());
-    return box.buttons == px::Buttons::Ok ? px::Answer::Ok : px::Answer::Cancel;
-  }
-  px::Answer AskFourButtons(const std::string&, const std::string&) override {
-    return px::Answer::No;
-  }
-  void RepaintStatus(const px::StatusLine&) override {}
-  void RepaintPanes() override {}
-  void PumpMessages() override {}
-  void Sound(px::Beep) override {}
-  void Sleep(int) override {}
-};
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using bench::Clock;
+using bench::Seconds;
+using bench::SilentDesktop;
 
 // Processor time (user and system) of all waited-for children so far.
 double ChildrenCpuSeconds() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/context.h"
 #include "lists/exclusions.h"
 #include "platform/drives.h"
@@ -31,26 +32,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A desktop nobody watches: every box is answered OK, nothing is drawn.
-class SilentDesktop : public px::Desktop {
- public:
-  px::Answer ShowMessageBox(const px::MessageBox& box) override {
-    std::fprintf(stderr, "[message] %s\n", px::DisplayText(box.text).c_str());
-    return px::Answer::Ok;
-  }
-  px::Answer AskFourButtons(const std::string&, const std::string&) override {
-    return px::Answer::No;
-  }
-  void RepaintStatus(const px::StatusLine&) override {}
-  void RepaintPanes() override {}
-  void PumpMessages() override {}
-  void Sound(px::Beep) override {}
-  void Sleep(int) override {}
-};
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using bench::Clock;
+using bench::Seconds;
+using bench::SilentDesktop;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -171,6 +171,18 @@ Store LoadStore(const Environment& env) {
   return ParseStore(text);
 }
 
+// Waits for the lock file's exclusive lock; where it cannot be had, closes the file and says why.
+IoStatus LockOrClose(int lockFd, bool writing) {
+  while (flock(lockFd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      IoStatus s = IoStatusFromErrno(errno, writing);
+      close(lockFd);
+      return s;
+    }
+  }
+  return kIoOk;
+}
+
 // Reads, changes and rewrites the store while holding the lock file, so that the three
 // programs never lose one another's changes. `change` returns kIoOk when the store is to be
 // written back, anything else to leave the file alone.
@@ -180,13 +192,7 @@ IoStatus UpdateStore(const Environment& env, Change change) {
   if (IoStatus s = MakeHostFolders(folder)) return s;
   int lockFd = open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lockFd < 0) return IoStatusFromErrno(errno, true);
-  while (flock(lockFd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      IoStatus s = IoStatusFromErrno(errno, true);
-      close(lockFd);
-      return s;
-    }
-  }
+  if (IoStatus s = LockOrClose(lockFd, true)) return s;
   std::string text;
   IoStatus status = ReadHostFile(RegistryPath(env), &text);
   if (status == kIoNotFound) status = kIoOk;
@@ -371,12 +377,8 @@ class FileRegistry : public Registry {
     const std::string lockPath = ConfigFolder(env_) + "/registry.lock";
     int lockFd = OpenRetrying(lockPath.c_str(), O_RDWR | O_CLOEXEC);
     if (lockFd < 0 && errno != ENOENT) return IoStatusFromErrno(errno, false);
-    while (lockFd >= 0 && flock(lockFd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        IoStatus s = IoStatusFromErrno(errno, false);
-        close(lockFd);
-        return s;
-      }
+    if (lockFd >= 0) {
+      if (IoStatus s = LockOrClose(lockFd, false)) return s;
     }
     std::string text;
     IoStatus status = ReadHostFile(RegistryPath(env_), &text);
