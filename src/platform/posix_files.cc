@@ -324,7 +324,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
-    // Without /proc such a file could not be given its name (File::LinkAs).
+    // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
     static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
     if (!procMounted) return kIoSystemError;
     int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
@@ -458,11 +458,12 @@ IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
   if (s == kIoOk && !(found.attributes & kAttrArchive)) return kIoAccessDenied;
   if (s != kIoOk && s != kIoNotFound) return s;
   if (IoStatus opened = Open(path, mode, file)) return opened;
-  if (info && s == kIoOk) *info = found;
-  if (info && (s != kIoOk || mode == OpenMode::CreateTruncate)) {
-    if (s != kIoOk) *info = EntryInfo();
-    info->attributes = kAttrArchive;
-    info->size = 0;
+  if (info) {
+    *info = s == kIoOk ? found : EntryInfo();
+    if (s != kIoOk || mode == OpenMode::CreateTruncate) {  // a plain file that is empty now
+      info->attributes = kAttrArchive;
+      info->size = 0;
+    }
   }
   return kIoOk;
 }

@@ -63,18 +63,14 @@ void SuspendTargetWrite(TargetWrite* w) {
   w->file.reset();
 }
 
-// A new file written without a name: its time is set through the open file, and it is linked
-// in under the target's name, which nothing else holds.
-IoStatus NameUnnamedTarget(TargetWrite* w) {
-  if (w->written != w->size) return kIoWriteError;
-  if (IoStatus s = w->file->SetLastWriteTime(w->time)) return s;
-  if (IoStatus s = w->file->LinkAs(w->hostTarget)) return s;
-  // The file is in place; what the close could still report is a delayed write failure, which
-  // the sync of the drive before the disk is committed meets as well.
+namespace {
+
+// The file is in place under its name; what the close could still report is a delayed write
+// failure, which the sync of the drive before the disk is committed meets as well.
+void ReleaseNamedFile(TargetWrite* w) {
   w->file->Close();
   w->file.reset();
   w->unnamed = false;
-  return kIoOk;
 }
 
 // A name taken meanwhile is replaced, as a rename would replace it.
@@ -85,9 +81,19 @@ IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
   s = w->file->LinkAs(w->temp);
   if (s == kIoOk) s = ctx.files->Rename(w->temp, w->hostTarget);
   if (s != kIoOk) return s;
-  w->file->Close();
-  w->file.reset();
-  w->unnamed = false;
+  ReleaseNamedFile(w);
+  return kIoOk;
+}
+
+}  // namespace
+
+// A new file written without a name: its time is set through the open file, and it is linked
+// in under the target's name, which nothing else holds.
+IoStatus NameUnnamedTarget(TargetWrite* w) {
+  if (w->written != w->size) return kIoWriteError;
+  if (IoStatus s = w->file->SetLastWriteTime(w->time)) return s;
+  if (IoStatus s = w->file->LinkAs(w->hostTarget)) return s;
+  ReleaseNamedFile(w);
   return kIoOk;
 }
 
