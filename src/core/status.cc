@@ -35,4 +35,10 @@ void PumpMessages(UserInterface& ui) {
   if (ui.desktop != nullptr) ui.desktop->PumpMessages();
 }
 
+bool StopRequested(UserInterface& ui) {
+  if (ui.desktop == nullptr) return false;
+  ui.desktop->PumpMessages();
+  return ui.desktop->StopRequested();
+}
+
 }  // namespace px

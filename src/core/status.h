@@ -17,5 +17,7 @@ void SetStatus(UserInterface& ui, char mode, std::string_view text);
 void SetStatusCounter(UserInterface& ui, int32_t n);
 // Lets waiting window messages through without waiting for any (menu commands are dropped).
 void PumpMessages(UserInterface& ui);
+// Lets waiting messages through, then tells whether the user asked the running work to stop.
+bool StopRequested(UserInterface& ui);
 
 }  // namespace px

@@ -42,10 +42,23 @@ struct MessageBox {
   int defaultButton = 1;  // 1-3
 };
 
+// How far the long work of a Send or Receive has come: what the status line's counter field
+// shows while it runs. `active` is false when no work is running.
+struct Progress {
+  bool active = false;
+  long long filesDone = 0;
+  long long filesTotal = 0;  // 0 while not yet known (the scan)
+  long long bytesDone = 0;
+  long long bytesTotal = 0;
+  std::string currentFile;          // bytes as the engine makes them
+  long long startMilliseconds = 0;  // steady clock at the start of the work
+};
+
 struct StatusLine {
   char mode = 'r';          // 'm' message, 'x' arrow prompt, 'r' idle
   std::string text;         // at most 128 bytes
   std::string counterText;  // 8 characters, all blanks when none is waiting
+  Progress progress;
 };
 
 class Desktop {
@@ -60,6 +73,10 @@ class Desktop {
   virtual void PumpMessages() = 0;  // lets waiting window messages through; never waits
   virtual void Sound(Beep beep) = 0;
   virtual void Sleep(int milliseconds) = 0;
+  // True once the user asked the running Send or Receive to stop (Cancel or Escape on the
+  // desktop, Ctrl+C on the terminal). The engine asks at file boundaries and stops there with
+  // the set consistent. A desktop that cannot be asked to stop answers false.
+  virtual bool StopRequested() { return false; }
 };
 
 // Text for a person: valid UTF-8 stays, any other byte is read as Windows-1252; CR line breaks
