@@ -15,7 +15,9 @@ namespace px {
 
 // Appends records to a control file. Records are buffered and written by Flush; the caller
 // offers a failed Flush for Retry (core RetryIo), and a retried Flush first cuts the file back
-// to the records that were written whole, so a half-written record never stays in the file.
+// (in place) to the records that were written whole, so a half-written record never stays in
+// the file. What is buffered stays well below the room px_reserve keeps (kReserveBytes), so the
+// records buffered when a disk fills always fit once the reserve is deleted.
 class ControlFileWriter {
  public:
   ControlFileWriter() = default;
@@ -39,7 +41,8 @@ class ControlFileWriter {
   const std::string& path() const { return path_; }
 
  private:
-  static constexpr size_t kFlushBytes = 1 << 16;
+  static constexpr size_t kFlushBytes = 8192;
+  static_assert(kFlushBytes + kMaxRecordLength + 2 + 4096 < size_t(kReserveBytes));
   IoStatus Repair();
 
   FileSystem* fs_ = nullptr;
