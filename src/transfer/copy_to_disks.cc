@@ -41,7 +41,9 @@ enum class Next {
 };
 
 struct CopyRun {
-  CopyRun(Context& c, SendJournal* j) : ctx(c), journal(j), chunk(new char[kChunkBytes]) {}
+  CopyRun(Context& c, SendJournal* j) : ctx(c), journal(j), chunk(new char[kChunkBytes]) {
+    control.SetFlushBytes(kSendControlFlushBytes);
+  }
   Context& ctx;
   SendJournal* journal;
   char drive = 'A';

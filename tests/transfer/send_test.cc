@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "disk_set_check.h"
 #include "disks/disk_files.h"
 #include "send_fixture.h"
+#include "small_disks.h"
 #include "support/faulty_files.h"
 #include "transfer/action_items.h"
 
@@ -261,6 +265,40 @@ TEST(SendTest, AFileThatMustSplitAtDisk9999IsNotSplit) {
   EXPECT_EQ("", ReadTestFile(a.Disk(9999) + "/CONTROL.9999"));
   EXPECT_FALSE(TestFileExists(a.Disk(9999) + "/DATA/0000001"));
   EXPECT_EQ(EncodeDiskSetCounts(counts), ReadTestFile(a.Disk(1) + "/px_nfiles.dat"));
+}
+
+// Many small files with long names fill a disk with records as much as with data: whatever is
+// buffered of records fits the room the reserve keeps, the disk that records fill hands the next
+// line on to the next disk, and the counts equal the records on the set. On a 2400 KiB disk
+// counted in 4 KiB blocks, and on a real tmpfs disk of that size when running as root.
+TEST(SendTest, ManySmallRecordsFillDisksAndTheSetStaysWhole) {
+  for (bool tmpfs : {false, true}) {
+    if (tmpfs && !RunningAsRoot()) continue;
+    SCOPED_TRACE(tmpfs ? "tmpfs" : "counted");
+    TempDir set;
+    SendingComputer a("pc1", 1, set.path(), tmpfs ? "size=2400k" : nullptr);
+    std::unique_ptr<SmallDisks> small;
+    if (!tmpfs) {
+      small = std::make_unique<SmallDisks>(a.pc.ctx.files, a.desktop.stick, 2400 * 1024);
+      a.pc.ctx.files = small.get();
+    }
+    for (int i = 0; i < 900; ++i) {
+      WriteTestFile(a.source + "/F/" + std::string(146, 'n') + std::to_string(1000 + i),
+                    std::string(100, 'x'));
+    }
+    ASSERT_EQ(SendStage::Finished, a.Send());
+    ASSERT_GE(a.desktop.asked.size(), 1u);
+    const int disks = *std::max_element(a.desktop.asked.begin(), a.desktop.asked.end());
+    EXPECT_GE(disks, 2);  // 900 files take 3600 KiB in blocks
+    const DiskSetContents contents = ReadDiskSet(a.Disks(disks));
+    EXPECT_EQ(901, contents.recordsWithoutPiece);
+    EXPECT_EQ(900u, contents.files.size());
+    EXPECT_EQ(0, contents.placeholders);
+    const DiskSetCounts counts = DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat"));
+    EXPECT_EQ(901, counts.pendingRecords[1]);
+    EXPECT_EQ(901, counts.pendingRecords[2]);
+    for (int n = 1; n <= disks; ++n) EXPECT_FALSE(TestFileExists(a.Disk(n) + "/px_reserve")) << n;
+  }
 }
 
 }  // namespace
