@@ -16,14 +16,17 @@
 
 #include "cli/cli_run.h"
 #include "disks/layout.h"
+#include "platform/file_lock.h"
 
 namespace px {
 namespace {
 
 // Runs `paxtrel send` with standard input held open (a disk prompt waits for an answer) and
-// kills it with SIGKILL once `killAfter` lines have come on standard error, or once a disk
-// prompt shows when `killAtPrompt`. True when it was killed.
-bool SendKilled(const CliUser& user, const std::string& program, int killAfter, bool killAtPrompt) {
+// sends it `signal` once `killAfter` lines have come on standard error, or once a disk prompt
+// shows when `killAtPrompt`. True when the signal was sent (and, for SIGKILL, killed it);
+// *waitStatus is the wait status, *errText what came on standard error.
+bool SendKilled(const CliUser& user, const std::string& program, int killAfter, bool killAtPrompt,
+                int signal = SIGKILL, int* waitStatus = nullptr, std::string* errText = nullptr) {
   int errPipe[2], inPipe[2];
   EXPECT_EQ(0, pipe(errPipe));
   EXPECT_EQ(0, pipe(inPipe));
@@ -47,16 +50,17 @@ bool SendKilled(const CliUser& user, const std::string& program, int killAfter, 
   posix_spawn_file_actions_destroy(&actions);
   close(errPipe[1]);
   close(inPipe[0]);
-  std::string err;
+  std::string err, all;
   int lines = 0;
   bool killed = false;
   char buffer[4096];
   for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) {
     for (ssize_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
     err.append(buffer, size_t(n));
+    all.append(buffer, size_t(n));
     const bool atPrompt = err.find("Please insert the") != std::string::npos;
     if (!killed && ((killAtPrompt && atPrompt) || (!killAtPrompt && lines >= killAfter))) {
-      kill(pid, SIGKILL);
+      kill(pid, signal);
       killed = true;
     }
   }
@@ -64,7 +68,9 @@ bool SendKilled(const CliUser& user, const std::string& program, int killAfter, 
   close(inPipe[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return killed && WIFSIGNALED(status);
+  if (waitStatus) *waitStatus = status;
+  if (errText) *errText = all;
+  return killed && (signal != SIGKILL || WIFSIGNALED(status));
 }
 
 struct Computer {
@@ -204,6 +210,64 @@ TEST(SendKilled, KilledAnywhereThenSentAgainLosesNothingAndSendsNothingTwice) {
   }
   EXPECT_GE(killed, 30);
   EXPECT_GE(killedAtPrompt, 5);
+}
+
+// Ctrl+C while copying stops the Send at the next file: exit status 4, nothing of it on the set,
+// and the next Send sends it all.
+TEST(SendKilled, CtrlCStopsAtAFileBoundaryAndTheNextSendSendsIt) {
+  TempDir set;
+  const std::string stick = set.path() + "/stick";
+  WriteTestFile(stick + "/.keep", "");
+  Computer a;
+  Prepare(a, stick, 1);
+  for (int i = 0; i < 300; ++i) {
+    WriteTestFile(a.user.Path("c/W/f" + std::to_string(i) + ".txt"), std::string(3000, 'x'));
+  }
+  int status = 0;
+  std::string err;
+  ASSERT_TRUE(SendKilled(a.user, a.program, 12, false, SIGINT, &status, &err));
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(4, WEXITSTATUS(status)) << err;
+  EXPECT_NE(std::string::npos, err.find("The Send was stopped")) << err;
+  EXPECT_NE(std::string::npos, err.find("Copying ")) << "stopped before the copying: " << err;
+  EXPECT_EQ("", ReadTestFile(stick + "/CONTROL.0001"));
+  const DiskSetCounts counts =
+      DecodeDiskSetCounts(ReadTestFile(stick + "/" + std::string(kCountsFileName)));
+  for (int32_t count : counts.pendingRecords) EXPECT_EQ(0, count);
+  EXPECT_FALSE(TestFileExists(stick + "/DATA/0000001"));
+
+  CliResult again = a.Run({"send"});
+  ASSERT_EQ(0, again.exitCode) << again.err;
+  EXPECT_NE(std::string::npos,
+            again.err.find("The last Send did not finish; its changes are sent now."));
+  const DiskSetCounts sent =
+      DecodeDiskSetCounts(ReadTestFile(stick + "/" + std::string(kCountsFileName)));
+  EXPECT_EQ(301, sent.pendingRecords[1]);  // the folder and its 300 files
+}
+
+// A second Send while another run holds this computer, or the Transfer Disk, is refused at once
+// (exit status 5) and writes nothing.
+TEST(SendKilled, ASecondRunIsRefusedAtOnce) {
+  TempDir set;
+  const std::string stick = set.path() + "/stick";
+  WriteTestFile(stick + "/.keep", "");
+  Computer a;
+  Prepare(a, stick, 1);
+  WriteTestFile(a.user.Path("c/W/x.txt"), "x");
+  for (bool computer : {true, false}) {
+    SCOPED_TRACE(computer ? "the program folder" : "the Transfer Disk");
+    FileLock other;  // as another process holds it
+    ASSERT_EQ(kIoOk, computer ? other.TryLock(a.user.Path("program/px_run.lock"), false)
+                              : other.TryLock(stick, true));
+    CliResult refused = a.Run({"send"});
+    EXPECT_EQ(5, refused.exitCode) << refused.err;
+    EXPECT_NE(std::string::npos, refused.err.find("is in use by another Send Files or Receive"))
+        << refused.err;
+    EXPECT_FALSE(TestFileExists(stick + "/CONTROL.0001"));
+  }
+  CliResult send = a.Run({"send"});
+  EXPECT_EQ(0, send.exitCode) << send.err;
+  EXPECT_NE(std::string::npos, ReadTestFile(stick + "/CONTROL.0001").find("x.txt"));
 }
 
 }  // namespace
