@@ -62,8 +62,9 @@ TEST(QtWizard, AFirstStartOnRealDialogs) {
       if (d->windowTitle() == "Work Group Configuration") {
         auto* size = Control<QComboBox>(*d, kWorkGroupSizeList);
         size->setFocus();
-        for (int i = 0; i < 30; ++i) QTest::keyClick(size, Qt::Key_Up);  // 32 down to 2
-        EXPECT_EQ(" 2", size->currentText().toStdString());
+        EXPECT_EQ("32", size->currentText().toStdString());
+        QTest::keyClick(size, Qt::Key_2);  // a typed number selects that size, not 20
+        EXPECT_EQ("2", size->currentText().toStdString());
       } else if (d->windowTitle() == "Preferences") {
         Click(*d, kFontExtraLarge);
       } else if (d->windowTitle() == "SEND Setup") {
