@@ -37,6 +37,9 @@ bool LockThisComputer(Context& ctx) {
 }
 
 void LockTransferDisk(Context& ctx) {
+  // Only within a Send or Receive: a disk asked for by a dialog (the Work Group names) is not
+  // held afterwards, so it can be unmounted.
+  if (!ctx.computerLock.held()) return;
   const char drive = UpperAZ(ctx.settings.transferDrive);
   std::string root;
   if (ctx.files->Resolve(DiskPath(drive, ""), &root) != kIoOk) return;

@@ -13,9 +13,9 @@ struct Context;
 // error (the Send's two halves).
 bool LockThisComputer(Context& ctx);
 
-// Takes the lock of the disk now in the Transfer Drive (its root folder), dropping the lock of
-// the disk before. When another run holds it, tells the user and ends the program
-// (EndProgram(5): nothing more can be done safely).
+// Within a run (this computer's lock held): takes the lock of the disk now in the Transfer Drive
+// (its root folder), dropping the lock of the disk before. When another run holds it, tells the
+// user and ends the program (EndProgram(5): nothing more can be done safely).
 void LockTransferDisk(Context& ctx);
 
 // Drops both locks at the end of a run; the disk lock alone before a disk prompt, so that the

@@ -403,9 +403,29 @@ IoStatus DriveRootDevice(const DriveMap& map, const Environment& env, char lette
   return kIoOk;
 }
 
+bool RemovableRootHoldsDisk(const std::string& root) {
+  struct stat here, parent;
+  if (stat(root.c_str(), &here) != 0 || !S_ISDIR(here.st_mode)) return false;
+  if (stat((root + "/..").c_str(), &parent) != 0) return false;
+  if (here.st_dev != parent.st_dev || here.st_ino == parent.st_ino) return true;  // mounted
+  DIR* dir = opendir(root.c_str());
+  if (dir == nullptr) return false;
+  bool holds = false;
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      holds = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return holds;
+}
+
 bool DriveReady(const DriveMap& map, const Environment& env, char letter) {
   const std::string root = DriveRoot(map, letter, env);
   if (root.empty()) return false;
+  if (map[letter].type == 'R' && !RemovableRootHoldsDisk(root)) return false;
   struct stat st;
   struct statvfs vfs;
   return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && statvfs(root.c_str(), &vfs) == 0;

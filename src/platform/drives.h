@@ -87,7 +87,14 @@ IoStatus SpellHostPath(const DriveMap& map, const Environment& env, std::string_
 IoStatus DriveRootDevice(const DriveMap& map, const Environment& env, char letter,
                          uint64_t* device);
 
-// A drive "holds a readable disk" when its root is present and statvfs succeeds on it.
+// A drive "holds a readable disk" when its root is present and statvfs succeeds on it, and for a
+// removable letter (type R) when RemovableRootHoldsDisk.
 bool DriveReady(const DriveMap& map, const Environment& env, char letter);
+
+// The root of a removable letter holds a disk only when something is mounted on it (its device
+// differs from its parent folder's) or it holds entries. An unmounted mount point, or any empty
+// folder of the internal disk, is no disk: a Send must not take it for a blank disk and write a
+// set into the internal disk.
+bool RemovableRootHoldsDisk(const std::string& root);
 
 }  // namespace px

@@ -420,6 +420,10 @@ class PosixFileSystem : public FileSystem {
   IoStatus FreeBytes(const std::string& path, int64_t* bytes) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
+    if (IsDrivePath(path) && drives_[path[0]].type == 'R' &&
+        !RemovableRootHoldsDisk(DriveRoot(drives_, path[0], env_))) {
+      return kIoNotFound;  // no disk in the drive
+    }
     struct statvfs vfs;
     if (statvfs(host.c_str(), &vfs) != 0) return LastError(false);
     *bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);

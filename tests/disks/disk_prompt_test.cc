@@ -34,6 +34,9 @@ class DiskPromptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disk = computer.BindDrive('A', 'R');
+    // A blank stick: its folder holds something (an empty folder of a removable letter is an
+    // unmounted mount point, no disk).
+    WriteTestFile(disk + "/.blank", "");
     computer.ctx.settings.transferDrive = 'A';
     computer.ctx.ui.desktop = &desktop;
   }
@@ -106,14 +109,20 @@ TEST_F(DiskPromptTest, CancelThenNoShowsTheSamePromptOnce) {
   EXPECT_EQ(kPromptDisk1, Text(2));
 }
 
+// The stick's mount point is there but nothing is mounted on it (an empty folder of the internal
+// disk): no disk, and nothing is written into it, until the stick comes.
 TEST_F(DiskPromptTest, NoDiskAfterTenChecksThenOneArrives) {
   const std::string stick = computer.Path("stick");
+  mkdir(stick.c_str(), 0755);
   computer.BindDriveTo('A', 'R', stick);  // nothing mounted there yet
   desktop.ExpectContaining("Please insert", Answer::Ok);
   desktop.ExpectContaining("No disk was detected", Answer::Ok);
   // The second search finds the stick after three pauses.
   desktop.onPause = [&](int pauses) {
-    if (pauses == 13) mkdir(stick.c_str(), 0755);
+    if (pauses == 3) {
+      EXPECT_FALSE(TestFileExists(stick + "/px_diskID.0001"));
+    }
+    if (pauses == 13) WriteTestFile(stick + "/.blank", "");
   };
   EXPECT_TRUE(AskForTransferDisk(computer.ctx, 1, false, true));
   EXPECT_EQ(13, desktop.pauses);

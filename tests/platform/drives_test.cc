@@ -1,10 +1,13 @@
 #include "platform/drives.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/files.h"
 #include "support/unprivileged.h"
 #include "temp_tree.h"
 
@@ -269,6 +272,31 @@ TEST_F(ResolveTest, DriveReadyWhenRootIsAFolder) {
   EXPECT_FALSE(DriveReady(map, tree.env, 'M'));
   EXPECT_FALSE(DriveReady(map, tree.env, 'F'));
   EXPECT_FALSE(DriveReady(map, tree.env, 'Q'));
+}
+
+// A removable letter whose folder is an unmounted mount point (an empty folder of the internal
+// disk) holds no disk: a Send must not write a set into it. A folder with entries, or anything
+// mounted on it, is a disk; a fixed letter's empty folder stays ready.
+TEST_F(ResolveTest, AnEmptyFolderOfARemovableLetterIsNoDisk) {
+  tree.MakeFolder("media/STICK");
+  map['E'] = Drive{'R', tree.Path("media/STICK")};
+  map['G'] = Drive{'F', tree.Path("media/STICK")};
+  EXPECT_FALSE(DriveReady(map, tree.env, 'E'));
+  EXPECT_TRUE(DriveReady(map, tree.env, 'G'));
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(map, tree.env);
+  int64_t free = 0;
+  EXPECT_EQ(kIoNotFound, files->FreeBytes("E:\\", &free));
+  EXPECT_EQ(kIoOk, files->FreeBytes("G:\\", &free));
+  tree.Write("media/STICK/px_diskID.0001", "");
+  EXPECT_TRUE(DriveReady(map, tree.env, 'E'));
+  EXPECT_EQ(kIoOk, files->FreeBytes("E:\\", &free));
+  if (geteuid() == 0) {
+    tree.MakeFolder("media/EMPTY");
+    ASSERT_EQ(0, mount("tmpfs", tree.Path("media/EMPTY").c_str(), "tmpfs", 0, "size=64k"));
+    map['E'] = Drive{'R', tree.Path("media/EMPTY")};
+    EXPECT_TRUE(DriveReady(map, tree.env, 'E'));  // a blank stick, mounted
+    umount2(tree.Path("media/EMPTY").c_str(), MNT_DETACH);
+  }
 }
 
 }  // namespace

@@ -57,11 +57,12 @@ TEST_F(MultiDiskTest, FileLargerThanADiskSplitsIntoPiecesThatJoin) {
 
 TEST_F(MultiDiskTest, DiskWithTooLittleRoomIsPassedOver) {
   SendingComputer a("pc1", 1, set.path(), "size=300k");
-  // Disk 2 is nearly full already (a marker, and 40 KiB left).
+  // Disk 2 is nearly full already (a marker, and less room left than a disk needs for records).
   WriteTestFile(a.Disk(2) + "/px_diskID.0002", "");
   struct statvfs vfs;
   ASSERT_EQ(0, statvfs(a.Disk(2).c_str(), &vfs));
-  WriteTestFile(a.Disk(2) + "/other", std::string(vfs.f_bavail * vfs.f_frsize - 40960, 'o'));
+  WriteTestFile(a.Disk(2) + "/other",
+                std::string(vfs.f_bavail * vfs.f_frsize - (kMinFreeForRecords - 8192), 'o'));
   const std::string big = Pattern(400000, 3);
   WriteTestFile(a.source + "/BIG.BIN", big);
   ASSERT_EQ(SendStage::Finished, a.Send());

@@ -23,6 +23,10 @@
 
 namespace px {
 
+// What a freshly formatted stick shows in its root (the folder of a disk that is not a tmpfs
+// mount holds it, as an empty folder bound to a removable letter is no disk).
+constexpr char kBlankDiskLabel[] = ".blank";
+
 class StickDesktop : public ScriptedDesktop {
  public:
   Answer ShowMessageBox(const MessageBox& box) override {
@@ -97,6 +101,9 @@ class SendingComputer {
         EXPECT_EQ(0, mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()))
             << folder << ": " << std::strerror(errno);
         mounts_.push_back(folder);
+      } else {
+        // A blank disk in the drive: an empty folder on the internal disk would be no disk.
+        WriteTestFile(folder + "/" + kBlankDiskLabel, "");
       }
     }
     return folder;

@@ -190,7 +190,9 @@ TEST(SendTest, ComputerWithoutAnIdSendsNothing) {
   std::unique_ptr<DirectoryReader> disk;
   ASSERT_EQ(kIoOk, a.pc.ctx.files->OpenDirectory(a.Disk(1), &disk));
   RawEntry entry;
-  EXPECT_FALSE(disk->Next(&entry)) << "written on the disk: " << entry.name;
+  while (disk->Next(&entry)) {
+    if (entry.name != kBlankDiskLabel) ADD_FAILURE() << "written on the disk: " << entry.name;
+  }
   // No scan ran and the received changes are still kept from being sent back.
   EXPECT_EQ(fileList, ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C"));
   EXPECT_TRUE(TestFileExists(a.pc.ctx.programFolder + "/XinList.num"));
