@@ -46,14 +46,6 @@ void RefuseRecord(Context& ctx, std::string_view record) {
 
 bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].type != ' '; }
 
-void WriteKept(Context& ctx, ReceiveRun& run, std::string_view record) {
-  if (!run.kept) return;
-  run.kept->Add(record);
-  if (run.kept->ShouldFlush()) {
-    RetryIo(ctx.ui, 'W', run.kept->path(), kCancelExit, [&] { return run.kept->Flush(); });
-  }
-}
-
 // The folder of `target` and every folder above it: each one that exists must be a real
 // folder (never a link), and the missing ones are made, one level at a time. False when the
 // user gives up on the file.
@@ -480,9 +472,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (folder) {
       run.folder.currentFolder.clear();
       run.folder.currentDrive = ' ';
-      run.folder.folderKept = true;
     }
-    WriteKept(ctx, run, record);
     return;
   }
 
@@ -493,16 +483,8 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (split >= 0) run.folder = run.splits[size_t(split)].folder;
   }
 
-  if (folder) run.folder.folderKept = true;
-  std::string out(record);
-  out[r.recipientsOffset + at] = ' ';
+  run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(r.recipientsOffset + at)});
   if (!r.isPiece) --run.myFileCount;
-  std::string_view left = std::string_view(out).substr(r.recipientsOffset, r.recipients.size());
-  if (left.find_first_not_of(' ') != std::string_view::npos) {
-    if (folder || run.folder.folderKept) WriteKept(ctx, run, out);
-  } else if (folder) {
-    run.folder.folderKept = false;
-  }
 
   switch (r.kind) {
     case RecordKind::Folder:

@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
@@ -36,6 +37,21 @@ struct Resume {
   int64_t controlTime = -1;
 };
 
+// The counts file is replaced atomically where there is room for the new copy beside the old
+// one; a full disk has none, and then the 265 bytes are written over the old ones (the journal
+// holds this computer's count already, and the other counts are written as they were read).
+IoStatus WriteCounts(Context& ctx, const std::string& path, const DiskSetCounts& counts) {
+  IoStatus s = WriteCountsFile(*ctx.files, path, counts);
+  if (s != kIoDiskFull) return s;
+  std::unique_ptr<File> file;
+  if ((s = ctx.files->OpenRegular(path, OpenMode::ReadWrite, &file)) != kIoOk) return s;
+  const std::string bytes = EncodeDiskSetCounts(counts);
+  s = file->Write(bytes.data(), bytes.size());
+  if (s == kIoOk) s = file->Flush();
+  IoStatus closed = file->Close();
+  return s != kIoOk ? s : closed;
+}
+
 // Reads disk 1's counts and sets this computer's to 0. False when nothing is pending here.
 bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool countKnown) {
   SyncWorkGroupNames(ctx, false);
@@ -51,7 +67,7 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
     if (run.myFileCount <= 0) {
       if (present) {
         RetryIo(ctx.ui, 'W', path, kCancelNone,
-                [&] { return WriteCountsFile(*ctx.files, path, CountsAfterReceive(counts, id)); });
+                [&] { return WriteCounts(ctx, path, CountsAfterReceive(counts, id)); });
       }
       ShowMessage(ctx.ui, Owner::MainWindow, "", "There are no files to transfer to this computer.",
                   "i", "O", 1);
@@ -62,16 +78,104 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
   }
   if (present) {
     RetryIo(ctx.ui, 'W', path, kCancelNone,
-            [&] { return WriteCountsFile(*ctx.files, path, CountsAfterReceive(counts, id)); });
+            [&] { return WriteCounts(ctx, path, CountsAfterReceive(counts, id)); });
   }
   return true;
 }
 
-// The disk's records are all read: the records kept for others replace the control file, and
-// the data files nobody needs any more go.
-void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, ControlFileWriter& kept) {
+// A record that no computer needs any more: every character of its recipients is blank.
+bool NobodyNeeds(const ControlRecord& r) {
+  return r.recipients.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Blanks this computer's character in the records of the disk it applied. Each is a one-byte
+// write into the file as it is, so it needs no room on the disk, and the file is whole at every
+// moment for any computer that reads it: a record names this computer or it does not.
+IoStatus WriteBlanks(Context& ctx, const std::string& control, std::vector<int64_t>& offsets) {
+  std::sort(offsets.begin(), offsets.end());
+  std::unique_ptr<File> file;
+  if (IoStatus s = ctx.files->OpenRegular(control, OpenMode::ReadWrite, &file)) return s;
+  for (int64_t offset : offsets) {
+    IoStatus s = file->Seek(offset);
+    if (s == kIoOk) s = file->Write(" ", 1);
+    if (s != kIoOk) {
+      file->Close();
+      return s;
+    }
+  }
+  if (IoStatus s = file->Flush()) {
+    file->Close();
+    return s;
+  }
+  return file->Close();
+}
+
+// Drops the records nobody needs from the control file once there are any: the whole file is
+// emptied when none is left, else the rest is written beside it and renamed over it. A disk
+// without room for that keeps them (they are whole records that name nobody, so every reader
+// passes over them) until a later Receive finds room. Lines that do not parse stay as they are.
+void CompactControlFile(Context& ctx, int disk) {
+  const std::string control = ControlPath(ctx, disk);
+  ctx.files->Remove(KeptPath(ctx));  // left by a Receive that died here; it takes room
+  bool unneeded = false, needed = false;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, control) != kIoOk) return;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk || line.size() > kMaxRecordLength) return;  // a line too long stays whole
+    line = TrimRight(line);
+    if (line.empty()) continue;
+    ControlRecord r;
+    bool nobody = ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r);
+    (nobody ? unneeded : needed) = true;
+  }
+  reader.Close();
+  if (!unneeded) return;
+  if (!needed) {
+    std::unique_ptr<File> file;
+    if (ctx.files->OpenRegular(control, OpenMode::CreateTruncate, &file) == kIoOk) file->Close();
+    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+    return;
+  }
+  ControlFileWriter kept;
+  IoStatus s = kept.Open(*ctx.files, KeptPath(ctx), true);
+  if (s == kIoOk) s = reader.Open(*ctx.files, control);
+  while (s == kIoOk) {
+    std::string_view line;
+    if ((s = reader.Next(&line)) != kIoOk) break;
+    line = TrimRight(line);
+    ControlRecord r;
+    if (line.empty() || (ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r))) continue;
+    kept.Add(line);
+    if (kept.ShouldFlush()) s = kept.Flush();
+  }
+  reader.Close();
+  if (s == kIoEndOfFile) s = kept.Close();
+  if (s == kIoOk) {
+    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+    s = ctx.files->Rename(KeptPath(ctx), control);
+  }
+  if (s != kIoOk) {
+    kept.Close();
+    ctx.files->Remove(KeptPath(ctx));
+  }
+  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+}
+
+// What any Receive may do to a disk whose records it has dealt with: the data files nobody
+// needs go first (they hold the room the rest needs), then the records nobody needs.
+void TidyDisk(Context& ctx, int disk) {
+  SweepDataFiles(ctx, disk);
+  CompactControlFile(ctx, disk);
+}
+
+// The disk's records are all applied: this computer's character goes from each record that
+// names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
+// the Send left it; from that line on a Receive that died is finished by FinishCommit.
+void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   DrainCommits(run.commits);
-  RetryIo(ctx.ui, 'W', kept.path(), kCancelExit, [&] { return kept.Close(); });
   // What was received must be on its disks before the disk forgets it.
   for (int i = 0; i < 26; ++i) {
     if (run.touchedDrives & (1u << i)) {
@@ -79,14 +183,16 @@ void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, ControlF
     }
   }
   run.touchedDrives = 0;
-  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
   journal.Committing(run);
   ctx.files->SyncFileSystem(ctx.programFolder);
+  std::vector<int64_t> offsets;
+  offsets.reserve(run.blanks.size());
+  for (const ReceiveRun::Blank& b : run.blanks) offsets.push_back(b.offset);
+  run.blanks.clear();
   const std::string control = ControlPath(ctx, run.diskNumber);
-  RetryIo(ctx.ui, 'W', control, kCancelExit,
-          [&] { return ctx.files->Rename(KeptPath(ctx), control); });
+  RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  SweepDataFiles(ctx, run.diskNumber);
+  TidyDisk(ctx, run.diskNumber);
 }
 
 // One disk, from its first record to its commit. False when the user skipped it.
@@ -107,11 +213,7 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
               [&] { return reader.Open(*ctx.files, control); }) != kIoOk) {
     return false;
   }
-  ControlFileWriter kept;
-  RetryIo(ctx.ui, 'W', KeptPath(ctx), kCancelExit,
-          [&] { return kept.Open(*ctx.files, KeptPath(ctx), true); });
-
-  run.kept = &kept;
+  run.blanks.clear();
   run.recordIndex = 0;
   run.damagedRecords = 0;
   run.dataFolderChecked = false;
@@ -138,37 +240,48 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
       ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
       continue;
     }
+    run.lineOffset = reader.LineOffset();
     ApplyControlRecord(ctx, run, journal, line);
     ++run.recordIndex;
   }
   reader.Close();
-  run.kept = nullptr;
   if (run.damagedRecords > 0) {
-    ShowMessage(ctx.ui, Owner::MainWindow, "",
-                std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
-                    " were skipped and removed from the disk. The first: " + run.firstDamage + ".",
-                "X", "O", 1);
+    ShowMessage(
+        ctx.ui, Owner::MainWindow, "",
+        std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
+            " were skipped and left on the disk as they are. The first: " + run.firstDamage + ".",
+        "X", "O", 1);
   }
-  CommitDisk(ctx, run, journal, kept);
+  CommitDisk(ctx, run, journal);
   return true;
 }
 
-// A dead Receive had read a disk to its end and was replacing its control file: finish that.
-// False when the disk must be read again (another computer wrote to it meanwhile).
+// A dead Receive had applied a disk to its end and was blanking its character there: finish
+// that. Blanking leaves the file's size as it was; a file of another size was rewritten by
+// another computer meanwhile and is read again instead (false).
 bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
-  EntryInfo kept;
-  if (ctx.files->Stat(KeptPath(ctx), &kept) == kIoOk) {
-    EntryInfo control;
-    if (ctx.files->Stat(ControlPath(ctx, run.diskNumber), &control) != kIoOk ||
-        control.size != js.controlSize || control.lastWrite != js.controlTime) {
-      ctx.files->Remove(KeptPath(ctx));
-      return false;
+  const std::string control = ControlPath(ctx, run.diskNumber);
+  EntryInfo info;
+  if (ctx.files->Stat(control, &info) != kIoOk || info.size != js.controlSize) return false;
+  std::vector<int64_t> offsets;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, control) != kIoOk) return false;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk) return false;
+    ControlRecord r;
+    if (ParseControlRecord(TrimRight(line), &r) != nullptr) continue;
+    size_t at = r.recipients.rfind(run.myIdChar);
+    if (at != std::string_view::npos) {
+      offsets.push_back(reader.LineOffset() + int64_t(r.recipientsOffset + at));
     }
-    RetryIo(ctx.ui, 'W', ControlPath(ctx, run.diskNumber), kCancelExit,
-            [&] { return ctx.files->Rename(KeptPath(ctx), ControlPath(ctx, run.diskNumber)); });
-    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
   }
-  SweepDataFiles(ctx, run.diskNumber);
+  reader.Close();
+  RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
+  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+  TidyDisk(ctx, run.diskNumber);
   return true;
 }
 
@@ -247,7 +360,7 @@ void SweepDataFiles(Context& ctx, int disk) {
     if (s == kIoEndOfFile) break;
     ControlRecord r;
     if (s != kIoOk || ParseControlRecord(line, &r) != nullptr) return;  // keep everything
-    if (r.dataNumber >= 0) named.push_back(r.dataNumber);
+    if (r.dataNumber >= 0 && !NobodyNeeds(r)) named.push_back(r.dataNumber);
   }
   reader.Close();
   std::sort(named.begin(), named.end());

@@ -2,9 +2,11 @@
 // applies every control record of every disk it needs (apply_record.h), and leaves on each disk
 // only what the other computers still need.
 //
-// A disk's control file is never emptied first: the records still needed are written to
-// "px_control.new" on the disk, which replaces CONTROL.nnnn by a rename once the whole disk has
-// been read, and only then are the data files that no record names any more deleted. What is
+// A disk's control file stays as the Send left it while its records are applied. Once the whole
+// disk is applied, this computer's character is blanked in place in each record that named it
+// (one byte each: no room is needed, and the file is whole at every moment for any computer),
+// the data files that no record needs any more are deleted, and then the records that name
+// nobody are dropped (a rewrite beside the file and a rename, when there is room). What is
 // still to come for this computer lives in the journal (receive_journal.h) from the moment its
 // count on disk 1 is set to 0; a Receive that finds a journal carries on where the dead one
 // stopped: it asks for that disk, reads it again from its start, and applies only what was not

@@ -21,7 +21,7 @@ struct CommitQueue;
 struct FolderContext {
   std::string currentFolder;  // with a trailing "\"; empty when the folder record was not ours
   char currentDrive = ' ';    // ' ' blocks the file records that follow
-  bool folderKept = false;    // the folder record was written back for the others
+  bool folderKept = false;    // no longer used; a field of the journal's lines all the same
   char folderAnswer = ' ';    // the standing deletion answer: ' ', 'Y', 'A' or 'N'
 };
 
@@ -61,13 +61,20 @@ struct ReceiveRun {
   std::vector<std::string> folderRemovals;  // grows as needed
 
   // The disk being read.
-  int recordIndex = 0;                // of the record being applied, from 0
-  int replayUntil = 0;                // records before this index were applied before a crash
-  bool checkInFlight = false;         // the record at replayUntil may have been applied too
-  ControlFileWriter* kept = nullptr;  // the records still needed by others
-  bool fallback = false;              // the disk changed since the crash: every record may be done
-  std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
-  std::string madeFolder;             // that folder when this run made it, else empty
+  int recordIndex = 0;         // of the record being applied, from 0
+  int replayUntil = 0;         // records before this index were applied before a crash
+  bool checkInFlight = false;  // the record at replayUntil may have been applied too
+  int64_t lineOffset = 0;      // where the record being applied starts in the control file
+  // Where this computer's character stands in each record of the disk that names it, blanked
+  // in place once the whole disk is applied (receive_files.cc).
+  struct Blank {
+    int record;
+    int64_t offset;
+  };
+  std::vector<Blank> blanks;
+  bool fallback = false;          // the disk changed since the crash: every record may be done
+  std::string lastCheckedFolder;  // folder last found free of links, with its drive letter
+  std::string madeFolder;         // that folder when this run made it, else empty
   // The destination folder last resolved to a host folder, and its names folded to upper case
   // (read once, when a name is first not found as spelt), so that finding an existing file
   // under another case costs one listing per folder, not one per file.
