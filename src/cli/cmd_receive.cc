@@ -2,6 +2,8 @@
 
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/messages.h"
+#include "core/run_outcome.h"
 #include "receive/receive_files.h"
 
 namespace px {
@@ -9,10 +11,15 @@ namespace px {
 int RunReceiveCommand(Context& ctx, const Args& args) {
   if (!args.empty()) {
     std::fputs("usage: paxtrel receive\n", stderr);
-    return 2;
+    return kExitUsage;
   }
-  ReceiveFiles(ctx);
-  return 0;
+  try {
+    return ExitStatus(ReceiveFiles(ctx));
+  } catch (const ProgramExit& exit) {
+    // "Exit Paxtrel? Yes" ends the Receive early: stopped by the user, not done.
+    if (exit.code == 0) return kExitStopped;
+    throw;
+  }
 }
 
 }  // namespace px

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
@@ -36,13 +37,14 @@ void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
   ShowMessage(ctx.ui, Owner::MainWindow, "", whole, "X", "O", 1);
 }
 
-// A record whose names cannot be used here: said once, never followed.
-void RefuseRecord(Context& ctx, std::string_view record) {
-  ShowFileBox(ctx,
-              "This record of the Transfer Disk names an invalid folder, file or data file. "
-              "It was skipped and left on the disk for the other computers:",
-              record.substr(0, 300));
+// A record that cannot be used here (damaged, or naming what this computer must not write):
+// never followed, counted, and told once per disk (receive_files.cc).
+void RefuseRecord(ReceiveRun& run, std::string_view record) {
+  if (run.refusedRecords++ == 0) run.firstRefused = std::string(record.substr(0, 300));
 }
+
+// A file that this Receive did not bring in, for the list at its end.
+void LeaveOut(ReceiveRun& run, const std::string& target) { run.leftOut.push_back(target); }
 
 bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].type != ' '; }
 
@@ -165,7 +167,7 @@ IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, 
   return ctx.files->OpenRegular(host, OpenMode::Read, file);
 }
 
-enum class CopyResult { kFileDone, kPieceEnded, kCancelled };
+enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };
 
 // Copies this disk's piece of the file (at most `pieceLimit` bytes, -1 for no limit) to the
 // end of `w`. Errors are offered for Retry, which copies the piece again from its start.
@@ -178,6 +180,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     std::unique_ptr<File> in;
     IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
     if (s != kIoOk) {
+      if (!DiskCameBack(ctx, run)) return CopyResult::kDiskGone;
       if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
       continue;
@@ -237,6 +240,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     }
     in->Close();
     if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
+    if (failedKind == 'R' && !DiskCameBack(ctx, run)) return CopyResult::kDiskGone;
     if (ReportIoError(ctx.ui, failedKind, s, failedKind == 'R' ? source : w.target,
                       kCancelSkipFile) == 0) {
       return CopyResult::kCancelled;
@@ -262,7 +266,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
         "use by an application program.\r\r" +
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
-      DropTargetWrite(ctx, &w);
+      DropTargetWrite(ctx, &w);  // the user's choice: not a file left out
       return false;
     }
   }
@@ -271,6 +275,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   AppendReceivedChange(ctx, w.target, w.time);
   if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
       kIoOk) {
+    LeaveOut(run, w.target);
     DropTargetWrite(ctx, &w);
   }
   return false;
@@ -311,8 +316,12 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
   }
   switch (result) {
     case CopyResult::kCancelled:
+      LeaveOut(run, w.target);
       DropTargetWrite(ctx, &w);
       break;
+    case CopyResult::kDiskGone:
+      SuspendTargetWrite(&w);  // the journal still has it as it was after its last disk
+      return;
     case CopyResult::kPieceEnded:
       split.lastDisk = run.diskNumber;
       SuspendTargetWrite(&w);
@@ -331,11 +340,15 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 // journal was told) or a new file handed to the commit queue.
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
                  const std::string& destination, const std::string& target) {
-  if (!PrepareTargetFolder(ctx, run, target)) return false;
+  if (!PrepareTargetFolder(ctx, run, target)) {
+    LeaveOut(run, target);
+    return false;
+  }
   std::string hostTarget;
   EntryInfo info;
   bool exists = false;
   if (ResolveTarget(ctx, run, destination, r.name, &hostTarget, &info, &exists) != kIoOk) {
+    LeaveOut(run, target);
     return false;
   }
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
@@ -343,6 +356,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
                 "A folder, symbolic link or special file stands where the file below belongs. "
                 "It is left as it is and the file is skipped:",
                 target);
+    LeaveOut(run, target);
     return false;
   }
   const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
@@ -370,13 +384,18 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile, [&] {
         return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
       }) != kIoOk) {
+    LeaveOut(run, target);
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');
   switch (CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
     case CopyResult::kCancelled:
+      LeaveOut(run, target);
       DropTargetWrite(ctx, &w);
       return false;
+    case CopyResult::kDiskGone:
+      DropTargetWrite(ctx, &w);
+      return true;  // not done: the next Receive reads this record again
     case CopyResult::kPieceEnded: {
       SuspendTargetWrite(&w);
       PendingSplit split;
@@ -396,13 +415,12 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
 }
 
 // A folder record: the folder that the file records after it go to.
-void EnterFolder(Context& ctx, ReceiveRun& run, const ControlRecord& r, std::string_view record,
-                 bool replaying) {
+void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view record, bool replaying) {
   run.folder.folderAnswer = ' ';
   if (!IsSafeFolderPath(r.folderPath)) {
     run.folder.currentFolder.clear();
     run.folder.currentDrive = ' ';
-    if (!replaying) RefuseRecord(ctx, record);
+    if (!replaying) RefuseRecord(run, record);
     return;
   }
   run.folder.currentDrive = UpperAZ(r.folderPath[0]);
@@ -415,7 +433,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
                      std::string_view record) {
   const bool removal = r.kind == RecordKind::FolderRemoval;
   if (!removal && !IsSafeFileName(r.name)) {
-    RefuseRecord(ctx, record);
+    RefuseRecord(run, record);
     return;
   }
   std::string mapped;
@@ -424,7 +442,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
   if (QueryExclusions(ctx, run.folder.currentFolder, fileRecord, &mapped) != MatchInclude) return;
   const std::string& destination = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(ctx, destination[0])) {
-    RefuseRecord(ctx, record);
+    RefuseRecord(run, record);
     return;
   }
   if (removal) {
@@ -452,6 +470,16 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
 
 }  // namespace
 
+bool DiskCameBack(Context& ctx, ReceiveRun& run) {
+  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return true;
+  if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
+    run.dataFolderChecked = false;  // it may be mounted elsewhere now
+    return true;
+  }
+  run.diskGone = true;
+  return false;
+}
+
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record) {
   PumpMessages(ctx.ui);
@@ -459,9 +487,18 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   if (record.empty()) return;
   ControlRecord r;
   if (const char* damage = ParseControlRecord(record, &r)) {
-    // Nothing in it can be trusted, not even its recipients, and every reader would refuse it
-    // alike: it is dropped, and the disk is told of once.
+    // Nothing in it can be trusted, so it stays on the disk as it is for the others. Where its
+    // recipients can still be found and name this computer, it is dealt with here like any
+    // record: counted, and this computer's character blanked.
     if (run.damagedRecords++ == 0) run.firstDamage = damage;
+    size_t last = record.rfind('*');
+    size_t first = last == std::string_view::npos || last == 0 ? std::string_view::npos
+                                                               : record.rfind('*', last - 1);
+    if (first == std::string_view::npos) return;
+    size_t at = record.substr(first + 1, last - first - 1).rfind(run.myIdChar);
+    if (at == std::string_view::npos) return;
+    run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(first + 1 + at)});
+    if (record.find('|') == std::string_view::npos) --run.myFileCount;
     return;
   }
   const bool replaying = run.recordIndex < run.replayUntil;
@@ -488,7 +525,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
 
   switch (r.kind) {
     case RecordKind::Folder:
-      EnterFolder(ctx, run, r, record, replaying);
+      EnterFolder(run, r, record, replaying);
       return;
     case RecordKind::Placeholder:
     case RecordKind::Other:
@@ -520,6 +557,7 @@ void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
       continue;
     }
     SplitMissingBox(ctx, s);
+    LeaveOut(run, s.write.target);
     DropTargetWrite(ctx, &s.write);
     journal.SplitEnded(-1, s.dataNumber);
     run.splits.erase(run.splits.begin() + long(i));

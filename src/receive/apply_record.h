@@ -11,11 +11,16 @@ namespace px {
 
 struct Context;
 
-// Applies record `run.recordIndex` of the disk `run.diskNumber`. Records still needed by other
-// computers are written to `run.kept` (this computer's character blanked). Records before
-// `run.replayUntil` were applied before a crash: only their bookkeeping is done again.
+// Applies record `run.recordIndex` of the disk `run.diskNumber`. Where the record names this
+// computer, the place of its character goes to `run.blanks`. Records before `run.replayUntil`
+// were applied before a crash: only their bookkeeping is done again.
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record);
+
+// After a failed read of the disk: true when the disk being read is in the drive, or was put
+// back when asked for once. Else it sets `run.diskGone`: the rest of the disk is left for the
+// next Receive.
+bool DiskCameBack(Context& ctx, ReceiveRun& run);
 
 // At the end of a disk (read or skipped): a split file whose continuation was not on the disk
 // after its last piece is missing. Its partial data is dropped with a message; the target keeps

@@ -17,11 +17,13 @@
 #include "receive/deletion.h"
 #include "receive/receive_journal.h"
 #include "receive/record_checks.h"
+#include "receive/target_write.h"
 
 namespace px {
 namespace {
 
 constexpr std::string_view kKeptFileName = "px_control.new";
+constexpr std::string_view kLeftOutListName = "px_leftout.txt";
 
 char TransferDrive(const Context& ctx) { return ctx.settings.transferDrive; }
 std::string ControlPath(const Context& ctx, int disk) {
@@ -61,6 +63,14 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
   RetryIo(ctx.ui, 'R', path, kCancelExit,
           [&] { return ReadCountsFile(*ctx.files, path, &counts, &present); });
   const int id = ctx.settings.computerId;
+  if (id < 1 || id > kWorkGroupSize) {
+    ShowMessage(ctx.ui, Owner::MainWindow, "",
+                "This computer has no Computer ID in the Work Group, so there are no files to "
+                "transfer to it. Set its ID in Setup > Preferences.",
+                "i", "O", 1);
+    run.nothingDone = true;
+    return false;
+  }
   if (!countKnown) {
     run.myFileCount =
         present && id >= 1 && id <= kWorkGroupSize ? counts.pendingRecords[id - 1] : 0;
@@ -195,6 +205,38 @@ void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   TidyDisk(ctx, run.diskNumber);
 }
 
+// Opens the control file again after the disk came back, past the lines already read.
+IoStatus ReopenAt(Context& ctx, ControlFileReader& reader, const std::string& control, int lines) {
+  reader.Close();
+  if (IoStatus s = reader.Open(*ctx.files, control)) return s;
+  for (int i = 0; i < lines; ++i) {
+    std::string_view line;
+    if (IoStatus s = reader.Next(&line)) return s == kIoEndOfFile ? kIoReadError : s;
+  }
+  return kIoOk;
+}
+
+// Records of the disk that could not be used: one box for the disk, and one entry in the list
+// of what this Receive left out.
+void TellRefused(Context& ctx, ReceiveRun& run, const std::string& control) {
+  std::string text;
+  if (run.damagedRecords > 0) {
+    text = std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
+           " were skipped and left on the disk as they are. The first: " + run.firstDamage + ".";
+  }
+  if (run.refusedRecords > 0) {
+    if (!text.empty()) text += "\r\r";
+    text += std::to_string(run.refusedRecords) + " record(s) in " + control +
+            " were skipped and left on the disk for the other computers. The first names an "
+            "invalid folder, file or data file:\r\r" +
+            run.firstRefused;
+  }
+  if (text.empty()) return;
+  ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+  run.leftOut.push_back(std::to_string(run.damagedRecords + run.refusedRecords) + " record(s) of " +
+                        control + " that could not be used");
+}
+
 // One disk, from its first record to its commit. False when the user skipped it.
 bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resume& resume) {
   const std::string control = ControlPath(ctx, run.diskNumber);
@@ -216,6 +258,7 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
   run.blanks.clear();
   run.recordIndex = 0;
   run.damagedRecords = 0;
+  run.refusedRecords = 0;
   run.dataFolderChecked = false;
   run.lastCheckedFolder.clear();
   run.replayUntil = 0;
@@ -232,12 +275,16 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
     run.fallback = true;
   }
 
-  for (;;) {
+  // A stop or a disk taken out ends the reading between two records: what was applied is in
+  // the journal, the disk is as it was, and the next Receive carries on from here.
+  while (!run.diskGone && !(run.stopped = StopRequested(ctx.ui))) {
     std::string_view line;
     IoStatus s = reader.Next(&line);
     if (s == kIoEndOfFile) break;
     if (s != kIoOk) {
-      ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
+      if (!DiskCameBack(ctx, run)) break;
+      RetryIo(ctx.ui, 'R', control, kCancelExit,
+              [&] { return ReopenAt(ctx, reader, control, run.recordIndex); });
       continue;
     }
     run.lineOffset = reader.LineOffset();
@@ -245,12 +292,10 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
     ++run.recordIndex;
   }
   reader.Close();
-  if (run.damagedRecords > 0) {
-    ShowMessage(
-        ctx.ui, Owner::MainWindow, "",
-        std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
-            " were skipped and left on the disk as they are. The first: " + run.firstDamage + ".",
-        "X", "O", 1);
+  TellRefused(ctx, run, control);
+  if (run.diskGone || run.stopped) {
+    DrainCommits(run.commits);
+    return true;
   }
   CommitDisk(ctx, run, journal);
   return true;
@@ -285,6 +330,50 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
   return true;
 }
 
+// What every Receive does at its end, also one the user ended early.
+void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  DrainCommits(run.commits);
+  RemoveEmptiedFolders(ctx, run.folderRemovals);
+  ReleaseExclusions(ctx);
+  CloseReceivedChanges(ctx);
+  journal.Finish();
+}
+
+// The list of what a Receive left out, in the program folder; a Receive that left nothing out
+// removes an old one.
+void WriteLeftOutList(Context& ctx, const ReceiveRun& run) {
+  const std::string path = ProgramFile(ctx, kLeftOutListName);
+  if (run.leftOut.empty()) {
+    ctx.files->Remove(path);
+    return;
+  }
+  std::string text;
+  for (const std::string& item : run.leftOut) text += item + "\r\n";
+  RetryIo(ctx.ui, 'W', path, kCancelNone,
+          [&] { return ctx.files->WriteFileAtomically(path, text); });
+  ShowMessage(ctx.ui, Owner::MainWindow, "",
+              std::to_string(run.leftOut.size()) +
+                  " item(s) were not received. Their list is in the file " + path + ".",
+              "!", "O", 1);
+}
+
+// The user ended the program at a disk prompt.
+void EndAtPrompt(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  for (PendingSplit& split : run.splits) {
+    if (split.ended) continue;
+    run.leftOut.push_back(split.write.target);
+    DropTargetWrite(ctx, &split.write);
+  }
+  run.splits.clear();
+  if (run.myFileCount > 0) {
+    run.leftOut.push_back(std::to_string(run.myFileCount) +
+                          " record(s) that the counts on disk 1 promised on Transfer Disk # " +
+                          std::to_string(run.diskNumber) + " or after");
+  }
+  FinishRun(ctx, run, journal);
+  WriteLeftOutList(ctx, run);
+}
+
 void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const JournalState& js) {
   bool countsDone = false;  // disk 1's counts are taken (or disk 1 was skipped)
   bool readOne = false;     // at least one control file was read to its end
@@ -309,7 +398,20 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
   }
   bool openedList = false;
   while (!countsDone || !readOne || run.myFileCount > 0 || !run.splits.empty() || finishCommit) {
-    if (!AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2)) {
+    bool inDrive = false;
+    try {
+      inDrive = AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2);
+    } catch (const ProgramExit&) {
+      // Ended at a prompt between two disks: nothing is half done there, so the run ends
+      // whole, and the next Receive starts afresh from the counts on disk 1 instead of asking
+      // again for a disk that may not exist. A disk the dead run had begun is another matter:
+      // it exists, and the journal keeps the place on it.
+      if (!resume.active && !finishCommit) EndAtPrompt(ctx, run, journal);
+      throw;
+    }
+    if (!inDrive) {
+      run.leftOut.push_back("Transfer Disk # " + std::to_string(run.diskNumber) +
+                            " (skipped, not read)");
       ++run.skippedDisks;
       DropMissingSplits(ctx, run, journal);
       if (run.diskNumber == 1 && !countsDone) {
@@ -341,6 +443,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       openedList = true;
     }
     if (ReadDisk(ctx, run, journal, resume)) readOne = true;
+    if (run.diskGone || run.stopped) return;
     resume = Resume();
     DropMissingSplits(ctx, run, journal);
     ++run.diskNumber;
@@ -394,22 +497,38 @@ void SweepDataFiles(Context& ctx, int disk) {
   }
 }
 
-void ReceiveFiles(Context& ctx) {
+RunOutcome ReceiveFiles(Context& ctx) {
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
   ReceiveJournal journal(ctx);
   CommitQueue commits(ctx, journal);  // after the journal: its thread writes there to the end
   run.commits = &commits;
+  commits.leftOut = &run.leftOut;
   journal.SetBeforeWrite([&commits] { DrainCommits(&commits); });
   const JournalState js = ReadJournal(ctx);
   RunDisks(ctx, run, journal, js);
-  DrainCommits(&commits);
-  RemoveEmptiedFolders(ctx, run.folderRemovals);
-  ReleaseExclusions(ctx);
-  CloseReceivedChanges(ctx);
-  journal.Finish();
+  if (run.diskGone || run.stopped) {
+    // The journal stays: the next Receive carries on at this disk.
+    DrainCommits(&commits);
+    ReleaseExclusions(ctx);
+    CloseReceivedChanges(ctx);
+    const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
+    run.leftOut.push_back("the rest of " + disk + (run.stopped ? " (stopped)" : " (taken out)") +
+                          ", and the disks after it: the next Receive brings them in");
+    WriteLeftOutList(ctx, run);
+    SetStatus(ctx.ui, 'm',
+              run.stopped ? "STOPPED. The next Receive brings in the rest"
+                          : "NOT FINISHED: " + disk +
+                                " was taken out. The next Receive brings in "
+                                "the rest");
+    return run.stopped ? RunOutcome::Stopped : RunOutcome::LeftOut;
+  }
+  FinishRun(ctx, run, journal);
+  WriteLeftOutList(ctx, run);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  if (run.nothingDone) return RunOutcome::NothingDone;
+  return run.leftOut.empty() ? RunOutcome::Done : RunOutcome::LeftOut;
 }
 
 }  // namespace px

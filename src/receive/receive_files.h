@@ -13,6 +13,8 @@
 // yet applied.
 #pragma once
 
+#include "core/run_outcome.h"
+
 namespace px {
 
 struct Context;
@@ -20,7 +22,14 @@ struct Context;
 // Runs one Receive to its end ("FINISHED. Please remove your Transfer Disk" on the status line,
 // or the box "There are no files to transfer to this computer."). The user may end the program
 // from a box on the way (ProgramExit).
-void ReceiveFiles(Context& ctx);
+//
+// A stop (StopRequested) or a disk taken out and not put back when asked for ends the run
+// between two records, with the journal kept: the next Receive carries on there. What the run
+// did not bring in (files skipped at an error box, records that could not be used, skipped
+// disks, the rest of a disk left for the next run) is listed in "px_leftout.txt" in the program
+// folder and told in one box. Outcome: Done, LeftOut (something is in that list), Stopped, or
+// NothingDone (this computer has no ID in the Work Group).
+RunOutcome ReceiveFiles(Context& ctx);
 
 // Deletes every data file (seven-digit name) in DATA of the disk in the Transfer Drive that no
 // record of its control file names. Not when DATA is a link, nor when a record cannot be read.

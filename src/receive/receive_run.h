@@ -88,8 +88,16 @@ struct ReceiveRun {
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
-  uint32_t touchedDrives = 0;      // bit per drive letter written to, synced before a commit
-  CommitQueue* commits = nullptr;  // new files being named on a second thread (commit_queue.h)
+  int refusedRecords = 0;  // records of this disk naming what must not be written here
+  std::string firstRefused;
+  bool diskGone = false;     // the disk was taken out and not put back: the rest waits
+  bool stopped = false;      // the user asked the run to stop
+  bool nothingDone = false;  // this computer has no ID in the Work Group
+
+  // The whole run.
+  std::vector<std::string> leftOut;  // files not brought in, for the list at the end
+  uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
+  CommitQueue* commits = nullptr;    // new files being named on a second thread (commit_queue.h)
 };
 
 }  // namespace px
