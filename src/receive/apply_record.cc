@@ -180,7 +180,9 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     std::unique_ptr<File> in;
     IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
     if (s != kIoOk) {
-      if (!DiskCameBack(ctx, run)) return CopyResult::kDiskGone;
+      DiskCheck disk = CheckTransferDisk(ctx, run);
+      if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
+      if (disk == DiskCheck::kPutBack) continue;
       if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
       continue;
@@ -240,7 +242,9 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     }
     in->Close();
     if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
-    if (failedKind == 'R' && !DiskCameBack(ctx, run)) return CopyResult::kDiskGone;
+    DiskCheck disk = failedKind == 'R' ? CheckTransferDisk(ctx, run) : DiskCheck::kInDrive;
+    if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
+    if (disk == DiskCheck::kPutBack) continue;
     if (ReportIoError(ctx.ui, failedKind, s, failedKind == 'R' ? source : w.target,
                       kCancelSkipFile) == 0) {
       return CopyResult::kCancelled;
@@ -470,14 +474,14 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
 
 }  // namespace
 
-bool DiskCameBack(Context& ctx, ReceiveRun& run) {
-  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return true;
+DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
+  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
   if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
     run.dataFolderChecked = false;  // it may be mounted elsewhere now
-    return true;
+    return DiskCheck::kPutBack;
   }
   run.diskGone = true;
-  return false;
+  return DiskCheck::kGone;
 }
 
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,

@@ -17,10 +17,11 @@ struct Context;
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record);
 
-// After a failed read of the disk: true when the disk being read is in the drive, or was put
-// back when asked for once. Else it sets `run.diskGone`: the rest of the disk is left for the
-// next Receive.
-bool DiskCameBack(Context& ctx, ReceiveRun& run);
+// After a failed read or write of the disk: whether the disk being read is still in the drive.
+// When it is not, it is asked for once; put back, it is read on. Not put back, `run.diskGone`
+// is set: the rest of the disk is left for the next Receive.
+enum class DiskCheck { kInDrive, kPutBack, kGone };
+DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run);
 
 // At the end of a disk (read or skipped): a split file whose continuation was not on the disk
 // after its last piece is missing. Its partial data is dropped with a message; the target keeps

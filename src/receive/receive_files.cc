@@ -200,7 +200,11 @@ void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   for (const ReceiveRun::Blank& b : run.blanks) offsets.push_back(b.offset);
   run.blanks.clear();
   const std::string control = ControlPath(ctx, run.diskNumber);
-  RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
+  for (IoStatus s; (s = WriteBlanks(ctx, control, offsets)) != kIoOk;) {
+    DiskCheck disk = CheckTransferDisk(ctx, run);
+    if (disk == DiskCheck::kGone) return;  // the journal's "C" line finishes it next time
+    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
+  }
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
   TidyDisk(ctx, run.diskNumber);
 }
@@ -282,7 +286,9 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
     IoStatus s = reader.Next(&line);
     if (s == kIoEndOfFile) break;
     if (s != kIoOk) {
-      if (!DiskCameBack(ctx, run)) break;
+      DiskCheck disk = CheckTransferDisk(ctx, run);
+      if (disk == DiskCheck::kGone) break;
+      if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
       RetryIo(ctx.ui, 'R', control, kCancelExit,
               [&] { return ReopenAt(ctx, reader, control, run.recordIndex); });
       continue;
@@ -514,8 +520,10 @@ RunOutcome ReceiveFiles(Context& ctx) {
     ReleaseExclusions(ctx);
     CloseReceivedChanges(ctx);
     const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
-    run.leftOut.push_back("the rest of " + disk + (run.stopped ? " (stopped)" : " (taken out)") +
-                          ", and the disks after it: the next Receive brings them in");
+    if (run.diskGone) {
+      run.leftOut.push_back("the rest of " + disk +
+                            " (taken out) and the disks after it: the next Receive brings them in");
+    }
     WriteLeftOutList(ctx, run);
     SetStatus(ctx.ui, 'm',
               run.stopped ? "STOPPED. The next Receive brings in the rest"
