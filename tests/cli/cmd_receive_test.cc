@@ -164,5 +164,49 @@ TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
   EXPECT_GT(killedRuns, 40);  // most runs were really killed half-way
 }
 
+// The exit status tells a script how the Receive ended.
+TEST(ReceiveCommand, ExitStatusSaysHowItEnded) {
+  struct Row {
+    const char* name;
+    const char* computerId;
+    int32_t count;     // for ID 2 on disk 1, which holds one file for it
+    bool blockFolder;  // a file stands where the file's folder must be made
+    const char* input;
+    int exitCode;
+  };
+  const Row rows[] = {
+      {"everything received", "2", 2, false, "", 0},
+      {"nothing for this computer", "2", 0, false, "", 0},
+      {"no Computer ID", "0", 2, false, "", 5},
+      {"a file left out", "2", 2, true, "c\n", 3},
+      {"ended at the prompt for a disk that does not exist", "2", 6, false, "c\nc\nc\nc\ny\n", 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DiskSet disks;
+    CliUser user;
+    const std::string program = user.Install();
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"settings", "set", "computerId", row.computerId},
+          {"settings", "set", "transferDrive", "A"},
+          {"drives", "set", "A", "R", disks.Stick()}}) {
+      ASSERT_EQ(0, user.Run(program, words).exitCode);
+    }
+    disks.AddRecord(1, FolderRecord("C:\\In", "*2*"));
+    disks.AddRecord(1, FileRecord("a.txt", 1, kT, 1, "*2*"));
+    disks.AddData(1, 1, "a");
+    disks.SetCounts({{2, row.count}});
+    disks.Insert(1);
+    if (row.blockFolder) WriteTestFile(user.Path("c/In"), "a file, not a folder");
+
+    CliResult r = user.Run(program, {"receive"}, row.input);
+
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.out << r.err;
+    const bool received = row.count > 0 && !row.blockFolder && row.exitCode != 5;
+    EXPECT_EQ(received, TestFileExists(user.Path("c/In/a.txt")));
+    EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
+  }
+}
+
 }  // namespace
 }  // namespace px
