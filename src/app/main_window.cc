@@ -68,7 +68,7 @@ void RunDialogCommand(Context& ctx, MainWindowState& w, int command) {
       ShowPreferences(ctx, layer);
       break;
     case kCommandWorkGroup:
-      ConfigureWorkGroup(ctx, layer);
+      ChangeWorkGroupSize(ctx, layer);
       break;
     case kCommandSendSetup:
       ShowSendSetup(ctx, layer);

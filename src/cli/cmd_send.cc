@@ -2,8 +2,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/terminal_desktop.h"
 #include "core/context.h"
 #include "core/messages.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/desktop.h"
 #include "transfer/send.h"
@@ -44,9 +46,8 @@ SendStage Send(Context& ctx) {
   }
   DropSend(ctx);
   ShowMessage(ctx.ui, Owner::DataPane, "",
-              "Nothing was sent, and no Transfer Disk was touched. This Send's scan is now the "
-              "latest database set, so to send these changes later run \"paxtrel send "
-              "--database-set 2\" next time, which compares with the scan before it.",
+              "Nothing was sent, and no Transfer Disk was touched. Your next Send sends these "
+              "changes.",
               "i", "O", 1);
   return SendStage::Stopped;
 }
@@ -62,12 +63,13 @@ int RunSendCommand(Context& ctx, const Args& args) {
     }
     ctx.currentDatabaseSet = args[1][0] - '0';
   }
+  StopOnInterrupt();
   try {
-    const SendStage stage = Send(ctx);
-    return stage == SendStage::Finished || stage == SendStage::NothingToSend ? 0 : 1;
+    return ExitStatus(SendOutcome(Send(ctx)));
   } catch (const ProgramExit& exit) {
-    // The user ended the program (or the input ended) before the Send was finished.
-    return exit.code != 0 ? exit.code : 1;
+    // The user ended the program (or the input ended) before the Send was finished; the next
+    // Send repairs what this one left.
+    return exit.code != 0 ? exit.code : ExitStatus(RunOutcome::Stopped);
   }
 }
 

@@ -3,7 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -15,6 +17,15 @@ namespace px {
 namespace {
 
 constexpr size_t kQuestionNameBytes = 300;
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) {
+  gInterrupted = 1;
+  static const char kNote[] = "\npaxtrel: stopping at the next file (Ctrl+C again ends at once)\n";
+  ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
+  (void)ignored;
+}
 
 // Lower-cases a-z and reduces every run of blanks and tabs to one blank, without blanks at
 // either end, so that "  Yes   to ALL " reads as "yes to all".
@@ -109,13 +120,21 @@ Answer TerminalDesktop::Ask(const std::string& title, const std::string& text,
   prompt += AnswerWord(answers[size_t(defaultIndex)]);
   prompt += "]: ";
 
+  const bool cancelOffered =
+      std::find(answers.begin(), answers.end(), Answer::Cancel) != answers.end();
   for (;;) {
     out_ << prompt;
     out_.flush();
     std::string line;
-    if (!std::getline(in_, line)) {
+    if (inputEnded_ || !std::getline(in_, line)) {
+      inputEnded_ = true;
       out_ << '\n';
       out_.flush();
+      if (cancelOffered) {
+        err_ << "paxtrel: end of input; answered Cancel: " << QuestionName(title, text) << '\n';
+        err_.flush();
+        return Answer::Cancel;
+      }
       err_ << "paxtrel: end of input; this question was left unanswered: "
            << QuestionName(title, text) << '\n';
       err_.flush();
@@ -172,6 +191,16 @@ void TerminalDesktop::Sound(Beep) {}
 
 void TerminalDesktop::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool TerminalDesktop::StopRequested() { return gInterrupted != 0; }
+
+void StopOnInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;  // the second Ctrl+C takes the default way
+  sigaction(SIGINT, &action, nullptr);
 }
 
 void TerminalDesktop::ClearStatusLine() {

@@ -6,8 +6,13 @@
 // The four-button question answers to y (Yes), n (No), a (Yes to all) and o (No to all); an
 // empty line takes No, the answer that changes nothing.
 //
-// At the end of the input no question can be answered: the desktop names the question on the
-// error stream and ends the program with ProgramExit{2}, never falling back on a default.
+// At the end of the input nobody is there to answer: a box with a Cancel button takes Cancel (an
+// error that would not go away must not be retried for ever, a disk nobody inserts is not waited
+// for), and says so on the error stream; any other question is named on the error stream and
+// ends the program with ProgramExit{2}, never falling back on a default.
+//
+// StopOnInterrupt makes Ctrl+C a stop request (Desktop::StopRequested): the running Send stops
+// at its next file boundary; a second Ctrl+C ends the program at once, as usual.
 //
 // Status texts and counters go to the error stream: on a terminal as one line that is rewritten
 // in place, otherwise as one line per change; a count alone is drawn at most ten times a second
@@ -42,6 +47,7 @@ class TerminalDesktop : public Desktop {
   void PumpMessages() override;  // nothing waits in a terminal
   void Sound(Beep beep) override;
   void Sleep(int milliseconds) override;
+  bool StopRequested() override;
 
  private:
   // Shows the question and reads answers until one names a button of `answers`.
@@ -59,7 +65,12 @@ class TerminalDesktop : public Desktop {
   std::string statusLine_;    // the line as last drawn
   bool statusShown_ = false;  // a terminal status line is on the screen
   std::chrono::steady_clock::time_point lastCountDrawn_{};
+  bool inputEnded_ = false;
 };
+
+// From now on the first SIGINT (Ctrl+C) asks the running work to stop instead of ending the
+// program; the handler then steps aside, so a second one ends it.
+void StopOnInterrupt();
 
 // The terminal desktop on standard input, output and error, with the options their devices call
 // for.

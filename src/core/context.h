@@ -12,6 +12,7 @@
 #include "core/user_interface.h"
 #include "core/work_group_record.h"
 #include "platform/environment.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -44,6 +45,11 @@ struct Context {
 
   // The last item typed, cut or copied in the Setup dialogs' line editor (Paste inserts it).
   std::string itemBuffer;
+
+  // One Send or Receive at a time: the lock of this computer's program folder while a run goes
+  // on, and the lock of the Transfer Disk it is using (disks/run_lock.h).
+  FileLock computerLock;
+  FileLock diskLock;
 
   // Working tables.
   ActionItemTable actionItems;

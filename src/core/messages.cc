@@ -282,6 +282,17 @@ void IoErrorText(IoStatus status, char* buffer, size_t length) {
   std::memset(buffer + prefix.size() + copied, ' ', room - copied);
 }
 
+std::string IoStatusReason(IoStatus status) {
+  char buffer[kMessageSize];
+  std::memset(buffer, ' ', sizeof buffer);
+  IoErrorText(status, buffer, sizeof buffer);
+  std::string reason(TrimRight(std::string_view(buffer, sizeof buffer)));
+  const size_t hints = reason.find(kCr);  // the headline only, without the hint block
+  if (hints != std::string::npos) reason.resize(hints);
+  if (reason.back() == '.' && reason.size() <= 11) reason += " The system gave no further reason.";
+  return reason;
+}
+
 std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName,
                            int cancelMeaning) {
   return BuildFileErrorMessage(kind, status, fileName, true, CancelSentence(cancelMeaning));

@@ -65,6 +65,11 @@ std::string IoErrorMessage(char kind, IoStatus status, std::string_view fileName
 // blank-filling the rest; an unknown status writes the 11-character prefix only.
 void IoErrorText(IoStatus status, char* buffer, size_t length);
 
+// Why an operation failed, for messages of their own that name a failed operation ("Error
+// creating folder: ..."): "Error" + status + ". " + the status's text, as ReportIoError shows it;
+// a status without a text of its own says so.
+std::string IoStatusReason(IoStatus status);
+
 // The message FatalFileError shows.
 std::string FatalFileErrorMessage(char kind, IoStatus status, std::string_view fileName);
 

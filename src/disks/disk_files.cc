@@ -39,18 +39,19 @@ void ControlFileWriter::Add(std::string_view record) {
 }
 
 IoStatus ControlFileWriter::Repair() {
-  file_.reset();
-  std::string content;
-  if (IoStatus s = ReadWholeFile(*fs_, path_, &content)) return s;
-  if (int64_t(content.size()) > committed_) {
-    content.resize(size_t(committed_));
-    if (IoStatus s = fs_->WriteFileAtomically(path_, content)) return s;
+  // Cut in place: the disk may be full, with no room for a copy of the file.
+  if (!file_) {
+    std::unique_ptr<File> file;
+    if (IoStatus s = fs_->OpenRegular(path_, OpenMode::ReadWrite, &file)) return s;
+    file_ = std::move(file);
   }
-  committed_ = int64_t(content.size());
-  std::unique_ptr<File> file;
-  if (IoStatus s = fs_->OpenRegular(path_, OpenMode::ReadWrite, &file)) return s;
-  if (IoStatus s = file->Seek(committed_)) return s;
-  file_ = std::move(file);
+  EntryInfo info;
+  if (IoStatus s = fs_->Stat(path_, &info)) return s;
+  if (info.size > committed_) {
+    if (IoStatus s = file_->Truncate(committed_)) return s;
+  }
+  if (info.size < committed_) committed_ = info.size;
+  if (IoStatus s = file_->Seek(committed_)) return s;
   broken_ = false;
   return kIoOk;
 }
@@ -74,11 +75,11 @@ IoStatus ControlFileWriter::Flush() {
 IoStatus ControlFileWriter::Close() {
   if (IoStatus s = Flush()) return s;
   IoStatus s = file_->Close();
+  file_.reset();
   if (s != kIoOk) {
     broken_ = true;  // a delayed failure: check the file again at the next Flush
     return s;
   }
-  file_.reset();
   fs_ = nullptr;
   return kIoOk;
 }

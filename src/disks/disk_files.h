@@ -15,7 +15,10 @@ namespace px {
 
 // Appends records to a control file. Records are buffered and written by Flush; the caller
 // offers a failed Flush for Retry (core RetryIo), and a retried Flush first cuts the file back
-// to the records that were written whole, so a half-written record never stays in the file.
+// (in place) to the records that were written whole, so a half-written record never stays in
+// the file. The Send buffers less than the room px_reserve keeps (SetFlushBytes with
+// kSendControlFlushBytes), so the records buffered when a disk fills always fit once the
+// reserve is deleted.
 class ControlFileWriter {
  public:
   ControlFileWriter() = default;
@@ -31,7 +34,8 @@ class ControlFileWriter {
   // Buffers one record and its CR LF.
   void Add(std::string_view record);
   // True when enough is buffered that the caller should Flush now.
-  bool ShouldFlush() const { return buffer_.size() >= kFlushBytes; }
+  bool ShouldFlush() const { return buffer_.size() >= flushBytes_; }
+  void SetFlushBytes(size_t bytes) { flushBytes_ = bytes; }
   IoStatus Flush();
   // Flushes and closes; the writer can be opened again afterwards.
   IoStatus Close();
@@ -46,6 +50,7 @@ class ControlFileWriter {
   std::string path_;
   std::unique_ptr<File> file_;
   std::string buffer_;
+  size_t flushBytes_ = kFlushBytes;
   int64_t committed_ = 0;  // bytes of the file known to be whole records
   bool broken_ = false;    // a write failed; bytes after `committed_` may be a partial record
 };

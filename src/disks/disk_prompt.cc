@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "disks/layout.h"
+#include "disks/run_lock.h"
 #include "platform/files.h"
 
 namespace px {
@@ -51,9 +52,11 @@ bool AskForTransferDisk(Context& ctx, int disk, bool reading, bool cancelExits) 
   const char* icon = "!";
   for (;;) {
     if (DiskReady(ctx, drive) && FileExists(*ctx.files, DiskPath(drive, DiskMarkerName(disk)))) {
+      LockTransferDisk(ctx);
       WriteDiskMarker(ctx, disk);
       return true;
     }
+    UnlockTransferDisk(ctx);  // the disk in the drive may be taken out now
     const std::string prompt = Prompt(notice, disk, drive, reading, cancelExits);
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", prompt, icon, "OC", 1) != 1) {
       if (!cancelExits) return false;
@@ -75,6 +78,7 @@ bool AskForTransferDisk(Context& ctx, int disk, bool reading, bool cancelExits) 
       continue;
     }
     int found = FindDiskMarker(ctx, drive);
+    if (found == disk || (found < 0 && !reading)) LockTransferDisk(ctx);
     if (found < 0 && !reading) {
       WriteDiskMarker(ctx, disk);
       SetStatus(ctx.ui, 'r', "");

@@ -12,7 +12,8 @@
 //   DATA\nnnnnnnn     every disk written by a Send: the raw bytes of a copied file or of one
 //                                   piece of it, no header
 //   DATA\px_names.dat disk 1        the Work Group names (disks/work_group_names.h)
-//   px_reserve        while a Send writes a disk: 32768 bytes that keep room for the records
+//   px_reserve        while a Send writes a disk: kReserveBytes that keep room for the records
+//                     (nobody reads it; its size is the Send's own business)
 //
 // Beside the set, in the program folder of each computer:
 //   px_lastdisk.dat   the disk on which this computer's last Send ended: one line, the number
@@ -102,9 +103,17 @@ constexpr std::string_view kControlCopyFileName = "px_control.dat";
 // Numbers.
 constexpr int kMaxDiskNumber = 9999;
 constexpr int32_t kDataNumberModulus = 10000000;
-constexpr int64_t kChunkBytes = 16384;         // data is copied in chunks of this size
-constexpr int64_t kReserveBytes = 32768;       // size of px_reserve
-constexpr int64_t kMinFreeForRecords = 65536;  // a disk takes new records only with this free
+constexpr int64_t kChunkBytes = 16384;  // data is copied in chunks of this size
+// The reserve holds what the Send buffers of records (SendControlFlushBytes) and the piece
+// record, also where a filesystem gives room in 4 KiB blocks. A disk is taken for records when
+// its free room holds the reserve, a block of the control file and a whole chunk of data beside
+// them, so every disk taken moves a split file on; small disks (40 KiB sticks, tmpfs) still
+// take records.
+constexpr int64_t kReserveBytes = 8192;  // size of px_reserve
+constexpr size_t kSendControlFlushBytes = 2048;
+constexpr int64_t kMinFreeForRecords = 32768;  // a disk takes new records only with this free
+static_assert(kSendControlFlushBytes + 600 + 4096 <= size_t(kReserveBytes));
+static_assert(kMinFreeForRecords >= kReserveBytes + 4096 + 16384);
 constexpr int64_t kFullDiskFreeBytes = 16384;  // a failed write with this little free: full
 constexpr size_t kCountsFileSize = 265;
 constexpr int kCountsEntries = 64;

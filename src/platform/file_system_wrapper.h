@@ -22,6 +22,7 @@ class FileWrapper : public File {
   IoStatus Seek(int64_t offset) override { return base_->Seek(offset); }
   IoStatus Flush() override { return base_->Flush(); }
   IoStatus Close() override { return base_->Close(); }
+  IoStatus Truncate(int64_t size) override { return base_->Truncate(size); }
   IoStatus SetLastWriteTime(const LocalTime& time) override {
     return base_->SetLastWriteTime(time);
   }
@@ -57,6 +58,9 @@ class FileSystemWrapper : public FileSystem {
     return base_->Rename(from, to);
   }
   IoStatus Remove(const std::string& path) override { return base_->Remove(path); }
+  IoStatus Link(const std::string& from, const std::string& to) override {
+    return base_->Link(from, to);
+  }
   IoStatus MakeFolder(const std::string& path) override { return base_->MakeFolder(path); }
   IoStatus RemoveFolder(const std::string& path) override { return base_->RemoveFolder(path); }
   IoStatus WriteFileAtomically(const std::string& path, std::string_view data) override {

@@ -34,6 +34,7 @@ struct EntryInfo {
   LocalTime lastWriteLocal;
   uint16_t attributes = 0;
   uint64_t device = 0;  // st_dev, so that walks stay on one filesystem
+  uint64_t inode = 0;   // st_ino where FileSystem::Stat gives it (0 from directory walks)
 };
 
 // One directory entry as the enumeration yields it: the name (valid until the next call of
@@ -68,6 +69,12 @@ class File {
   // a successful Flush holds it. A file that holds nothing unwritten need not override it.
   virtual IoStatus Flush() { return kIoOk; }
   virtual IoStatus Close() = 0;  // also reports a failure the kernel delayed
+  // Cuts the file to `size` bytes (never longer) in place: on a full disk there is no room for a
+  // copy. The position is left where it was. kIoSystemError where a file cannot.
+  virtual IoStatus Truncate(int64_t size) {
+    (void)size;
+    return kIoSystemError;
+  }
   // Copies `size` bytes from the position of `source` to this file's position inside the kernel
   // (copy_file_range), both positions moving on; *copied tells how many arrived, also on a
   // failure (kIoEndOfFile: the source ended first). False when the two files cannot be copied
@@ -121,6 +128,12 @@ class FileSystem {
   virtual IoStatus Stat(const std::string& path, EntryInfo* info) = 0;  // does not follow links
   virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;  // replaces `to`
   virtual IoStatus Remove(const std::string& path) = 0;                         // a file
+  // A second name for the file `from` (a hard link); `to` must not exist. kIoSystemError by
+  // default.
+  virtual IoStatus Link(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return kIoSystemError;
+  }
   virtual IoStatus MakeFolder(const std::string& path) = 0;
   virtual IoStatus RemoveFolder(const std::string& path) = 0;  // an empty folder
   // Writes the whole file through a temporary file in the same folder, fsync and rename, so a

@@ -46,11 +46,13 @@ void FillInfo(mode_t mode, int64_t size, int64_t lastWrite, uint64_t device, std
   }
   info->attributes = attributes;
   info->device = device;
+  info->inode = 0;
 }
 
 void FillInfo(const struct stat& st, std::string_view name, EntryInfo* info) {
   FillInfo(st.st_mode, int64_t(st.st_size), int64_t(st.st_mtim.tv_sec), uint64_t(st.st_dev), name,
            info);
+  info->inode = uint64_t(st.st_ino);
 }
 
 class PosixFile : public File {
@@ -86,6 +88,14 @@ class PosixFile : public File {
   IoStatus Flush() override {
     if (fd_ < 0) return kIoSystemError;
     return fsync(fd_) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus Truncate(int64_t size) override {
+    if (fd_ < 0) return kIoSystemError;
+    for (;;) {
+      if (ftruncate(fd_, off_t(size)) == 0) return kIoOk;
+      if (errno != EINTR) return LastError(true);
+    }
   }
 
   IoStatus Close() override {
@@ -374,6 +384,13 @@ class PosixFileSystem : public FileSystem {
     if (IoStatus s = Resolve(from, &hostFrom)) return s;
     if (IoStatus s = Resolve(to, &hostTo)) return s;
     return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus Link(const std::string& from, const std::string& to) override {
+    std::string hostFrom, hostTo;
+    if (IoStatus s = Resolve(from, &hostFrom)) return s;
+    if (IoStatus s = Resolve(to, &hostTo)) return s;
+    return link(hostFrom.c_str(), hostTo.c_str()) == 0 ? kIoOk : LastError(true);
   }
 
   IoStatus Remove(const std::string& path) override {

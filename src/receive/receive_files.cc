@@ -9,6 +9,7 @@
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
+#include "disks/run_lock.h"
 #include "disks/work_group_names.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
@@ -504,6 +505,8 @@ void SweepDataFiles(Context& ctx, int disk) {
 }
 
 RunOutcome ReceiveFiles(Context& ctx) {
+  const RunLock lock(ctx);  // one Send or Receive at a time (disks/run_lock.h)
+  if (!lock.taken()) return RunOutcome::NothingDone;
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);

@@ -13,6 +13,7 @@
 #include "disks/layout.h"
 #include "scan/compare.h"
 #include "scan/list_format.h"
+#include "transfer/send_journal.h"
 
 namespace px {
 
@@ -40,8 +41,11 @@ enum class Next {
 };
 
 struct CopyRun {
-  explicit CopyRun(Context& c) : ctx(c), chunk(new char[kChunkBytes]) {}
+  CopyRun(Context& c, SendJournal* j) : ctx(c), journal(j), chunk(new char[kChunkBytes]) {
+    control.SetFlushBytes(kSendControlFlushBytes);
+  }
   Context& ctx;
+  SendJournal* journal;
   char drive = 'A';
   std::string recipients;
   int currentDisk = 1;
@@ -66,6 +70,9 @@ struct CopyRun {
   int64_t pieceBytes = 0;         // bytes of the file in the data file on this disk
   int64_t pending = 0;            // bytes in `chunk` read but not yet written
   bool split = false;             // piece records of the file are written on earlier disks
+  bool reserveGone = false;       // px_reserve of this disk was given up for records
+  bool diskFull = false;          // records filled this disk: the next line goes to the next one
+  int32_t givenUp = 0;            // files the user gave up (placeholder records)
 
   std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
 
@@ -83,15 +90,29 @@ void SyncDisk(CopyRun& r) {
   RetryIo(r.ctx.ui, 'W', root, kCancelNone, [&] { return r.ctx.files->SyncFileSystem(root); });
 }
 
+// Writes the buffered records (and closes the control file when `close`). A disk that fills up
+// with records gives up its reserve for them, which always holds what is buffered (disks/
+// disk_files.h), and takes no further record.
+IoStatus WriteControl(CopyRun& r, bool close) {
+  IoStatus s = close ? r.control.Close() : r.control.Flush();
+  if (s == kIoDiskFull && !r.reserveGone) {
+    r.ctx.files->Remove(r.ReservePath());
+    r.reserveGone = true;
+    s = close ? r.control.Close() : r.control.Flush();
+  }
+  if (s == kIoOk && r.reserveGone) r.diskFull = true;
+  return s;
+}
+
 void WriteRecord(CopyRun& r) {
   r.control.Add(r.record);
   if (r.control.ShouldFlush()) {
-    RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return r.control.Flush(); });
+    RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, false); });
   }
 }
 
 void CloseControl(CopyRun& r) {
-  RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return r.control.Close(); });
+  RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, true); });
 }
 
 void CloseFiles(CopyRun& r) {
@@ -102,11 +123,12 @@ void CloseFiles(CopyRun& r) {
 }
 
 void ShowSetFull(CopyRun& r) {
-  ShowMessage(r.ctx.ui, Owner::DataPane, "",
-              "The Transfer Disk set is full: a set has at most 9999 disks. The changes that were "
-              "not copied have not been sent.\r\rReceive this set on the other computers, then "
-              "send again, comparing with the database set of this Send.",
-              "X", "O", 1);
+  ShowMessage(
+      r.ctx.ui, Owner::DataPane, "",
+      "The Transfer Disk set is full: a set has at most 9999 disks. This Send is taken back "
+      "from the disks and nothing of it is sent now.\r\rReceive this set on the other "
+      "computers, then send again: your next Send Files sends these changes.",
+      "X", "O", 1);
 }
 
 IoStatus WriteReserve(CopyRun& r) {
@@ -120,8 +142,26 @@ IoStatus WriteReserve(CopyRun& r) {
   return s;
 }
 
+// Notes the disk in the Send's journal, with the size its control file has before this Send
+// writes to it, so an interrupted Send can be taken back from it.
+IoStatus JournalDisk(CopyRun& r) {
+  SendJournal& journal = *r.journal;
+  if (!journal.disks.empty() && journal.disks.back().disk == r.currentDisk) return kIoOk;
+  EntryInfo info;
+  IoStatus s = r.ctx.files->Stat(r.ControlPath(), &info);
+  if (s == kIoNotFound)
+    info.size = 0;
+  else if (s != kIoOk)
+    return s;
+  journal.disks.push_back({r.currentDisk, info.size});
+  WriteSendJournal(r.ctx, journal);
+  return kIoOk;
+}
+
 // The reserve, the DATA folder and the control file of the disk in the drive.
 IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
+  *failedPath = r.ControlPath();
+  if (IoStatus s = JournalDisk(r)) return s;
   *failedPath = r.ReservePath();
   if (IoStatus s = WriteReserve(r)) return s;
   *failedPath = DiskPath(r.drive, kDataFolderName);
@@ -154,7 +194,11 @@ bool StartDisk(CopyRun& r, bool ask) {
     while ((s = PrepareDisk(r, &failedPath)) != kIoOk) {
       if (ReportIoError(r.ctx.ui, 'W', s, failedPath, kCancelOtherDisk) == 0) break;
     }
-    if (s == kIoOk) return true;
+    if (s == kIoOk) {
+      r.reserveGone = false;
+      r.diskFull = false;
+      return true;
+    }
     // Cancel: the same disk is asked for again (another one may be put in).
   }
 }
@@ -162,6 +206,7 @@ bool StartDisk(CopyRun& r, bool ask) {
 // Ends the file's piece on this disk and makes the next disk ready for the rest.
 Next MoveToNextDisk(CopyRun& r) {
   r.ctx.files->Remove(r.ReservePath());  // its room is for the records written now
+  r.reserveGone = true;
   if (r.data) r.data->Close();
   r.data.reset();
   r.record.clear();
@@ -392,6 +437,7 @@ bool CopyOneFile(CopyRun& r) {
       case Next::Stop:
         return false;
       case Next::GiveUp:
+        ++r.givenUp;
         CloseFiles(r);
         r.ctx.files->Remove(r.dataPath);  // a placeholder's number names no data file
         r.record.clear();
@@ -426,6 +472,10 @@ int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
     }
     const DiskSetCounts after =
         CountsAfterSend(counts, computerId, ctx.workGroup, filesToCopy, linesWritten);
+    r.journal->before = counts;
+    r.journal->after = after;
+    r.journal->countsWritten = true;
+    WriteSendJournal(ctx, *r.journal);
     if (RetryIo(ctx.ui, 'W', path, kCancelOtherDisk,
                 [&] { return WriteCountsFile(*ctx.files, path, after); }) == kIoOk) {
       return lastDisk;
@@ -433,10 +483,31 @@ int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
   }
 }
 
+// Records filled the disk: the next line goes on on the next disk with room.
+bool NextDiskForRecords(CopyRun& r) {
+  CloseControl(r);
+  r.ctx.files->Remove(r.ReservePath());
+  SyncDisk(r);
+  if (r.currentDisk >= kMaxDiskNumber) {
+    ShowSetFull(r);
+    return false;
+  }
+  ++r.currentDisk;
+  return StartDisk(r, true);
+}
+
+// Closes what the run has open on the disk in the drive when it ends early.
+void LeaveDisk(CopyRun& r) {
+  CloseFiles(r);
+  if (r.control.IsOpen()) CloseControl(r);
+}
+
 }  // namespace
 
-CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) {
-  CopyRun r(ctx);
+CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
+                       SendJournal* journal, int32_t* filesGivenUp) {
+  CopyRun r(ctx, journal);
+  *filesGivenUp = 0;
   r.drive = UpperAZ(ctx.settings.transferDrive);
   r.recipients = RecipientList(ctx.workGroup, ctx.settings.computerId);
   const std::string listPath = ProgramFile(ctx, kCopyListFile);
@@ -466,6 +537,15 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) 
     }
     if (s == kIoEndOfFile) break;
     if (TrimRight(line).empty()) continue;
+    // A file boundary: the user may stop here, and a disk that records filled is left here.
+    if (StopRequested(ctx.ui)) {
+      LeaveDisk(r);
+      return CopyResult::Stopped;
+    }
+    if (r.diskFull && !NextDiskForRecords(r)) {
+      LeaveDisk(r);
+      return CopyResult::SetFull;
+    }
     r.itemLine.assign(line.substr(0, kMaxItemLineLength));
     const char mark = r.itemLine.size() > 1 ? r.itemLine[1] : ' ';
     const char kind = r.itemLine.size() > 2 ? r.itemLine[2] : ' ';
@@ -481,7 +561,10 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) 
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
     } else if (mark == '+' && (kind == kCreatedMark || kind == kUpdatedMark)) {
-      if (!CopyOneFile(r)) return CopyResult::SetFull;
+      if (!CopyOneFile(r)) {
+        LeaveDisk(r);
+        return CopyResult::SetFull;
+      }
     } else {
       AppendPlaceholderRecord(r.record, r.recipients);
       WriteRecord(r);
@@ -493,6 +576,7 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten) 
   ctx.files->Remove(r.ReservePath());
   SyncDisk(r);
   WriteLastDiskFile(*ctx.files, ProgramFile(ctx, kLastDiskFileName), r.currentDisk);
+  *filesGivenUp = r.givenUp;
   SetStatus(ctx.ui, 'm', "FINISHED");
   return CopyResult::Finished;
 }

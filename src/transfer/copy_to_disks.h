@@ -13,14 +13,21 @@ namespace px {
 
 struct Context;
 
+struct SendJournal;
+
 enum class CopyResult {
   Finished,  // every line was written; px_lastdisk.dat names the last disk
-  SetFull,   // disk 9999 was full: the Send stopped, with a message, and the set stays readable
+  SetFull,   // disk 9999 was full: the copying stopped, with a message
+  Stopped,   // the user asked to stop; the copying stopped at a file boundary
 };
 
 // Reads "PX_COPYLIST.dat" of the program folder. `filesToCopy` and `linesWritten` are the
 // counts of the reviewed list (transfer/action_items.h); the Transfer Drive, this computer's ID
-// and the Work Group come from the context.
-CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten);
+// and the Work Group come from the context. Every disk the copying writes on, and the counts, are
+// noted in `journal` (transfer/send_journal.h) before they change; a copying that did not finish
+// leaves whole records only, and the caller takes it back with RepairSendDisks.
+// `*filesGivenUp`: files the user gave up (a placeholder record stands for each).
+CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
+                       SendJournal* journal, int32_t* filesGivenUp);
 
 }  // namespace px

@@ -3,12 +3,15 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
+#include "disks/run_lock.h"
 #include "disks/work_group_names.h"
 #include "lists/received_changes.h"
 #include "scan/compare.h"
+#include "scan/database_sets.h"
 #include "scan/lister.h"
 #include "transfer/action_items.h"
 #include "transfer/copy_to_disks.h"
+#include "transfer/send_journal.h"
 
 namespace px {
 
@@ -27,21 +30,47 @@ bool RefuseUnassignedComputer(Context& ctx) {
 }
 
 void FinishSend(Context& ctx) {
+  SendJournal journal;
+  if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
   ClearReceivedChanges(ctx);
+  UnlockRun(ctx);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+}
+
+// The Send ends without sending: its journal stays, so the next Send sends these changes.
+SendStage EndUnsent(Context& ctx, SendStage stage) {
+  if (stage == SendStage::Stopped) {
+    ShowMessage(ctx.ui, Owner::DataPane, "",
+                "The Send was stopped. Nothing of it is on the Transfer Disks; your next Send "
+                "Files sends these changes.",
+                "i", "O", 1);
+  }
+  UnlockRun(ctx);
+  SetStatus(ctx.ui, 'r', "");
+  return stage;
 }
 
 }  // namespace
 
 SendStage SendFiles(Context& ctx) {
-  if (RefuseUnassignedComputer(ctx)) return SendStage::Stopped;
+  if (RefuseUnassignedComputer(ctx)) return SendStage::Refused;
+  if (!LockThisComputer(ctx)) return SendStage::Refused;
   SetStatus(ctx.ui, 'm', "Preparing to send files");
   SyncWorkGroupNames(ctx, false);
+  SendJournal journal;
+  if (ReadSendJournal(ctx, &journal)) {
+    RepairSendDisks(ctx, &journal);
+    RestoreSendBaselines(ctx, journal);
+    ShowMessage(ctx.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
+  }
+  if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
+  BeginSendJournal(ctx, &journal, ChosenDatabaseSet(ctx));
   const Settings& s = ctx.settings;
   CompareWithDatabase(ctx, std::string_view(s.sourceDrives, sizeof s.sourceDrives),
                       ctx.programFolder, kListCapBytes, IsSet(s.sendAllowFileDeletion),
                       IsSet(s.sendAllowFolderDeletion));
   ReleaseReceivedChanges(ctx);
+  if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   if (ctx.actionItemLineCount <= 0) {
     ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
     FinishSend(ctx);
@@ -55,17 +84,42 @@ SendStage SendFiles(Context& ctx) {
 
 SendStage ContinueSend(Context& ctx) {
   const ReviewedList list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
-  if (CopyToDisks(ctx, list.filesToCopy, list.linesWritten) != CopyResult::Finished) {
-    SetStatus(ctx.ui, 'r', "");
-    return SendStage::Stopped;
+  SendJournal journal;
+  ReadSendJournal(ctx, &journal);
+  int32_t givenUp = 0;
+  const CopyResult result =
+      CopyToDisks(ctx, list.filesToCopy, list.linesWritten, &journal, &givenUp);
+  if (result != CopyResult::Finished) {
+    // Whole records only are on the disks; they are taken back, so the set is as before.
+    RepairSendDisks(ctx, &journal);
+    return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
   FinishSend(ctx);
-  return SendStage::Finished;
+  return givenUp > 0 ? SendStage::FilesLeftOut : SendStage::Finished;
 }
 
 void DropSend(Context& ctx) {
   ReleaseActionItems(ctx);
+  UnlockRun(ctx);
   SetStatus(ctx.ui, 'r', "");
+}
+
+RunOutcome SendOutcome(SendStage stage) {
+  switch (stage) {
+    case SendStage::NothingToSend:
+    case SendStage::Finished:
+      return RunOutcome::Done;
+    case SendStage::FilesLeftOut:
+      return RunOutcome::LeftOut;
+    case SendStage::Stopped:
+      return RunOutcome::Stopped;
+    case SendStage::Refused:
+      return RunOutcome::NothingDone;
+    case SendStage::AwaitingReview:
+    case SendStage::SetFull:
+      break;
+  }
+  return RunOutcome::Failed;
 }
 
 }  // namespace px

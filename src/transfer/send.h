@@ -1,7 +1,13 @@
 // Send Files: the compare, the review of the Action Items list and the copying onto the
 // Transfer Disks. The command has two halves around the review: SendFiles returns when the list
 // waits for the user, and ContinueSend takes over when the user goes on.
+//
+// A Send that does not reach its end (killed, the window closed, stopped by the user, the set
+// full) is taken back from the disks and its changes are sent by the next Send of this computer
+// (transfer/send_journal.h); the next Send says so in one line.
 #pragma once
+
+#include "core/run_outcome.h"
 
 namespace px {
 
@@ -11,18 +17,28 @@ enum class SendStage {
   NothingToSend,   // "There are no files to transfer."; the Send is finished
   AwaitingReview,  // the list is loaded in ctx.actionItems; call ContinueSend (or DropSend)
   Finished,        // the copying reached its end
-  Stopped,         // the copying stopped early (the disk set is full)
+  FilesLeftOut,    // the copying reached its end, but the user gave files up
+  Stopped,         // the user stopped the Send: nothing of it was sent; the next Send sends it
+  SetFull,         // the set has no disk left: nothing of it was sent; the next Send sends it
+  Refused,         // nothing could be done: no Computer ID, or another run holds the lock
 };
 
-// Syncs the Work Group names (not forced), runs the compare with ctx.currentDatabaseSet and
-// loads the list. Without `sendReviewList` it goes straight on with ContinueSend.
+constexpr const char* kUnfinishedSendNotice =
+    "The last Send did not finish; its changes are sent now.";
+
+// Syncs the Work Group names (not forced), repairs what an unfinished Send left, runs the compare
+// with ctx.currentDatabaseSet and loads the list. Without `sendReviewList` it goes straight on
+// with ContinueSend. Stops (before the copying) when the user asks to (StopRequested).
 SendStage SendFiles(Context& ctx);
 
 // Writes the reviewed list back and copies it onto the disks, then finishes the Send.
 SendStage ContinueSend(Context& ctx);
 
-// Ends a Send whose list the user chose not to send: releases the table, touches no disk and
-// keeps the received-changes list (those changes are still to be kept from being sent back).
+// Ends a Send whose list the user chose not to send: releases the table and touches no disk.
+// The received-changes list is kept, and the next Send sends these changes.
 void DropSend(Context& ctx);
+
+// How a Send ended, for an exit status.
+RunOutcome SendOutcome(SendStage stage);
 
 }  // namespace px

@@ -247,7 +247,7 @@ TEST_F(PreferencesFixture, TypedNamesAreTrimmedCutAndRefusedWhenTheFileCannotHol
 TEST_F(PreferencesFixture, WorkGroupSizeOpensAndClosesSlotsOnBothCopies) {
   // The first computer: no copy anywhere.
   dialogs.Expect(kWorkGroupDialog, [](ScriptedDialog& d) {
-    EXPECT_EQ(" 1", d.Rows(kWorkGroupSizeList).front());
+    EXPECT_EQ("1", d.Rows(kWorkGroupSizeList).front());
     EXPECT_EQ("32", d.Shown(kWorkGroupSizeList));
     EXPECT_NE(std::string::npos,
               d.Shown(kWorkGroupSizeText).find("select the actual number of computers"));
@@ -272,6 +272,33 @@ TEST_F(PreferencesFixture, WorkGroupSizeOpensAndClosesSlotsOnBothCopies) {
   ConfigureWorkGroup(pc.ctx, dialogs);
   EXPECT_EQ(NamesFile({"2 " + host, "1"}), DiskNames());
   EXPECT_EQ(3, pc.ctx.settings.computerId);
+}
+
+// From the menu the dialog opens at the group's size; Escape or the close box (the dialog's
+// Cancel) change nothing, a group of 2 never turns into one of 32; OK applies the size chosen.
+TEST_F(PreferencesFixture, WorkGroupSizeFromTheMenuOpensAtTheSizeAndCancelKeepsIt) {
+  dialogs.Expect(kWorkGroupDialog, [](ScriptedDialog& d) {
+    d.Pick(kWorkGroupSizeList, 1);
+    d.Click(kIdOk);
+  });
+  ConfigureWorkGroup(pc.ctx, dialogs);  // the wizard: a group of 2
+  const std::string two = LocalNames();
+  dialogs.Expect(kWorkGroupDialog, [](ScriptedDialog& d) {
+    EXPECT_EQ("2", d.Shown(kWorkGroupSizeList));
+    d.Pick(kWorkGroupSizeList, 5);
+    d.Close();
+  });
+  ChangeWorkGroupSize(pc.ctx, dialogs);
+  EXPECT_EQ(two, LocalNames());
+  EXPECT_EQ(kSlotNotInGroup, pc.ctx.workGroup.computerStatus[3]);
+  dialogs.Expect(kWorkGroupDialog, [](ScriptedDialog& d) {
+    EXPECT_EQ("2", d.Shown(kWorkGroupSizeList));
+    d.Pick(kWorkGroupSizeList, 2);
+    d.Click(kIdOk);
+  });
+  ChangeWorkGroupSize(pc.ctx, dialogs);
+  EXPECT_EQ(NamesFile({"1", "1", "1"}), LocalNames());
+  EXPECT_EQ(LocalNames(), DiskNames());
 }
 
 }  // namespace

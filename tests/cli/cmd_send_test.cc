@@ -53,17 +53,20 @@ TEST_F(SendCommand, WorkGroupThenSendOntoTheStick) {
   EXPECT_NE(std::string::npos, control.find(" a.txt <0000001>*2*\r\n")) << control;
   EXPECT_EQ("hello", ReadTestFile(user_.Path("stick/DATA/0000001")));
 
-  // Reviewed and declined: nothing is touched, and the way to send later is told.
+  // Reviewed and declined: nothing is touched, and the next Send sends it (exit status 4, stopped
+  // by the user).
   ASSERT_EQ(0, Run({"settings", "set", "sendReviewList", "true"}).exitCode);
   WriteTestFile(user_.Path("c/Docs/b.txt"), "later");
   CliResult declined = Run({"send"}, "n\n");
-  EXPECT_EQ(1, declined.exitCode);
+  EXPECT_EQ(4, declined.exitCode);
   EXPECT_NE(std::string::npos, declined.out.find("C:\\Docs\n")) << declined.out;
   EXPECT_NE(std::string::npos, declined.out.find(" b.txt  5 ")) << declined.out;
-  EXPECT_NE(std::string::npos, declined.err.find("paxtrel send --database-set 2"));
+  EXPECT_NE(std::string::npos, declined.err.find("Your next Send sends these changes"));
   EXPECT_EQ(control, ReadTestFile(user_.Path("stick/CONTROL.0001")));
-  CliResult later = Run({"send", "--database-set", "2"}, "y\n");
+  CliResult later = Run({"send"}, "y\n");
   ASSERT_EQ(0, later.exitCode) << later.err;
+  EXPECT_NE(std::string::npos,
+            later.err.find("The last Send did not finish; its changes are sent now."));
   EXPECT_NE(std::string::npos, ReadTestFile(user_.Path("stick/CONTROL.0001")).find(" b.txt <"));
 }
 

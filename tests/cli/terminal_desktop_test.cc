@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/user_interface.h"
 
 namespace px {
 namespace {
@@ -117,6 +118,33 @@ TEST(TerminalDesktopTest, EndOfInputNamesTheQuestionAndEndsTheProgram) {
       "paxtrel: end of input; this question was left unanswered: Paxtrel: Are you sure you want "
       "to exit Paxtrel?\n",
       t.err.str());
+}
+
+// Nobody is there to answer: an error that does not go away is not retried for ever. Cancel is
+// taken wherever a box offers it (here: skip the file), and the exit question that a Cancel
+// meaning "exit" asks ends the program.
+TEST(TerminalDesktopTest, EndOfInputTakesCancelAndNeverRetriesForEver) {
+  Terminal t("");
+  UserInterface ui;
+  ui.desktop = &t.desktop;
+  int tries = 0;
+  EXPECT_EQ(kIoNotFound, RetryIo(ui, 'W', "C:\\dir2file\\x", kCancelSkipFile, [&] {
+              ++tries;
+              return kIoNotFound;
+            }));
+  EXPECT_EQ(1, tries);
+  EXPECT_NE(std::string::npos, t.err.str().find("paxtrel: end of input; answered Cancel: "))
+      << t.err.str();
+  // The box says why: the status's own text.
+  EXPECT_NE(std::string::npos, t.out.str().find("Error  29. File not found")) << t.out.str();
+  tries = 0;
+  EXPECT_THROW(RetryIo(ui, 'W', "C:\\x", kCancelExit,
+                       [&] {
+                         ++tries;
+                         return kIoAccessDenied;
+                       }),
+               ProgramExit);
+  EXPECT_EQ(1, tries);
 }
 
 TEST(TerminalDesktopTest, OkBoxIsPrintedOnlyAndShownForAPerson) {

@@ -334,5 +334,13 @@ TEST_F(ReportIoErrorTest, FatalFileErrorTellsAndEnds) {
   EXPECT_EQ("Paxtrel: Error", box.title);
 }
 
+// A message of its own that names a failed operation gives its reason in one line.
+TEST(IoStatusReasonTest, HeadlineWithoutHintsAndAWordForAnUnknownStatus) {
+  EXPECT_EQ("Error  10. Cannot overwrite existing file", IoStatusReason(kIoExists));
+  EXPECT_EQ("Error 608. No space left on device. The disk is full. Delete unneeded files.",
+            IoStatusReason(kIoDiskFull));
+  EXPECT_EQ("Error 777. The system gave no further reason.", IoStatusReason(777));
+}
+
 }  // namespace
 }  // namespace px

@@ -40,6 +40,11 @@ class FaultyFile : public FileWrapper {
     return kIoOk;
   }
 
+  IoStatus Truncate(int64_t size) override {
+    owner_->GiveBackQuota(host_, size);
+    return base().Truncate(size);
+  }
+
   IoStatus Flush() override {
     size_t none = 0;
     if (IoStatus fault = Check(FileCall::Flush, 0, &none)) return fault;
@@ -200,9 +205,23 @@ IoStatus FaultyFileSystem::Rename(const std::string& from, const std::string& to
   return base().Rename(from, to);
 }
 
+void FaultyFileSystem::GiveBackQuota(const std::string& path, int64_t keptBytes) {
+  std::lock_guard lock(mutex_);
+  if (quota_ < 0) return;
+  EntryInfo info;
+  if (base().Stat(path, &info) == kIoOk && info.size > keptBytes) quota_ += info.size - keptBytes;
+}
+
 IoStatus FaultyFileSystem::Remove(const std::string& path) {
   if (Matches(removeFault_, path)) return Fire(removeFault_);
-  return base().Remove(path);
+  EntryInfo info;
+  const bool known = quota_ >= 0 && base().Stat(path, &info) == kIoOk;
+  const IoStatus s = base().Remove(path);
+  if (s == kIoOk && known) {
+    std::lock_guard lock(mutex_);
+    quota_ += info.size;
+  }
+  return s;
 }
 
 IoStatus FaultyFileSystem::WriteFileAtomically(const std::string& path, std::string_view data) {
@@ -211,6 +230,7 @@ IoStatus FaultyFileSystem::WriteFileAtomically(const std::string& path, std::str
     ++injectedFailures_;
     return kIoDiskFull;
   }
+  GiveBackQuota(path, 0);  // the file it replaces
   TakeQuota(data.size());
   return base().WriteFileAtomically(path, data);
 }

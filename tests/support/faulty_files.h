@@ -30,6 +30,8 @@ class FaultyFileSystem : public FileSystemWrapper {
   // here and through WriteFileAtomically. A Write that does not fit writes the part that fits
   // and fails with kIoDiskFull (608); WriteFileAtomically that does not fit writes nothing and
   // fails with 608. FreeBytes reports no more than the rest of the quota. Negative: no quota.
+  // Like a disk, the quota grows again by what Remove, File::Truncate and the file replaced by
+  // WriteFileAtomically free (so a quota models a small disk whose files are also removed).
   void SetWriteQuota(int64_t bytes) { quota_ = bytes; }
   int64_t QuotaLeft() const { return quota_; }
 
@@ -102,6 +104,8 @@ class FaultyFileSystem : public FileSystemWrapper {
   IoStatus Fire(PathFault& fault);
   // The bytes of a write of `size` that fit into the quota; counts them as written.
   size_t TakeQuota(size_t size);
+  // Gives the quota back what `path` holds beyond `keptBytes`.
+  void GiveBackQuota(const std::string& path, int64_t keptBytes);
 
   // The files opened here may be written from two threads (a Receive names new files on a
   // second one); the faults and the quota are shared.

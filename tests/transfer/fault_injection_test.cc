@@ -80,8 +80,9 @@ TEST_P(FaultInjectionTest, EachFileOperationFailsOnceAndTheSetStaysWhole) {
       for (const auto& [text, answer] : c.afterCancel) a.desktop.ExpectContaining(text, answer);
     }
     bool ended = false;
+    const bool givenUp = !retry && std::string(c.what) == "source read";
     try {
-      EXPECT_EQ(SendStage::Finished, a.Send());
+      EXPECT_EQ(givenUp ? SendStage::FilesLeftOut : SendStage::Finished, a.Send());
     } catch (const ProgramExit&) {
       ended = true;
     }
@@ -101,7 +102,6 @@ TEST_P(FaultInjectionTest, EachFileOperationFailsOnceAndTheSetStaysWhole) {
         EXPECT_TRUE(file.bytes == Pattern(50000, 5));
       }
     }
-    const bool givenUp = !retry && std::string(c.what) == "source read";
     EXPECT_EQ(givenUp ? 1 : 0, contents.placeholders);
     EXPECT_EQ(givenUp ? 2u : 3u, contents.files.size());
   }

@@ -139,7 +139,7 @@ TEST_F(MultiDiskTest, SourceChangedBeforeTheRetryOfALaterPieceIsNotJoined) {
   };
   a.desktop.ExpectContaining("DATA\\0000001", Answer::Retry);
   a.desktop.ExpectContaining("changed while it was being copied", Answer::Ok);
-  ASSERT_EQ(SendStage::Finished, a.Send());
+  ASSERT_EQ(SendStage::FilesLeftOut, a.Send());
 
   const DiskSetContents contents = ReadDiskSet(a.Disks(3));
   ASSERT_EQ(1u, contents.files.size());

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "disk_set_check.h"
 #include "disks/disk_files.h"
 #include "send_fixture.h"
+#include "small_disks.h"
 #include "support/faulty_files.h"
 #include "transfer/action_items.h"
 
@@ -142,7 +146,7 @@ TEST(SendTest, VanishedFileAndLinkAfterTheCompareBecomePlaceholders) {
   a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Retry);
   a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Cancel);
   a.desktop.ExpectContaining("C:\\LINK.TXT", Answer::Cancel);
-  ASSERT_EQ(SendStage::Finished, ContinueSend(a.pc.ctx));
+  ASSERT_EQ(SendStage::FilesLeftOut, ContinueSend(a.pc.ctx));
   const std::vector<ScriptedDesktop::Shown>& shown = a.desktop.shown();
   ASSERT_EQ(3u, shown.size());
   EXPECT_NE(std::string::npos, shown[0].box.text.find("602. File not found"));
@@ -181,7 +185,7 @@ TEST(SendTest, ComputerWithoutAnIdSendsNothing) {
   WriteTestFile(a.pc.ctx.programFolder + "/XinList.num", "      1\r\n");
   const std::string fileList = ReadTestFile(a.pc.ctx.programFolder + "/FILELIST.C");
   a.desktop.ExpectContaining("no Computer ID #", Answer::Ok);
-  EXPECT_EQ(SendStage::Stopped, a.Send());
+  EXPECT_EQ(SendStage::Refused, a.Send());
   EXPECT_TRUE(a.desktop.asked.empty());
   std::unique_ptr<DirectoryReader> disk;
   ASSERT_EQ(kIoOk, a.pc.ctx.files->OpenDirectory(a.Disk(1), &disk));
@@ -216,12 +220,85 @@ TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
     StickDesktop* desktop;
   } noRoom(a.pc.ctx.files, &a.desktop);
   a.pc.ctx.files = &noRoom;
-  EXPECT_EQ(SendStage::Stopped, a.Send());
-  EXPECT_EQ((std::vector<int>{9999}), a.desktop.asked);
+  EXPECT_EQ(SendStage::SetFull, a.Send());
+  // Disk 1 again at the end: the counts go back to what they were, as nothing was sent.
+  EXPECT_EQ((std::vector<int>{9999, 1}), a.desktop.asked);
   EXPECT_FALSE(TestFileExists(a.Disk(9999) + "/CONTROL.9999"));
   EXPECT_NE("FINISHED. Please remove your Transfer Disk", a.desktop.statusHistory().back().text);
   const DiskSetContents contents = ReadDiskSet(a.Disks(1));
   EXPECT_TRUE(contents.lines.empty());
+  EXPECT_EQ(EncodeDiskSetCounts(counts), ReadTestFile(a.Disk(1) + "/px_nfiles.dat"));
+}
+
+// Disk 9999 is the last one a set can have: a file that does not fit on it is given up there as
+// a placeholder, never split into a piece whose continuation could have no disk. The set is then
+// full, and the Send is taken back from it.
+TEST(SendTest, AFileThatMustSplitAtDisk9999IsNotSplit) {
+  TempDir set;
+  SendingComputer a("pc1", 1, set.path());
+  WriteTestFile(a.source + "/BIG.BIN", Pattern(300000, 3));
+  DiskSetCounts counts;
+  counts.writerKind = 'W';
+  counts.writerId = 1;
+  WriteTestFile(a.Disk(1) + "/px_nfiles.dat", EncodeDiskSetCounts(counts));
+  WriteTestFile(a.Disk(1) + "/px_diskID.0001", "");
+  WriteTestFile(a.pc.ctx.programFolder + "/px_lastdisk.dat", "9999\r\n");
+  a.Disk(9999);
+  FaultyFileSystem faulty(a.pc.ctx.files);
+  a.pc.ctx.files = &faulty;
+  std::string control9999;  // what disk 9999 holds when the set is found full
+  a.desktop.beforeAnswer = [&](const MessageBox& box) {
+    if (box.text.find("Transfer Disk # 9999\"") != std::string::npos) {
+      faulty.SetWriteQuota(120000);  // room for records, not for the file
+    }
+    if (box.text.find("The Transfer Disk set is full") != std::string::npos) {
+      control9999 = ReadTestFile(a.Disk(9999) + "/CONTROL.9999");
+      faulty.SetWriteQuota(-1);
+    }
+  };
+  a.desktop.ExpectContaining("The Transfer Disk set is full", Answer::Ok);
+  EXPECT_EQ(SendStage::SetFull, a.Send());
+  EXPECT_EQ(std::string::npos, control9999.find('|')) << control9999;
+  EXPECT_NE(std::string::npos, control9999.find("XXXXXXXXXX*23*\r\n")) << control9999;
+  for (int disk : a.desktop.asked) EXPECT_LE(disk, 9999);
+  // Taken back: nothing of the Send is left on the set.
+  EXPECT_EQ("", ReadTestFile(a.Disk(9999) + "/CONTROL.9999"));
+  EXPECT_FALSE(TestFileExists(a.Disk(9999) + "/DATA/0000001"));
+  EXPECT_EQ(EncodeDiskSetCounts(counts), ReadTestFile(a.Disk(1) + "/px_nfiles.dat"));
+}
+
+// Many small files with long names fill a disk with records as much as with data: whatever is
+// buffered of records fits the room the reserve keeps, the disk that records fill hands the next
+// line on to the next disk, and the counts equal the records on the set. On a 2400 KiB disk
+// counted in 4 KiB blocks, and on a real tmpfs disk of that size when running as root.
+TEST(SendTest, ManySmallRecordsFillDisksAndTheSetStaysWhole) {
+  for (bool tmpfs : {false, true}) {
+    if (tmpfs && !RunningAsRoot()) continue;
+    SCOPED_TRACE(tmpfs ? "tmpfs" : "counted");
+    TempDir set;
+    SendingComputer a("pc1", 1, set.path(), tmpfs ? "size=2400k" : nullptr);
+    std::unique_ptr<SmallDisks> small;
+    if (!tmpfs) {
+      small = std::make_unique<SmallDisks>(a.pc.ctx.files, a.desktop.stick, 2400 * 1024);
+      a.pc.ctx.files = small.get();
+    }
+    for (int i = 0; i < 900; ++i) {
+      WriteTestFile(a.source + "/F/" + std::string(146, 'n') + std::to_string(1000 + i),
+                    std::string(100, 'x'));
+    }
+    ASSERT_EQ(SendStage::Finished, a.Send());
+    ASSERT_GE(a.desktop.asked.size(), 1u);
+    const int disks = *std::max_element(a.desktop.asked.begin(), a.desktop.asked.end());
+    EXPECT_GE(disks, 2);  // 900 files take 3600 KiB in blocks
+    const DiskSetContents contents = ReadDiskSet(a.Disks(disks));
+    EXPECT_EQ(901, contents.recordsWithoutPiece);
+    EXPECT_EQ(900u, contents.files.size());
+    EXPECT_EQ(0, contents.placeholders);
+    const DiskSetCounts counts = DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat"));
+    EXPECT_EQ(901, counts.pendingRecords[1]);
+    EXPECT_EQ(901, counts.pendingRecords[2]);
+    for (int n = 1; n <= disks; ++n) EXPECT_FALSE(TestFileExists(a.Disk(n) + "/px_reserve")) << n;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// One Send or Receive at a time, on a computer and on a Transfer Disk. A second run (another
+// window, another terminal, a script) is refused at once instead of writing into the same set or
+// program folder: that ends in duplicate data files and counts that promise records nobody
+// wrote. The locks are flock(2) locks, dropped by the kernel when a run is killed.
+#pragma once
+
+namespace px {
+
+struct Context;
+
+// Takes the lock of this computer's program folder for a Send or Receive ("px_run.lock"). False
+// after telling the user, when another run of this computer holds it. Holding it already is no
+// error (the Send's two halves).
+bool LockThisComputer(Context& ctx);
+
+// Takes the lock of the disk now in the Transfer Drive (its root folder), dropping the lock of
+// the disk before. When another run holds it, tells the user and ends the program
+// (EndProgram(5): nothing more can be done safely).
+void LockTransferDisk(Context& ctx);
+
+// Drops both locks at the end of a run; the disk lock alone before a disk prompt, so that the
+// disk can be unmounted.
+void UnlockRun(Context& ctx);
+void UnlockTransferDisk(Context& ctx);
+
+// For a run within one call (the Receive): takes the computer's lock and drops both at the end.
+//   const RunLock lock(ctx);
+//   if (!lock.taken()) return;
+class RunLock {
+ public:
+  explicit RunLock(Context& ctx) : ctx_(ctx), taken_(LockThisComputer(ctx)) {}
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  ~RunLock() {
+    if (taken_) UnlockRun(ctx_);
+  }
+  bool taken() const { return taken_; }
+
+ private:
+  Context& ctx_;
+  bool taken_;
+};
+
+}  // namespace px
