@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/terminal_desktop.h"
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
@@ -13,6 +14,7 @@ int RunReceiveCommand(Context& ctx, const Args& args) {
     std::fputs("usage: paxtrel receive\n", stderr);
     return kExitUsage;
   }
+  StopOnInterrupt();  // Ctrl+C stops between two records, the rest left for the next Receive
   try {
     return ExitStatus(ReceiveFiles(ctx));
   } catch (const ProgramExit& exit) {
