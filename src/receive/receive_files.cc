@@ -38,6 +38,9 @@ struct Resume {
   int done = 0;  // records already applied
   int64_t controlSize = -1;
   int64_t controlTime = -1;
+  // A disk that was applied to its end before (its count then), read again only to blank what
+  // still names this computer: its records were counted once already.
+  int32_t countAfter = -1;
 };
 
 // The counts file is replaced atomically where there is room for the new copy beside the old
@@ -300,6 +303,7 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
   }
   reader.Close();
   TellRefused(ctx, run, control);
+  if (resume.countAfter >= 0) run.myFileCount = resume.countAfter;
   if (run.diskGone || run.stopped) {
     DrainCommits(run.commits);
     return true;
@@ -438,7 +442,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       }
       run.myFileCount = js.diskStartCount;
       run.folder = js.diskStartFolder;
-      resume = Resume{true, 0, -2, -2};  // read again, as a changed disk
+      resume = Resume{true, 0, -2, -2, js.count};  // read again, as a changed disk
     }
     if (run.diskNumber == 1 && !countsDone) {
       if (!TakeCounts(ctx, run, journal, js.found)) return;

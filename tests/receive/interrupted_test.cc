@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "receive/receive_files.h"
 #include "receive/receive_fixture.h"
+#include "support/faulty_files.h"
 
 namespace px {
 namespace {
@@ -172,12 +173,22 @@ TEST(Interrupted, StopOrDiskTakenOutLeavesTheRestForTheNextReceive) {
 
 struct Crash {};
 
+// Dies at pump `pumps` (never when negative), or at the first error box about the control
+// file, once that box was shown.
 class CrashingDesktop : public DiskSwappingDesktop {
  public:
   CrashingDesktop(DiskSet& disks, Receiver& r, int pumps)
       : DiskSwappingDesktop(disks, r.swapper), pumpsLeft_(pumps) {}
   void PumpMessages() override {
     if (pumpsLeft_-- == 0) throw Crash{};
+  }
+  Answer ShowMessageBox(const MessageBox& box) override {
+    Answer answer = DiskSwappingDesktop::ShowMessageBox(box);
+    if (box.text.find("error below occurred while writing to file:\rA:\\CONTROL") !=
+        std::string::npos) {
+      throw Crash{};
+    }
+    return answer;
   }
 
  private:
@@ -215,6 +226,46 @@ TEST(Interrupted, KilledThenTheDiskChangesByAnotherReceiveThenRunAgain) {
     }
     CheckComputer(b);
     CheckDiskClean(disks);
+  }
+}
+
+// Dies while blanking its character on the disk, after every record was applied: some records
+// name it still, some not. Run again (with or without another computer's Receive between), it
+// finishes the disk without receiving anything twice.
+TEST(Interrupted, KilledWhileBlankingItsCharacter) {
+  for (int blanksWritten : {0, 3}) {
+    for (bool otherBetween : {false, true}) {
+      SCOPED_TRACE(std::to_string(blanksWritten) + " blanks written, " +
+                   (otherBetween ? "other computer between" : "alone"));
+      DiskSet disks;
+      MakeSet(disks);
+      Receiver b(disks, 2);
+      Receiver third(disks, 3);
+      PrepareComputer(b);
+      PrepareComputer(third);
+      ExpectNewerQuestion(b);
+      ExpectNewerQuestion(third);
+      FaultyFileSystem faulty(b.ctx().files);
+      faulty.FailAfterBytes(FileCall::Write, blanksWritten, kIoWriteError, "CONTROL.0001", -1);
+      FileSystem* real = b.ctx().files;
+      b.ctx().files = &faulty;
+      CrashingDesktop crashing(disks, b, -1);
+      b.ctx().ui.desktop = &crashing;
+      b.desktop().ExpectContaining("writing to file:\rA:\\CONTROL.0001", Answer::Retry);
+      EXPECT_THROW(ReceiveFiles(b.ctx()), Crash);
+      b.ctx().files = real;
+      b.ctx().ui.desktop = &b.swapper;
+      Forget(b);
+      if (otherBetween) {
+        ReceiveFiles(third.ctx());
+        CheckComputer(third);
+      }
+      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+      CheckComputer(b);
+      if (!otherBetween) ReceiveFiles(third.ctx());
+      CheckComputer(third);
+      CheckDiskClean(disks);
+    }
   }
 }
 
