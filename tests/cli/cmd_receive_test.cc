@@ -213,6 +213,9 @@ TEST(ReceiveCommand, ExitStatusSaysHowItEnded) {
       {"no Computer ID", "0", 2, false, "", 5},
       {"a file left out", "2", 2, true, "c\n", 3},
       {"ended at the prompt for a disk that does not exist", "2", 6, false, "c\nc\nc\nc\ny\n", 4},
+      // Nobody to answer: every prompt for the missing disk takes Cancel, the exit question
+      // goes unanswered, and the program ends instead of asking for ever.
+      {"end of input at the prompts for a disk that does not exist", "2", 6, false, "", 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
