@@ -474,6 +474,15 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
 
 }  // namespace
 
+size_t OwnCharacterAt(std::string_view line, char idChar) {
+  size_t last = line.rfind('*');
+  if (last == std::string_view::npos || last == 0) return std::string_view::npos;
+  size_t first = line.rfind('*', last - 1);
+  if (first == std::string_view::npos) return std::string_view::npos;
+  size_t at = line.substr(first + 1, last - first - 1).rfind(idChar);
+  return at == std::string_view::npos ? at : first + 1 + at;
+}
+
 DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
   if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
   if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
@@ -495,13 +504,9 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     // recipients can still be found and name this computer, it is dealt with here like any
     // record: counted, and this computer's character blanked.
     if (run.damagedRecords++ == 0) run.firstDamage = damage;
-    size_t last = record.rfind('*');
-    size_t first = last == std::string_view::npos || last == 0 ? std::string_view::npos
-                                                               : record.rfind('*', last - 1);
-    if (first == std::string_view::npos) return;
-    size_t at = record.substr(first + 1, last - first - 1).rfind(run.myIdChar);
+    size_t at = OwnCharacterAt(record, run.myIdChar);
     if (at == std::string_view::npos) return;
-    run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(first + 1 + at)});
+    run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(at)});
     if (record.find('|') == std::string_view::npos) --run.myFileCount;
     return;
   }

@@ -17,6 +17,10 @@ struct Context;
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record);
 
+// Where the last character `idChar` stands between the last two "*" of a record line (parsed
+// or damaged alike), npos when it is not there.
+size_t OwnCharacterAt(std::string_view line, char idChar);
+
 // After a failed read or write of the disk: whether the disk being read is still in the drive.
 // When it is not, it is asked for once; put back, it is read on. Not put back, `run.diskGone`
 // is set: the rest of the disk is left for the next Receive.

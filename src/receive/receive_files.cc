@@ -327,12 +327,8 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
     IoStatus s = reader.Next(&line);
     if (s == kIoEndOfFile) break;
     if (s != kIoOk) return false;
-    ControlRecord r;
-    if (ParseControlRecord(TrimRight(line), &r) != nullptr) continue;
-    size_t at = r.recipients.rfind(run.myIdChar);
-    if (at != std::string_view::npos) {
-      offsets.push_back(reader.LineOffset() + int64_t(r.recipientsOffset + at));
-    }
+    size_t at = OwnCharacterAt(TrimRight(line), run.myIdChar);
+    if (at != std::string_view::npos) offsets.push_back(reader.LineOffset() + int64_t(at));
   }
   reader.Close();
   RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
