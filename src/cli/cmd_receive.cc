@@ -1,7 +1,10 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/terminal_desktop.h"
 #include "core/context.h"
+#include "core/messages.h"
+#include "core/run_outcome.h"
 #include "receive/receive_files.h"
 
 namespace px {
@@ -9,10 +12,16 @@ namespace px {
 int RunReceiveCommand(Context& ctx, const Args& args) {
   if (!args.empty()) {
     std::fputs("usage: paxtrel receive\n", stderr);
-    return 2;
+    return kExitUsage;
   }
-  ReceiveFiles(ctx);
-  return 0;
+  StopOnInterrupt();  // Ctrl+C stops between two records, the rest left for the next Receive
+  try {
+    return ExitStatus(ReceiveFiles(ctx));
+  } catch (const ProgramExit& exit) {
+    // "Exit Paxtrel? Yes" ends the Receive early: stopped by the user, not done.
+    if (exit.code == 0) return kExitStopped;
+    throw;
+  }
 }
 
 }  // namespace px

@@ -88,6 +88,7 @@ IoStatus ControlFileReader::Open(FileSystem& fs, const std::string& path) {
   file_.reset();
   begin_ = end_ = 0;
   eof_ = false;
+  bufferStart_ = lineStart_ = 0;
   if (!buffer_) buffer_.reset(new char[kBufferSize]);
   return fs.OpenRegular(path, OpenMode::Read, &file_);
 }
@@ -95,6 +96,7 @@ IoStatus ControlFileReader::Open(FileSystem& fs, const std::string& path) {
 IoStatus ControlFileReader::Next(std::string_view* line) {
   line_.clear();
   bool cut = false;
+  lineStart_ = bufferStart_ + int64_t(begin_);
   for (;;) {
     const char* start = buffer_.get() + begin_;
     const char* nl = static_cast<const char*>(memchr(start, '\n', end_ - begin_));
@@ -113,6 +115,7 @@ IoStatus ControlFileReader::Next(std::string_view* line) {
       if (line_.empty() && !cut) return kIoEndOfFile;
       break;
     }
+    bufferStart_ += int64_t(end_);
     begin_ = end_ = 0;
     size_t got = 0;
     if (IoStatus s = file_->Read(buffer_.get(), kBufferSize, &got)) return s;

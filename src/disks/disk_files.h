@@ -64,6 +64,8 @@ class ControlFileReader {
   // than kMaxRecordLength is returned cut to kMaxRecordLength + 1 bytes, so that
   // ParseControlRecord calls it damaged; nothing else is ever cut.
   IoStatus Next(std::string_view* line);
+  // Where the line that Next returned last starts in the file.
+  int64_t LineOffset() const { return lineStart_; }
   IoStatus Close();
 
  private:
@@ -73,6 +75,8 @@ class ControlFileReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
+  int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+  int64_t lineStart_ = 0;
   std::string line_;
 };
 

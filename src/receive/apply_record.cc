@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
@@ -36,23 +37,16 @@ void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
   ShowMessage(ctx.ui, Owner::MainWindow, "", whole, "X", "O", 1);
 }
 
-// A record whose names cannot be used here: said once, never followed.
-void RefuseRecord(Context& ctx, std::string_view record) {
-  ShowFileBox(ctx,
-              "This record of the Transfer Disk names an invalid folder, file or data file. "
-              "It was skipped and left on the disk for the other computers:",
-              record.substr(0, 300));
+// A record that cannot be used here (damaged, or naming what this computer must not write):
+// never followed, counted, and told once per disk (receive_files.cc).
+void RefuseRecord(ReceiveRun& run, std::string_view record) {
+  if (run.refusedRecords++ == 0) run.firstRefused = std::string(record.substr(0, 300));
 }
+
+// A file that this Receive did not bring in, for the list at its end.
+void LeaveOut(ReceiveRun& run, const std::string& target) { run.leftOut.push_back(target); }
 
 bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].type != ' '; }
-
-void WriteKept(Context& ctx, ReceiveRun& run, std::string_view record) {
-  if (!run.kept) return;
-  run.kept->Add(record);
-  if (run.kept->ShouldFlush()) {
-    RetryIo(ctx.ui, 'W', run.kept->path(), kCancelExit, [&] { return run.kept->Flush(); });
-  }
-}
 
 // The folder of `target` and every folder above it: each one that exists must be a real
 // folder (never a link), and the missing ones are made, one level at a time. False when the
@@ -173,7 +167,7 @@ IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, 
   return ctx.files->OpenRegular(host, OpenMode::Read, file);
 }
 
-enum class CopyResult { kFileDone, kPieceEnded, kCancelled };
+enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };
 
 // Copies this disk's piece of the file (at most `pieceLimit` bytes, -1 for no limit) to the
 // end of `w`. Errors are offered for Retry, which copies the piece again from its start.
@@ -186,6 +180,9 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     std::unique_ptr<File> in;
     IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
     if (s != kIoOk) {
+      DiskCheck disk = CheckTransferDisk(ctx, run);
+      if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
+      if (disk == DiskCheck::kPutBack) continue;
       if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
       continue;
@@ -245,6 +242,9 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
     }
     in->Close();
     if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
+    DiskCheck disk = failedKind == 'R' ? CheckTransferDisk(ctx, run) : DiskCheck::kInDrive;
+    if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
+    if (disk == DiskCheck::kPutBack) continue;
     if (ReportIoError(ctx.ui, failedKind, s, failedKind == 'R' ? source : w.target,
                       kCancelSkipFile) == 0) {
       return CopyResult::kCancelled;
@@ -270,7 +270,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
         "use by an application program.\r\r" +
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
-      DropTargetWrite(ctx, &w);
+      DropTargetWrite(ctx, &w);  // the user's choice: not a file left out
       return false;
     }
   }
@@ -279,6 +279,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   AppendReceivedChange(ctx, w.target, w.time);
   if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
       kIoOk) {
+    LeaveOut(run, w.target);
     DropTargetWrite(ctx, &w);
   }
   return false;
@@ -319,8 +320,12 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
   }
   switch (result) {
     case CopyResult::kCancelled:
+      LeaveOut(run, w.target);
       DropTargetWrite(ctx, &w);
       break;
+    case CopyResult::kDiskGone:
+      SuspendTargetWrite(&w);  // the journal still has it as it was after its last disk
+      return;
     case CopyResult::kPieceEnded:
       split.lastDisk = run.diskNumber;
       SuspendTargetWrite(&w);
@@ -339,11 +344,15 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 // journal was told) or a new file handed to the commit queue.
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
                  const std::string& destination, const std::string& target) {
-  if (!PrepareTargetFolder(ctx, run, target)) return false;
+  if (!PrepareTargetFolder(ctx, run, target)) {
+    LeaveOut(run, target);
+    return false;
+  }
   std::string hostTarget;
   EntryInfo info;
   bool exists = false;
   if (ResolveTarget(ctx, run, destination, r.name, &hostTarget, &info, &exists) != kIoOk) {
+    LeaveOut(run, target);
     return false;
   }
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
@@ -351,6 +360,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
                 "A folder, symbolic link or special file stands where the file below belongs. "
                 "It is left as it is and the file is skipped:",
                 target);
+    LeaveOut(run, target);
     return false;
   }
   const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
@@ -378,13 +388,18 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile, [&] {
         return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
       }) != kIoOk) {
+    LeaveOut(run, target);
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');
   switch (CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
     case CopyResult::kCancelled:
+      LeaveOut(run, target);
       DropTargetWrite(ctx, &w);
       return false;
+    case CopyResult::kDiskGone:
+      DropTargetWrite(ctx, &w);
+      return true;  // not done: the next Receive reads this record again
     case CopyResult::kPieceEnded: {
       SuspendTargetWrite(&w);
       PendingSplit split;
@@ -404,13 +419,12 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
 }
 
 // A folder record: the folder that the file records after it go to.
-void EnterFolder(Context& ctx, ReceiveRun& run, const ControlRecord& r, std::string_view record,
-                 bool replaying) {
+void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view record, bool replaying) {
   run.folder.folderAnswer = ' ';
   if (!IsSafeFolderPath(r.folderPath)) {
     run.folder.currentFolder.clear();
     run.folder.currentDrive = ' ';
-    if (!replaying) RefuseRecord(ctx, record);
+    if (!replaying) RefuseRecord(run, record);
     return;
   }
   run.folder.currentDrive = UpperAZ(r.folderPath[0]);
@@ -423,7 +437,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
                      std::string_view record) {
   const bool removal = r.kind == RecordKind::FolderRemoval;
   if (!removal && !IsSafeFileName(r.name)) {
-    RefuseRecord(ctx, record);
+    RefuseRecord(run, record);
     return;
   }
   std::string mapped;
@@ -432,7 +446,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
   if (QueryExclusions(ctx, run.folder.currentFolder, fileRecord, &mapped) != MatchInclude) return;
   const std::string& destination = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(ctx, destination[0])) {
-    RefuseRecord(ctx, record);
+    RefuseRecord(run, record);
     return;
   }
   if (removal) {
@@ -460,6 +474,25 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
 
 }  // namespace
 
+size_t OwnCharacterAt(std::string_view line, char idChar) {
+  size_t last = line.rfind('*');
+  if (last == std::string_view::npos || last == 0) return std::string_view::npos;
+  size_t first = line.rfind('*', last - 1);
+  if (first == std::string_view::npos) return std::string_view::npos;
+  size_t at = line.substr(first + 1, last - first - 1).rfind(idChar);
+  return at == std::string_view::npos ? at : first + 1 + at;
+}
+
+DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
+  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
+  if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
+    run.dataFolderChecked = false;  // it may be mounted elsewhere now
+    return DiskCheck::kPutBack;
+  }
+  run.diskGone = true;
+  return DiskCheck::kGone;
+}
+
 void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record) {
   PumpMessages(ctx.ui);
@@ -467,9 +500,14 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   if (record.empty()) return;
   ControlRecord r;
   if (const char* damage = ParseControlRecord(record, &r)) {
-    // Nothing in it can be trusted, not even its recipients, and every reader would refuse it
-    // alike: it is dropped, and the disk is told of once.
+    // Nothing in it can be trusted, so it stays on the disk as it is for the others. Where its
+    // recipients can still be found and name this computer, it is dealt with here like any
+    // record: counted, and this computer's character blanked.
     if (run.damagedRecords++ == 0) run.firstDamage = damage;
+    size_t at = OwnCharacterAt(record, run.myIdChar);
+    if (at == std::string_view::npos) return;
+    run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(at)});
+    if (record.find('|') == std::string_view::npos) --run.myFileCount;
     return;
   }
   const bool replaying = run.recordIndex < run.replayUntil;
@@ -480,9 +518,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (folder) {
       run.folder.currentFolder.clear();
       run.folder.currentDrive = ' ';
-      run.folder.folderKept = true;
     }
-    WriteKept(ctx, run, record);
     return;
   }
 
@@ -493,20 +529,12 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (split >= 0) run.folder = run.splits[size_t(split)].folder;
   }
 
-  if (folder) run.folder.folderKept = true;
-  std::string out(record);
-  out[r.recipientsOffset + at] = ' ';
+  run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(r.recipientsOffset + at)});
   if (!r.isPiece) --run.myFileCount;
-  std::string_view left = std::string_view(out).substr(r.recipientsOffset, r.recipients.size());
-  if (left.find_first_not_of(' ') != std::string_view::npos) {
-    if (folder || run.folder.folderKept) WriteKept(ctx, run, out);
-  } else if (folder) {
-    run.folder.folderKept = false;
-  }
 
   switch (r.kind) {
     case RecordKind::Folder:
-      EnterFolder(ctx, run, r, record, replaying);
+      EnterFolder(run, r, record, replaying);
       return;
     case RecordKind::Placeholder:
     case RecordKind::Other:
@@ -538,6 +566,7 @@ void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
       continue;
     }
     SplitMissingBox(ctx, s);
+    LeaveOut(run, s.write.target);
     DropTargetWrite(ctx, &s.write);
     journal.SplitEnded(-1, s.dataNumber);
     run.splits.erase(run.splits.begin() + long(i));

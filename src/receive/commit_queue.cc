@@ -56,6 +56,7 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   if (job.stepsDone < 1) AppendReceivedChange(ctx, w.target, w.time);
   if (job.stepsDone < 2 && RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(ctx, &w); }) != kIoOk) {
+    if (queue.leftOut) queue.leftOut->push_back(w.target);
     DropTargetWrite(ctx, &w);
   }
   if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "receive/receive_run.h"
 
@@ -44,6 +45,7 @@ struct CommitQueue {
   bool quit = false;
   std::thread worker;
   std::string line;  // the second thread's received-changes entry, reused
+  std::vector<std::string>* leftOut = nullptr;  // files given up on, noted by the main thread
 };
 
 // Whether a received file can be named on the second thread: a new file written in one go.

@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
@@ -17,11 +18,13 @@
 #include "receive/deletion.h"
 #include "receive/receive_journal.h"
 #include "receive/record_checks.h"
+#include "receive/target_write.h"
 
 namespace px {
 namespace {
 
 constexpr std::string_view kKeptFileName = "px_control.new";
+constexpr std::string_view kLeftOutListName = "px_leftout.txt";
 
 char TransferDrive(const Context& ctx) { return ctx.settings.transferDrive; }
 std::string ControlPath(const Context& ctx, int disk) {
@@ -35,7 +38,25 @@ struct Resume {
   int done = 0;  // records already applied
   int64_t controlSize = -1;
   int64_t controlTime = -1;
+  // A disk that was applied to its end before (its count then), read again only to blank what
+  // still names this computer: its records were counted once already.
+  int32_t countAfter = -1;
 };
+
+// The counts file is replaced atomically where there is room for the new copy beside the old
+// one; a full disk has none, and then the 265 bytes are written over the old ones (the journal
+// holds this computer's count already, and the other counts are written as they were read).
+IoStatus WriteCounts(Context& ctx, const std::string& path, const DiskSetCounts& counts) {
+  IoStatus s = WriteCountsFile(*ctx.files, path, counts);
+  if (s != kIoDiskFull) return s;
+  std::unique_ptr<File> file;
+  if ((s = ctx.files->OpenRegular(path, OpenMode::ReadWrite, &file)) != kIoOk) return s;
+  const std::string bytes = EncodeDiskSetCounts(counts);
+  s = file->Write(bytes.data(), bytes.size());
+  if (s == kIoOk) s = file->Flush();
+  IoStatus closed = file->Close();
+  return s != kIoOk ? s : closed;
+}
 
 // Reads disk 1's counts and sets this computer's to 0. False when nothing is pending here.
 bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool countKnown) {
@@ -46,13 +67,21 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
   RetryIo(ctx.ui, 'R', path, kCancelExit,
           [&] { return ReadCountsFile(*ctx.files, path, &counts, &present); });
   const int id = ctx.settings.computerId;
+  if (id < 1 || id > kWorkGroupSize) {
+    ShowMessage(ctx.ui, Owner::MainWindow, "",
+                "This computer has no Computer ID in the Work Group, so there are no files to "
+                "transfer to it. Set its ID in Setup > Preferences.",
+                "i", "O", 1);
+    run.nothingDone = true;
+    return false;
+  }
   if (!countKnown) {
     run.myFileCount =
         present && id >= 1 && id <= kWorkGroupSize ? counts.pendingRecords[id - 1] : 0;
     if (run.myFileCount <= 0) {
       if (present) {
         RetryIo(ctx.ui, 'W', path, kCancelNone,
-                [&] { return WriteCountsFile(*ctx.files, path, CountsAfterReceive(counts, id)); });
+                [&] { return WriteCounts(ctx, path, CountsAfterReceive(counts, id)); });
       }
       ShowMessage(ctx.ui, Owner::MainWindow, "", "There are no files to transfer to this computer.",
                   "i", "O", 1);
@@ -63,16 +92,104 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
   }
   if (present) {
     RetryIo(ctx.ui, 'W', path, kCancelNone,
-            [&] { return WriteCountsFile(*ctx.files, path, CountsAfterReceive(counts, id)); });
+            [&] { return WriteCounts(ctx, path, CountsAfterReceive(counts, id)); });
   }
   return true;
 }
 
-// The disk's records are all read: the records kept for others replace the control file, and
-// the data files nobody needs any more go.
-void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, ControlFileWriter& kept) {
+// A record that no computer needs any more: every character of its recipients is blank.
+bool NobodyNeeds(const ControlRecord& r) {
+  return r.recipients.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Blanks this computer's character in the records of the disk it applied. Each is a one-byte
+// write into the file as it is, so it needs no room on the disk, and the file is whole at every
+// moment for any computer that reads it: a record names this computer or it does not.
+IoStatus WriteBlanks(Context& ctx, const std::string& control, std::vector<int64_t>& offsets) {
+  std::sort(offsets.begin(), offsets.end());
+  std::unique_ptr<File> file;
+  if (IoStatus s = ctx.files->OpenRegular(control, OpenMode::ReadWrite, &file)) return s;
+  for (int64_t offset : offsets) {
+    IoStatus s = file->Seek(offset);
+    if (s == kIoOk) s = file->Write(" ", 1);
+    if (s != kIoOk) {
+      file->Close();
+      return s;
+    }
+  }
+  if (IoStatus s = file->Flush()) {
+    file->Close();
+    return s;
+  }
+  return file->Close();
+}
+
+// Drops the records nobody needs from the control file once there are any: the whole file is
+// emptied when none is left, else the rest is written beside it and renamed over it. A disk
+// without room for that keeps them (they are whole records that name nobody, so every reader
+// passes over them) until a later Receive finds room. Lines that do not parse stay as they are.
+void CompactControlFile(Context& ctx, int disk) {
+  const std::string control = ControlPath(ctx, disk);
+  ctx.files->Remove(KeptPath(ctx));  // left by a Receive that died here; it takes room
+  bool unneeded = false, needed = false;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, control) != kIoOk) return;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk || line.size() > kMaxRecordLength) return;  // a line too long stays whole
+    line = TrimRight(line);
+    if (line.empty()) continue;
+    ControlRecord r;
+    bool nobody = ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r);
+    (nobody ? unneeded : needed) = true;
+  }
+  reader.Close();
+  if (!unneeded) return;
+  if (!needed) {
+    std::unique_ptr<File> file;
+    if (ctx.files->OpenRegular(control, OpenMode::CreateTruncate, &file) == kIoOk) file->Close();
+    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+    return;
+  }
+  ControlFileWriter kept;
+  IoStatus s = kept.Open(*ctx.files, KeptPath(ctx), true);
+  if (s == kIoOk) s = reader.Open(*ctx.files, control);
+  while (s == kIoOk) {
+    std::string_view line;
+    if ((s = reader.Next(&line)) != kIoOk) break;
+    line = TrimRight(line);
+    ControlRecord r;
+    if (line.empty() || (ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r))) continue;
+    kept.Add(line);
+    if (kept.ShouldFlush()) s = kept.Flush();
+  }
+  reader.Close();
+  if (s == kIoEndOfFile) s = kept.Close();
+  if (s == kIoOk) {
+    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+    s = ctx.files->Rename(KeptPath(ctx), control);
+  }
+  if (s != kIoOk) {
+    kept.Close();
+    ctx.files->Remove(KeptPath(ctx));
+  }
+  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+}
+
+// What any Receive may do to a disk whose records it has dealt with: the data files nobody
+// needs go first (they hold the room the rest needs), then the records nobody needs.
+void TidyDisk(Context& ctx, int disk) {
+  SweepDataFiles(ctx, disk);
+  CompactControlFile(ctx, disk);
+}
+
+// The disk's records are all applied: this computer's character goes from each record that
+// names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
+// the Send left it; from that line on a Receive that died is finished by FinishCommit.
+void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   DrainCommits(run.commits);
-  RetryIo(ctx.ui, 'W', kept.path(), kCancelExit, [&] { return kept.Close(); });
   // What was received must be on its disks before the disk forgets it.
   for (int i = 0; i < 26; ++i) {
     if (run.touchedDrives & (1u << i)) {
@@ -80,14 +197,52 @@ void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, ControlF
     }
   }
   run.touchedDrives = 0;
-  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
   journal.Committing(run);
   ctx.files->SyncFileSystem(ctx.programFolder);
+  std::vector<int64_t> offsets;
+  offsets.reserve(run.blanks.size());
+  for (const ReceiveRun::Blank& b : run.blanks) offsets.push_back(b.offset);
+  run.blanks.clear();
   const std::string control = ControlPath(ctx, run.diskNumber);
-  RetryIo(ctx.ui, 'W', control, kCancelExit,
-          [&] { return ctx.files->Rename(KeptPath(ctx), control); });
+  for (IoStatus s; (s = WriteBlanks(ctx, control, offsets)) != kIoOk;) {
+    DiskCheck disk = CheckTransferDisk(ctx, run);
+    if (disk == DiskCheck::kGone) return;  // the journal's "C" line finishes it next time
+    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
+  }
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  SweepDataFiles(ctx, run.diskNumber);
+  TidyDisk(ctx, run.diskNumber);
+}
+
+// Opens the control file again after the disk came back, past the lines already read.
+IoStatus ReopenAt(Context& ctx, ControlFileReader& reader, const std::string& control, int lines) {
+  reader.Close();
+  if (IoStatus s = reader.Open(*ctx.files, control)) return s;
+  for (int i = 0; i < lines; ++i) {
+    std::string_view line;
+    if (IoStatus s = reader.Next(&line)) return s == kIoEndOfFile ? kIoReadError : s;
+  }
+  return kIoOk;
+}
+
+// Records of the disk that could not be used: one box for the disk, and one entry in the list
+// of what this Receive left out.
+void TellRefused(Context& ctx, ReceiveRun& run, const std::string& control) {
+  std::string text;
+  if (run.damagedRecords > 0) {
+    text = std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
+           " were skipped and left on the disk as they are. The first: " + run.firstDamage + ".";
+  }
+  if (run.refusedRecords > 0) {
+    if (!text.empty()) text += "\r\r";
+    text += std::to_string(run.refusedRecords) + " record(s) in " + control +
+            " were skipped and left on the disk for the other computers. The first names an "
+            "invalid folder, file or data file:\r\r" +
+            run.firstRefused;
+  }
+  if (text.empty()) return;
+  ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+  run.leftOut.push_back(std::to_string(run.damagedRecords + run.refusedRecords) + " record(s) of " +
+                        control + " that could not be used");
 }
 
 // One disk, from its first record to its commit. False when the user skipped it.
@@ -108,13 +263,10 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
               [&] { return reader.Open(*ctx.files, control); }) != kIoOk) {
     return false;
   }
-  ControlFileWriter kept;
-  RetryIo(ctx.ui, 'W', KeptPath(ctx), kCancelExit,
-          [&] { return kept.Open(*ctx.files, KeptPath(ctx), true); });
-
-  run.kept = &kept;
+  run.blanks.clear();
   run.recordIndex = 0;
   run.damagedRecords = 0;
+  run.refusedRecords = 0;
   run.dataFolderChecked = false;
   run.lastCheckedFolder.clear();
   run.replayUntil = 0;
@@ -131,46 +283,102 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
     run.fallback = true;
   }
 
-  for (;;) {
+  // A stop or a disk taken out ends the reading between two records: what was applied is in
+  // the journal, the disk is as it was, and the next Receive carries on from here.
+  while (!run.diskGone && !(run.stopped = StopRequested(ctx.ui))) {
     std::string_view line;
     IoStatus s = reader.Next(&line);
     if (s == kIoEndOfFile) break;
     if (s != kIoOk) {
-      ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
+      DiskCheck disk = CheckTransferDisk(ctx, run);
+      if (disk == DiskCheck::kGone) break;
+      if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
+      RetryIo(ctx.ui, 'R', control, kCancelExit,
+              [&] { return ReopenAt(ctx, reader, control, run.recordIndex); });
       continue;
     }
+    run.lineOffset = reader.LineOffset();
     ApplyControlRecord(ctx, run, journal, line);
     ++run.recordIndex;
   }
   reader.Close();
-  run.kept = nullptr;
-  if (run.damagedRecords > 0) {
-    ShowMessage(ctx.ui, Owner::MainWindow, "",
-                std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
-                    " were skipped and removed from the disk. The first: " + run.firstDamage + ".",
-                "X", "O", 1);
+  TellRefused(ctx, run, control);
+  if (resume.countAfter >= 0) run.myFileCount = resume.countAfter;
+  if (run.diskGone || run.stopped) {
+    DrainCommits(run.commits);
+    return true;
   }
-  CommitDisk(ctx, run, journal, kept);
+  CommitDisk(ctx, run, journal);
   return true;
 }
 
-// A dead Receive had read a disk to its end and was replacing its control file: finish that.
-// False when the disk must be read again (another computer wrote to it meanwhile).
+// A dead Receive had applied a disk to its end and was blanking its character there: finish
+// that. Blanking leaves the file's size as it was; a file of another size was rewritten by
+// another computer meanwhile and is read again instead (false).
 bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
-  EntryInfo kept;
-  if (ctx.files->Stat(KeptPath(ctx), &kept) == kIoOk) {
-    EntryInfo control;
-    if (ctx.files->Stat(ControlPath(ctx, run.diskNumber), &control) != kIoOk ||
-        control.size != js.controlSize || control.lastWrite != js.controlTime) {
-      ctx.files->Remove(KeptPath(ctx));
-      return false;
-    }
-    RetryIo(ctx.ui, 'W', ControlPath(ctx, run.diskNumber), kCancelExit,
-            [&] { return ctx.files->Rename(KeptPath(ctx), ControlPath(ctx, run.diskNumber)); });
-    ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+  const std::string control = ControlPath(ctx, run.diskNumber);
+  EntryInfo info;
+  if (ctx.files->Stat(control, &info) != kIoOk || info.size != js.controlSize) return false;
+  std::vector<int64_t> offsets;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, control) != kIoOk) return false;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk) return false;
+    size_t at = OwnCharacterAt(TrimRight(line), run.myIdChar);
+    if (at != std::string_view::npos) offsets.push_back(reader.LineOffset() + int64_t(at));
   }
-  SweepDataFiles(ctx, run.diskNumber);
+  reader.Close();
+  RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
+  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+  TidyDisk(ctx, run.diskNumber);
   return true;
+}
+
+// What every Receive does at its end, also one the user ended early.
+void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  DrainCommits(run.commits);
+  RemoveEmptiedFolders(ctx, run.folderRemovals);
+  ReleaseExclusions(ctx);
+  CloseReceivedChanges(ctx);
+  journal.Finish();
+}
+
+// The list of what a Receive left out, in the program folder; a Receive that left nothing out
+// removes an old one.
+void WriteLeftOutList(Context& ctx, const ReceiveRun& run) {
+  const std::string path = ProgramFile(ctx, kLeftOutListName);
+  if (run.leftOut.empty()) {
+    ctx.files->Remove(path);
+    return;
+  }
+  std::string text;
+  for (const std::string& item : run.leftOut) text += item + "\r\n";
+  RetryIo(ctx.ui, 'W', path, kCancelNone,
+          [&] { return ctx.files->WriteFileAtomically(path, text); });
+  ShowMessage(ctx.ui, Owner::MainWindow, "",
+              std::to_string(run.leftOut.size()) +
+                  " item(s) were not received. Their list is in the file " + path + ".",
+              "!", "O", 1);
+}
+
+// The user ended the program at a disk prompt.
+void EndAtPrompt(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  for (PendingSplit& split : run.splits) {
+    if (split.ended) continue;
+    run.leftOut.push_back(split.write.target);
+    DropTargetWrite(ctx, &split.write);
+  }
+  run.splits.clear();
+  if (run.myFileCount > 0) {
+    run.leftOut.push_back(std::to_string(run.myFileCount) +
+                          " record(s) that the counts on disk 1 promised on Transfer Disk # " +
+                          std::to_string(run.diskNumber) + " or after");
+  }
+  FinishRun(ctx, run, journal);
+  WriteLeftOutList(ctx, run);
 }
 
 void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const JournalState& js) {
@@ -197,7 +405,20 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
   }
   bool openedList = false;
   while (!countsDone || !readOne || run.myFileCount > 0 || !run.splits.empty() || finishCommit) {
-    if (!AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2)) {
+    bool inDrive = false;
+    try {
+      inDrive = AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2);
+    } catch (const ProgramExit&) {
+      // Ended at a prompt between two disks: nothing is half done there, so the run ends
+      // whole, and the next Receive starts afresh from the counts on disk 1 instead of asking
+      // again for a disk that may not exist. A disk the dead run had begun is another matter:
+      // it exists, and the journal keeps the place on it.
+      if (!resume.active && !finishCommit) EndAtPrompt(ctx, run, journal);
+      throw;
+    }
+    if (!inDrive) {
+      run.leftOut.push_back("Transfer Disk # " + std::to_string(run.diskNumber) +
+                            " (skipped, not read)");
       ++run.skippedDisks;
       DropMissingSplits(ctx, run, journal);
       if (run.diskNumber == 1 && !countsDone) {
@@ -217,7 +438,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       }
       run.myFileCount = js.diskStartCount;
       run.folder = js.diskStartFolder;
-      resume = Resume{true, 0, -2, -2};  // read again, as a changed disk
+      resume = Resume{true, 0, -2, -2, js.count};  // read again, as a changed disk
     }
     if (run.diskNumber == 1 && !countsDone) {
       if (!TakeCounts(ctx, run, journal, js.found)) return;
@@ -229,6 +450,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       openedList = true;
     }
     if (ReadDisk(ctx, run, journal, resume)) readOne = true;
+    if (run.diskGone || run.stopped) return;
     resume = Resume();
     DropMissingSplits(ctx, run, journal);
     ++run.diskNumber;
@@ -248,7 +470,7 @@ void SweepDataFiles(Context& ctx, int disk) {
     if (s == kIoEndOfFile) break;
     ControlRecord r;
     if (s != kIoOk || ParseControlRecord(line, &r) != nullptr) return;  // keep everything
-    if (r.dataNumber >= 0) named.push_back(r.dataNumber);
+    if (r.dataNumber >= 0 && !NobodyNeeds(r)) named.push_back(r.dataNumber);
   }
   reader.Close();
   std::sort(named.begin(), named.end());
@@ -282,24 +504,42 @@ void SweepDataFiles(Context& ctx, int disk) {
   }
 }
 
-void ReceiveFiles(Context& ctx) {
+RunOutcome ReceiveFiles(Context& ctx) {
   const RunLock lock(ctx);  // one Send or Receive at a time (disks/run_lock.h)
-  if (!lock.taken()) return;
+  if (!lock.taken()) return RunOutcome::NothingDone;
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
   ReceiveJournal journal(ctx);
   CommitQueue commits(ctx, journal);  // after the journal: its thread writes there to the end
   run.commits = &commits;
+  commits.leftOut = &run.leftOut;
   journal.SetBeforeWrite([&commits] { DrainCommits(&commits); });
   const JournalState js = ReadJournal(ctx);
   RunDisks(ctx, run, journal, js);
-  DrainCommits(&commits);
-  RemoveEmptiedFolders(ctx, run.folderRemovals);
-  ReleaseExclusions(ctx);
-  CloseReceivedChanges(ctx);
-  journal.Finish();
+  if (run.diskGone || run.stopped) {
+    // The journal stays: the next Receive carries on at this disk.
+    DrainCommits(&commits);
+    ReleaseExclusions(ctx);
+    CloseReceivedChanges(ctx);
+    const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
+    if (run.diskGone) {
+      run.leftOut.push_back("the rest of " + disk +
+                            " (taken out) and the disks after it: the next Receive brings them in");
+    }
+    WriteLeftOutList(ctx, run);
+    SetStatus(ctx.ui, 'm',
+              run.stopped ? "STOPPED. The next Receive brings in the rest"
+                          : "NOT FINISHED: " + disk +
+                                " was taken out. The next Receive brings in "
+                                "the rest");
+    return run.stopped ? RunOutcome::Stopped : RunOutcome::LeftOut;
+  }
+  FinishRun(ctx, run, journal);
+  WriteLeftOutList(ctx, run);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  if (run.nothingDone) return RunOutcome::NothingDone;
+  return run.leftOut.empty() ? RunOutcome::Done : RunOutcome::LeftOut;
 }
 
 }  // namespace px

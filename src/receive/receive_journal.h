@@ -18,8 +18,8 @@
 //   X i dataNumber                   record i done (i = -1: none); that split is finished/dropped
 //   R i folder                       record i done; `folder` queued for removal
 //   C disk count folder drive kept answer
-//                                    the records kept for others are complete on the disk as
-//                                    px_control.new; it is about to replace CONTROL.nnnn
+//                                    every record of `disk` is applied; this computer's
+//                                    character is about to be blanked in its CONTROL file
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -21,7 +21,7 @@ struct CommitQueue;
 struct FolderContext {
   std::string currentFolder;  // with a trailing "\"; empty when the folder record was not ours
   char currentDrive = ' ';    // ' ' blocks the file records that follow
-  bool folderKept = false;    // the folder record was written back for the others
+  bool folderKept = false;    // no longer used; a field of the journal's lines all the same
   char folderAnswer = ' ';    // the standing deletion answer: ' ', 'Y', 'A' or 'N'
 };
 
@@ -61,13 +61,20 @@ struct ReceiveRun {
   std::vector<std::string> folderRemovals;  // grows as needed
 
   // The disk being read.
-  int recordIndex = 0;                // of the record being applied, from 0
-  int replayUntil = 0;                // records before this index were applied before a crash
-  bool checkInFlight = false;         // the record at replayUntil may have been applied too
-  ControlFileWriter* kept = nullptr;  // the records still needed by others
-  bool fallback = false;              // the disk changed since the crash: every record may be done
-  std::string lastCheckedFolder;      // folder last found free of links, with its drive letter
-  std::string madeFolder;             // that folder when this run made it, else empty
+  int recordIndex = 0;         // of the record being applied, from 0
+  int replayUntil = 0;         // records before this index were applied before a crash
+  bool checkInFlight = false;  // the record at replayUntil may have been applied too
+  int64_t lineOffset = 0;      // where the record being applied starts in the control file
+  // Where this computer's character stands in each record of the disk that names it, blanked
+  // in place once the whole disk is applied (receive_files.cc).
+  struct Blank {
+    int record;
+    int64_t offset;
+  };
+  std::vector<Blank> blanks;
+  bool fallback = false;          // the disk changed since the crash: every record may be done
+  std::string lastCheckedFolder;  // folder last found free of links, with its drive letter
+  std::string madeFolder;         // that folder when this run made it, else empty
   // The destination folder last resolved to a host folder, and its names folded to upper case
   // (read once, when a name is first not found as spelt), so that finding an existing file
   // under another case costs one listing per folder, not one per file.
@@ -81,8 +88,16 @@ struct ReceiveRun {
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
-  uint32_t touchedDrives = 0;      // bit per drive letter written to, synced before a commit
-  CommitQueue* commits = nullptr;  // new files being named on a second thread (commit_queue.h)
+  int refusedRecords = 0;  // records of this disk naming what must not be written here
+  std::string firstRefused;
+  bool diskGone = false;     // the disk was taken out and not put back: the rest waits
+  bool stopped = false;      // the user asked the run to stop
+  bool nothingDone = false;  // this computer has no ID in the Work Group
+
+  // The whole run.
+  std::vector<std::string> leftOut;  // files not brought in, for the list at the end
+  uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
+  CommitQueue* commits = nullptr;    // new files being named on a second thread (commit_queue.h)
 };
 
 }  // namespace px

@@ -70,9 +70,11 @@ void CheckTree(const CliUser& user, char only) {
   EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
 }
 
-// Runs `paxtrel receive` and kills it with SIGKILL once `killAfter` status lines of changes have
-// appeared on standard error (never, when it ends first). True when it was killed.
-bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int killAfter) {
+// Runs `paxtrel receive` and sends it `signal` (SIGKILL unless told) once `killAfter` status
+// lines of changes have appeared on standard error (never, when it ends first). True when the
+// signal was sent and, for SIGKILL, killed it. `exitCode` gets the status it exited with.
+bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int killAfter,
+                        int signal = SIGKILL, int* exitCode = nullptr) {
   int pipeFds[2];
   EXPECT_EQ(0, pipe(pipeFds));
   std::vector<std::string> vars = {
@@ -104,14 +106,15 @@ bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int kil
     }
     err.erase(0, err.size() > 40 ? err.size() - 40 : 0);
     if (!killed && seen >= killAfter) {
-      kill(pid, SIGKILL);
+      kill(pid, signal);
       killed = true;
     }
   }
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return killed && WIFSIGNALED(status);
+  if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return killed && (signal != SIGKILL || WIFSIGNALED(status));
 }
 
 TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
@@ -162,6 +165,83 @@ TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
     if (HasFailure()) break;
   }
   EXPECT_GT(killedRuns, 40);  // most runs were really killed half-way
+}
+
+// Ctrl+C stops the Receive between two records with exit status 4; the next one brings in the
+// rest, and the disk ends clean.
+TEST(ReceiveCommand, CtrlCStopsAndTheNextReceiveBringsTheRest) {
+  DiskSet disks;
+  CliUser b;
+  const std::string program = b.Install();
+  for (std::vector<std::string> words :
+       {std::vector<std::string>{"settings", "set", "computerId", "2"},
+        {"settings", "set", "transferDrive", "A"},
+        {"settings", "set", "recvWarnNewer", "false"},
+        {"settings", "set", "recvWarnFileDeletion", "false"},
+        {"settings", "set", "recvWarnFolderDeletion", "false"},
+        {"drives", "set", "A", "R", disks.Stick()}}) {
+    ASSERT_EQ(0, b.Run(program, words).exitCode);
+  }
+  MakeSet(disks);
+  disks.Insert(1);
+  WriteTestFile(b.Path("c/Work/F3/old.txt"), "old");
+  mkdir(b.Path("c/Work/Gone").c_str(), 0755);
+  int exitCode = -1;
+  ASSERT_TRUE(ReceiveKilledAfter(b, program, 8, SIGINT, &exitCode));
+  EXPECT_EQ(4, exitCode);
+  EXPECT_TRUE(TestFileExists(b.Path("program/px_receive.jnl")));
+  CliResult again = b.Run(program, {"receive"});
+  EXPECT_EQ(0, again.exitCode) << again.err;
+  CheckTree(b, 'b');
+  EXPECT_EQ(0, disks.Count(2));
+  EXPECT_EQ(std::string::npos, disks.Control(1).find("*2"));
+}
+
+// The exit status tells a script how the Receive ended.
+TEST(ReceiveCommand, ExitStatusSaysHowItEnded) {
+  struct Row {
+    const char* name;
+    const char* computerId;
+    int32_t count;     // for ID 2 on disk 1, which holds one file for it
+    bool blockFolder;  // a file stands where the file's folder must be made
+    const char* input;
+    int exitCode;
+  };
+  const Row rows[] = {
+      {"everything received", "2", 2, false, "", 0},
+      {"nothing for this computer", "2", 0, false, "", 0},
+      {"no Computer ID", "0", 2, false, "", 5},
+      {"a file left out", "2", 2, true, "c\n", 3},
+      {"ended at the prompt for a disk that does not exist", "2", 6, false, "c\nc\nc\nc\ny\n", 4},
+      // Nobody to answer: every prompt for the missing disk takes Cancel, the exit question
+      // goes unanswered, and the program ends instead of asking for ever.
+      {"end of input at the prompts for a disk that does not exist", "2", 6, false, "", 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DiskSet disks;
+    CliUser user;
+    const std::string program = user.Install();
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"settings", "set", "computerId", row.computerId},
+          {"settings", "set", "transferDrive", "A"},
+          {"drives", "set", "A", "R", disks.Stick()}}) {
+      ASSERT_EQ(0, user.Run(program, words).exitCode);
+    }
+    disks.AddRecord(1, FolderRecord("C:\\In", "*2*"));
+    disks.AddRecord(1, FileRecord("a.txt", 1, kT, 1, "*2*"));
+    disks.AddData(1, 1, "a");
+    disks.SetCounts({{2, row.count}});
+    disks.Insert(1);
+    if (row.blockFolder) WriteTestFile(user.Path("c/In"), "a file, not a folder");
+
+    CliResult r = user.Run(program, {"receive"}, row.input);
+
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.out << r.err;
+    const bool received = row.count > 0 && !row.blockFolder && row.exitCode != 5;
+    EXPECT_EQ(received, TestFileExists(user.Path("c/In/a.txt")));
+    EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
+  }
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST(HostileDisks, RefusedWithAMessageAndTheNextRecordStillApplied) {
       b.desktop().ExpectContaining("reading from file:\rA:\\DATA\\0000060", Answer::Cancel);
     }
 
-    ReceiveFiles(b.ctx());
+    b.desktop().ExpectContaining("were not received. Their list is in the file", Answer::Ok);
+
+    EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
 
     EXPECT_EQ(row.goodApplied, TestFileExists(b.C("Good/good.txt")));
     EXPECT_FALSE(TestFileExists(b.computer.Path("outside/evil.txt")));

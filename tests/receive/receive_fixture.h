@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -23,6 +25,22 @@ namespace px {
 class DiskSet {
  public:
   DiskSet() { mkdir((dir_.path() + "/disks").c_str(), 0755); }
+  ~DiskSet() {
+    if (mounted_) umount2(Stick().c_str(), MNT_DETACH);
+  }
+
+  // Disk 1 in the drive on a real small disk: a tmpfs of `bytes` mounted on the stick's folder,
+  // empty. False (the test skips) when mounting is not allowed.
+  bool MountDiskOne(int64_t bytes) {
+    mkdir(Stick().c_str(), 0755);
+    const std::string options = "size=" + std::to_string(bytes);
+    if (geteuid() != 0 || mount("tmpfs", Stick().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      return false;
+    }
+    mounted_ = true;
+    inserted_ = 1;
+    return true;
+  }
 
   std::string Stick() const { return dir_.path() + "/stick"; }
   // The folder of disk n now: the stick when it is in the drive.
@@ -100,6 +118,7 @@ class DiskSet {
   TempDir dir_;
   int inserted_ = 0;
   int count_ = 0;
+  bool mounted_ = false;
 };
 
 // The records of a hand-made disk, built with the disk format's own writer.

@@ -73,8 +73,10 @@ TEST(SplitFiles, MissingContinuationDropsThePartialFileAndKeepsTheOldOne) {
       "Split file data missing. The file below was not updated and keeps its old "
       "contents:\r\rC:\\Big\\big.bin",
       Answer::Ok);
+  b.desktop().ExpectContaining("1 item(s) were not received", Answer::Ok);
 
-  ReceiveFiles(b.ctx());
+  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
+  EXPECT_EQ("C:\\Big\\big.bin\r\n", ReadTestFile(b.ctx().programFolder + "/px_leftout.txt"));
 
   EXPECT_EQ("the old contents", ReadTestFile(b.C("Big/big.bin")));
   EXPECT_FALSE(TestFileExists(b.C("Big/.~px0000007.part")));
