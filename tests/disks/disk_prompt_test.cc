@@ -33,10 +33,7 @@ const char kPromptDisk1[] =
 class DiskPromptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    disk = computer.BindDrive('A', 'R');
-    // A blank stick: its folder holds something (an empty folder of a removable letter is an
-    // unmounted mount point, no disk).
-    WriteTestFile(disk + "/.blank", "");
+    disk = computer.BindDrive('A', 'R');  // a blank stick
     computer.ctx.settings.transferDrive = 'A';
     computer.ctx.ui.desktop = &desktop;
   }

@@ -50,6 +50,9 @@ TestComputer::TestComputer(std::string_view name) {
 std::string TestComputer::BindDrive(char letter, char type) {
   std::string folder = Path(std::string("drives/") + letter);
   EXPECT_EQ(kIoOk, MakeHostFolders(folder));
+  // A removable letter's folder holds a blank disk: an empty one would be an unmounted mount
+  // point, which is no disk.
+  if (type == 'R') WriteTestFile(folder + "/.blank", "");
   BindDriveTo(letter, type, folder);
   return folder;
 }

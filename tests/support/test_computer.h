@@ -37,7 +37,8 @@ class TestComputer {
   explicit TestComputer(std::string_view name = "pc1");
 
   // Binds `letter` to a new folder <tree>/drives/<letter> with the drive type; returns that
-  // host folder. The file layer is remade so that the letter resolves at once.
+  // host folder. The file layer is remade so that the letter resolves at once. The folder of a
+  // removable letter (type R) holds ".blank", a blank disk in the drive.
   std::string BindDrive(char letter, char type = 'F');
   // Binds `letter` to an existing host folder (or one that does not exist: a drive not ready).
   void BindDriveTo(char letter, char type, const std::string& hostFolder);
