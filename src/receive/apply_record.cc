@@ -506,7 +506,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (run.damagedRecords++ == 0) run.firstDamage = damage;
     size_t at = OwnCharacterAt(record, run.myIdChar);
     if (at == std::string_view::npos) return;
-    run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(at)});
+    run.blanks.push_back(run.lineOffset + int64_t(at));
     if (record.find('|') == std::string_view::npos) --run.myFileCount;
     return;
   }
@@ -529,7 +529,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     if (split >= 0) run.folder = run.splits[size_t(split)].folder;
   }
 
-  run.blanks.push_back({run.recordIndex, run.lineOffset + int64_t(r.recipientsOffset + at)});
+  run.blanks.push_back(run.lineOffset + int64_t(r.recipientsOffset + at));
   if (!r.isPiece) --run.myFileCount;
 
   switch (r.kind) {

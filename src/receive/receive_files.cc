@@ -185,6 +185,19 @@ void TidyDisk(Context& ctx, int disk) {
   CompactControlFile(ctx, disk);
 }
 
+// Blanks at `offsets` of the disk's control file, then tidies the disk. A disk taken out and
+// not put back when asked for is left as it is: the journal's "C" line finishes it next time.
+void BlankAndTidy(Context& ctx, ReceiveRun& run, std::vector<int64_t>& offsets) {
+  const std::string control = ControlPath(ctx, run.diskNumber);
+  for (IoStatus s; (s = WriteBlanks(ctx, control, offsets)) != kIoOk;) {
+    DiskCheck disk = CheckTransferDisk(ctx, run);
+    if (disk == DiskCheck::kGone) return;
+    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
+  }
+  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
+  TidyDisk(ctx, run.diskNumber);
+}
+
 // The disk's records are all applied: this computer's character goes from each record that
 // names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
 // the Send left it; from that line on a Receive that died is finished by FinishCommit.
@@ -199,18 +212,8 @@ void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   run.touchedDrives = 0;
   journal.Committing(run);
   ctx.files->SyncFileSystem(ctx.programFolder);
-  std::vector<int64_t> offsets;
-  offsets.reserve(run.blanks.size());
-  for (const ReceiveRun::Blank& b : run.blanks) offsets.push_back(b.offset);
+  BlankAndTidy(ctx, run, run.blanks);
   run.blanks.clear();
-  const std::string control = ControlPath(ctx, run.diskNumber);
-  for (IoStatus s; (s = WriteBlanks(ctx, control, offsets)) != kIoOk;) {
-    DiskCheck disk = CheckTransferDisk(ctx, run);
-    if (disk == DiskCheck::kGone) return;  // the journal's "C" line finishes it next time
-    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
-  }
-  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  TidyDisk(ctx, run.diskNumber);
 }
 
 // Opens the control file again after the disk came back, past the lines already read.
@@ -331,9 +334,7 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
     if (at != std::string_view::npos) offsets.push_back(reader.LineOffset() + int64_t(at));
   }
   reader.Close();
-  RetryIo(ctx.ui, 'W', control, kCancelExit, [&] { return WriteBlanks(ctx, control, offsets); });
-  ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  TidyDisk(ctx, run.diskNumber);
+  BlankAndTidy(ctx, run, offsets);
   return true;
 }
 
@@ -433,6 +434,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
     if (finishCommit) {
       finishCommit = false;
       if (FinishCommit(ctx, run, js)) {
+        if (run.diskGone) return;
         ++run.diskNumber;
         continue;
       }

@@ -65,13 +65,9 @@ struct ReceiveRun {
   int replayUntil = 0;         // records before this index were applied before a crash
   bool checkInFlight = false;  // the record at replayUntil may have been applied too
   int64_t lineOffset = 0;      // where the record being applied starts in the control file
-  // Where this computer's character stands in each record of the disk that names it, blanked
-  // in place once the whole disk is applied (receive_files.cc).
-  struct Blank {
-    int record;
-    int64_t offset;
-  };
-  std::vector<Blank> blanks;
+  // Where this computer's character stands in each record of the disk that names it (offsets
+  // in the control file), blanked in place once the whole disk is applied (receive_files.cc).
+  std::vector<int64_t> blanks;
   bool fallback = false;          // the disk changed since the crash: every record may be done
   std::string lastCheckedFolder;  // folder last found free of links, with its drive letter
   std::string madeFolder;         // that folder when this run made it, else empty

@@ -30,66 +30,85 @@ void FillUp(const std::string& root) {
   ASSERT_EQ(0u, vfs.f_bavail);
 }
 
+// Computer 1 sent; 2 and 3 receive, then 4 when it is a recipient. Deletion records carry no
+// data file, so once nobody needs them they free no room: on a full disk they stay as records
+// that name nobody until a Receive with room drops them (the last one empties the file).
 TEST(FullDisk, EveryComputerReceivesWithNoByteFree) {
   struct Case {
     const char* name;
-    const char* recipients;  // computer 1 sent; 2 and 3 receive
-    bool emptyAtEnd;         // nobody else is left to need the records
+    const char* fileRecipients;
+    const char* deletionRecipients;
   };
   const Case cases[] = {
-      {"group of three with an open slot", "*234*", false},
-      {"group of three", "*23*", true},
+      {"group of three with an open slot", "*234*", "*234*"},
+      {"group of three", "*23*", "*23*"},
+      {"records nobody needs and no room to drop them", "*234*", "*23*"},
   };
+  const std::string folder = "Full/Folder with a long name for many records/";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DiskSet disks;
     if (!disks.MountDiskOne(256 * 1024)) GTEST_SKIP() << "mounting a tmpfs needs root";
     constexpr int kFiles = 60;
-    int records = 0;
+    constexpr int kDeletions = 20;
     disks.AddRecord(
-        1, FolderRecord("C:\\Full\\Folder with a long name for many records", c.recipients));
-    ++records;
+        1, FolderRecord("C:\\Full\\Folder with a long name for many records", c.fileRecipients));
     for (int i = 1; i <= kFiles; ++i) {
       disks.AddRecord(1, FileRecord("file number " + std::to_string(i) + ".txt",
-                                    int64_t(Content(i).size()), kT, i, c.recipients));
+                                    int64_t(Content(i).size()), kT, i, c.fileRecipients));
       disks.AddData(1, i, Content(i));
-      ++records;
     }
-    disks.AddRecord(1, DeletionRecord("old.txt", 3, kT, c.recipients));
-    ++records;
-    disks.SetCounts({{2, records}, {3, records}, {4, c.emptyAtEnd ? 0 : records}});
+    for (int i = 1; i <= kDeletions; ++i) {
+      disks.AddRecord(
+          1, DeletionRecord("old " + std::to_string(i) + ".txt", 3, kT, c.deletionRecipients));
+    }
+    const bool four = std::string_view(c.fileRecipients).find('4') != std::string_view::npos;
+    const int records = 1 + kFiles + kDeletions;
+    const int forFour = std::string_view(c.deletionRecipients).find('4') != std::string_view::npos
+                            ? records
+                            : records - kDeletions;
+    disks.SetCounts({{2, records}, {3, records}, {4, four ? forFour : 0}});
     FillUp(disks.Stick());
 
-    for (int id : {2, 3}) {
+    std::vector<int> receivers = {2, 3};
+    if (four) receivers.push_back(4);
+    for (int id : receivers) {
       Receiver r(disks, id);
-      WriteTestFile(r.C("Full/Folder with a long name for many records/old.txt"), "old");
-      ReceiveFiles(r.ctx());
+      for (int i = 1; i <= kDeletions; ++i) {
+        WriteTestFile(r.C(folder + "old " + std::to_string(i) + ".txt"), "old");
+      }
+      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(r.ctx())) << id;
       for (int i = 1; i <= kFiles; ++i) {
-        EXPECT_EQ(Content(i), ReadTestFile(r.C("Full/Folder with a long name for many records/"
-                                               "file number " +
-                                               std::to_string(i) + ".txt")))
+        EXPECT_EQ(Content(i),
+                  ReadTestFile(r.C(folder + "file number " + std::to_string(i) + ".txt")))
             << id << " " << i;
       }
-      EXPECT_FALSE(TestFileExists(r.C("Full/Folder with a long name for many records/old.txt")));
+      const bool deletes =
+          std::string_view(c.deletionRecipients).find(char('0' + id)) != std::string_view::npos;
+      EXPECT_EQ(!deletes, TestFileExists(r.C(folder + "old 1.txt"))) << id;
       EXPECT_EQ(0, disks.Count(id));
-      EXPECT_EQ("FINISHED. Please remove your Transfer Disk",
-                r.desktop().statusHistory().back().text);
+      if (id == 3 && four) {
+        // Every record that 4 needs is there and names only it; the data stays for it.
+        const std::string control = disks.Control(1);
+        EXPECT_EQ(std::string::npos, control.find("*2")) << control;
+        EXPECT_EQ(std::string::npos, control.find("*23*")) << control;
+        EXPECT_EQ(std::string::npos, control.find(" 3*")) << control;
+        size_t forFourNow = 0;
+        for (size_t at = 0; (at = control.find("*  4*", at)) != std::string::npos; ++at) {
+          ++forFourNow;
+        }
+        EXPECT_EQ(size_t(forFour), forFourNow);
+        // The deletions nobody needs stay as whole records naming nobody: no room to drop them.
+        size_t forNobody = 0;
+        for (size_t at = 0; (at = control.find("*  *\r\n", at)) != std::string::npos; ++at) {
+          ++forNobody;
+        }
+        EXPECT_EQ(size_t(records - forFour), forNobody);
+        for (int i = 1; i <= kFiles; ++i) EXPECT_TRUE(disks.HasData(1, i)) << i;
+      }
     }
-    EXPECT_EQ(c.emptyAtEnd ? 0 : records, disks.Count(4));
-    const std::string control = disks.Control(1);
-    if (c.emptyAtEnd) {
-      EXPECT_EQ("", control);
-      for (int i = 1; i <= kFiles; ++i) EXPECT_FALSE(disks.HasData(1, i)) << i;
-    } else {
-      // Every record is still there for computer 4, and names only it.
-      size_t lines = 0;
-      for (size_t at = 0; (at = control.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-      EXPECT_EQ(size_t(records), lines);
-      EXPECT_EQ(std::string::npos, control.find("*234*"));
-      EXPECT_EQ(std::string::npos, control.find("*2"));
-      EXPECT_NE(std::string::npos, control.find("*  4*"));
-      for (int i = 1; i <= kFiles; ++i) EXPECT_TRUE(disks.HasData(1, i)) << i;
-    }
+    EXPECT_EQ("", disks.Control(1));
+    for (int i = 1; i <= kFiles; ++i) EXPECT_FALSE(disks.HasData(1, i)) << i;
   }
 }
 
