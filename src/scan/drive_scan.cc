@@ -48,12 +48,39 @@ struct ScanArrays {
   std::vector<int32_t> unreadableSlots;  // of the tree walk, sorted
 };
 
-EntryFilter FileFilter() {
+EntryFilter FileFilter(bool includeHidden) {
   EntryFilter filter;
   filter.includePlain = true;
   filter.includeArchive = true;
   filter.includeReadOnly = true;
+  filter.includeHidden = includeHidden;
   return filter;
+}
+
+bool SendsHiddenFiles(const Context& ctx) { return IsSet(ctx.settings.sendHiddenFiles); }
+
+// The drive-letter path of the Transfer Drive's folder when it lies below the root of `drive`
+// ("" otherwise): a Send must not list the Transfer Disk's own files as changes to send.
+std::string TransferFolderOn(const Context& ctx, char drive) {
+  const DriveMap& map = ctx.files->Drives();
+  const char transfer = UpperAZ(ctx.settings.transferDrive);
+  if (transfer == UpperAZ(drive)) return {};
+  std::string root = DriveRoot(map, drive, ctx.files->Env());
+  const std::string folder = DriveRoot(map, transfer, ctx.files->Env());
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty() || folder.empty()) return {};
+  const size_t skip = root == "/" ? 0 : root.size();
+  if (folder.size() <= skip + 1 || folder.compare(0, skip, root) != 0 || folder[skip] != '/')
+    return {};
+  std::string path{UpperAZ(drive), ':'};
+  for (size_t i = skip; i < folder.size(); ++i) {
+    if (folder[i] != '/') {
+      path += folder[i];
+    } else if (path.back() != '\\' && i + 1 < folder.size()) {
+      path += '\\';
+    }
+  }
+  return path;
 }
 
 void AllocateArrays(Context& ctx, ScanArrays& a) {
@@ -195,7 +222,7 @@ bool FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view fol
   pattern.assign(folder);
   pattern += kAllEntries;
   ListOptions options;
-  options.filter = FileFilter();
+  options.filter = FileFilter(SendsHiddenFiles(ctx));
   options.capacity = a.capacity;
   options.omissions = &omissions;
   ListResult listed = ListFolder(ctx, pattern, a.records.get(), options);
@@ -346,7 +373,7 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
 
 // Scans one drive into "DIRLIST." + X and "TEMPLIST." + X; false when its root cannot be read.
 bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissions& unreadable,
-               const std::string& programFolder, char drive) {
+               const std::string& programFolder, char drive, int64_t* hiddenLeftOut) {
   std::string letter(1, drive);
   SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
   FileCache& cache = a.cache;
@@ -354,7 +381,12 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   cache.names.clear();
   cache.folders.clear();
   cache.full = false;
-  TreeResult tree = ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache);
+  TreeChoices choices;
+  choices.includeHidden = SendsHiddenFiles(ctx);
+  choices.leaveOut = TransferFolderOn(ctx, drive);
+  TreeResult tree =
+      ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache, choices);
+  *hiddenLeftOut += tree.hiddenLeftOut;
   std::sort(tree.unreadable.begin(), tree.unreadable.end());
   if (!tree.unreadable.empty() && tree.unreadable[0] == 0) return false;
   a.unreadableSlots = std::move(tree.unreadable);
@@ -400,6 +432,13 @@ bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive
 
 }  // namespace
 
+std::string HiddenLeftOutText(int64_t count) {
+  if (count <= 0) return {};
+  return std::to_string(count) +
+         (count == 1 ? " hidden file or folder was" : " hidden files or folders were") +
+         " left out (names beginning with \".\"; Preferences: send hidden files)";
+}
+
 std::string SourceDriveLetters(std::string_view sourceDrives) {
   std::string letters;
   for (size_t i = 0; i < sourceDrives.size() && i < kMaxSourceDrives; ++i) {
@@ -426,7 +465,7 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
     if (!drives.empty()) ReportNoMemory(ctx, drives);
     return result;
   }
-  arrays.cache.filter = FileFilter();
+  arrays.cache.filter = FileFilter(SendsHiddenFiles(ctx));
   arrays.cache.capacity = arrays.capacity;
   arrays.cache.byteBudget = size_t(std::max<int64_t>(byteCap, 0));
   AllocateArrays(ctx, arrays);
@@ -436,8 +475,8 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
   for (char drive : drives) {
     // A drive that cannot be read must not be listed as empty: every other computer would then
     // delete its files. It keeps its lists for the next Send that can read it.
-    if (!DriveCanBeListed(ctx, drive) ||
-        !ScanDrive(ctx, arrays, omissions, unreadable, programFolder, drive)) {
+    if (!DriveCanBeListed(ctx, drive) || !ScanDrive(ctx, arrays, omissions, unreadable,
+                                                    programFolder, drive, &result.hiddenLeftOut)) {
       result.skippedDrives += drive;
       ReportDriveNotReady(ctx, drive);
       continue;
