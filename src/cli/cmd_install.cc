@@ -12,6 +12,7 @@
 #include "app/install_plan.h"
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr char kUsage[] = "usage: paxtrel install [--program-folder DIR]\n";
 int Fail(const std::string& what) {
   std::fprintf(stderr, "paxtrel install: %s\n", what.c_str());
-  return 1;
+  return kExitFailed;
 }
 
 // Copies through a temporary file and a rename, so that a program that is running from the
@@ -101,7 +102,7 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
     given = env.dataHome + "/paxtrel";
   } else {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kExitUsage;
   }
   std::string folder = ProgramFolderText(given);
   if (folder.empty()) return Fail("cannot make \"" + given + "\" an absolute folder");

@@ -20,8 +20,11 @@ int RunScanCommand(Context& ctx, const Args& args) {
   ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
   if (result.hiddenLeftOut > 0)
     std::fprintf(stderr, "%s\n", HiddenLeftOutText(result.hiddenLeftOut).c_str());
-  // A drive that could not be read keeps its old lists: the scan did not do all of its job.
-  return ExitStatus(result.skippedDrives.empty() ? RunOutcome::Done : RunOutcome::LeftOut);
+  // A drive that could not be read keeps its old lists: the scan did not do all of its job, and
+  // none of it when no drive could be read.
+  if (result.skippedDrives.empty()) return kExitDone;
+  const bool noneRead = result.skippedDrives.size() == SourceDriveLetters(drives).size();
+  return ExitStatus(noneRead ? RunOutcome::NothingDone : RunOutcome::LeftOut);
 }
 
 int RunDatabaseCommand(Context& ctx, const Args& args) {

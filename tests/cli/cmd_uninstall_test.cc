@@ -114,7 +114,7 @@ TEST(UninstallCommand, InstallThenUninstallLeavesOnlyTheUserData) {
 TEST(UninstallCommand, SaysSoWhenNothingIsInstalledAndCancelKeepsEverything) {
   CliUser user;
   CliResult none = user.Run(CliUser::Program(), {"uninstall"});
-  EXPECT_EQ(1, none.exitCode);
+  EXPECT_EQ(5, none.exitCode);
   EXPECT_NE(std::string::npos,
             none.err.find("Cannot find uninstall data. Paxtrel version 1.0 may have already been "
                           "removed from your computer."))
@@ -122,7 +122,7 @@ TEST(UninstallCommand, SaysSoWhenNothingIsInstalledAndCancelKeepsEverything) {
 
   const std::string program = user.Install();
   CliResult cancelled = user.Run(program, {"uninstall"}, "c\n");
-  EXPECT_EQ(1, cancelled.exitCode);
+  EXPECT_EQ(4, cancelled.exitCode);
   EXPECT_TRUE(TestFileExists(program));
   EXPECT_TRUE(MakeFileRegistry(user.env)->KeyExists(ProgramKeyName()));
   // No answer at all is no confirmation either.
