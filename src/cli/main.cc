@@ -25,6 +25,8 @@ constexpr char kUsage[] =
     "\n"
     "  install [--program-folder DIR]  install into DIR (default $XDG_DATA_HOME/paxtrel)\n"
     "  uninstall                       remove the installation (user data files stay)\n"
+    "  start [/s | /r]                 start the desktop program, installing it for this user\n"
+    "                                  first when needed (the menu entry of the package)\n"
     "  settings                        show this computer's settings\n"
     "  settings set NAME VALUE         change one setting\n"
     "  drives                          show the drive letters: letter, type, root\n"
@@ -107,6 +109,7 @@ int Main(int argc, char** argv) {
   }
   // The installer writes the registry, so it is the one command that runs without it.
   if (name == "install") return RunInstallCommand(args, SelfPath(argv[0]));
+  if (name == "start") return RunStartCommand(args, SelfPath(argv[0]));
   if (name == "uninstall") return RunUninstallCommand(args);
   for (const Command& command : kCommands) {
     if (name == command.name) return RunWithContext(command.run, args);
