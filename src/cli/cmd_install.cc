@@ -107,8 +107,8 @@ std::string ReadWholeFile(const fs::path& path) {
 
 // True when every program file beside `self` has an equal copy in `folder`.
 bool InstalledCopiesAreCurrent(const fs::path& self, const std::string& folder) {
-  std::vector<std::string> names = InstalledFileNames();
-  names.insert(names.begin(), kTerminalProgramFileName);
+  std::vector<std::string> names = {kTerminalProgramFileName};
+  for (const std::string& name : InstalledFileNames()) names.push_back(name);
   std::error_code ec;
   for (const std::string& name : names) {
     const fs::path source = self.parent_path() / name;

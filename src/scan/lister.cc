@@ -398,7 +398,7 @@ constexpr char kMaxAllowed[] = "There are more than the maximum allowed";
 constexpr int kMaxAllowedWidth = 7;  // the figure is right-aligned in 7 columns
 constexpr char kVirtualMemoryHelp[] =
     "close other programs to free memory, or delete unneeded files from disk to allow more "
-    "virtual memory. See Windows Help to configure Virtual Memory";
+    "virtual memory. See the help of your system to configure swap space";
 
 void ShowLimit(Context& ctx, const std::string& text) {
   ShowMessage(ctx.ui, Owner::DataPane, "Error", text, "X", "O", 1);
