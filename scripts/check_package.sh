@@ -39,14 +39,11 @@ control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '/$' | sort |
 [ "$control_files" = "./control ./md5sums " ] || fail "unexpected control files: $control_files"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the version is not $version"
 
-# Tags that do not apply, each with its reason:
-#   no-manual-page: PXL010, uninst010 and PXL_remind are not on the PATH (in /usr/lib/paxtrel)
-#   desktop-command-not-in-package: the menu entry runs "paxtrel", which is /usr/bin/paxtrel
-#   copyright-without-copyright-notice: the notice is the custom licence text itself
-#   initial-upload-closes-no-bugs, no-upstream-changelog: a native package of our own
-lintian --fail-on error,warning --allow-root --no-tag-display-limit \
-  --suppress-tags no-manual-page,desktop-command-not-in-package,copyright-without-copyright-notice,initial-upload-closes-no-bugs,no-upstream-changelog \
-  "$deb" || fail "lintian found problems"
+# No error and no warning. What lintian still says for information: the programs are built
+# without the hardening flags of Debian's own builds (bind-now, fortify) and keep their .comment
+# section; both come from the build the package is made from.
+lintian --fail-on error,warning --allow-root --tag-display-limit 0 "$deb" ||
+  fail "lintian found problems"
 
 # Every dependency can be met here (a simulation: nothing is installed).
 apt-get install -s "$deb" >/dev/null || fail "apt-get cannot install $deb"
