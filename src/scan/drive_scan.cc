@@ -11,6 +11,8 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
 #include "scan/database_sets.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
@@ -59,14 +61,11 @@ EntryFilter FileFilter(bool includeHidden) {
 
 bool SendsHiddenFiles(const Context& ctx) { return IsSet(ctx.settings.sendHiddenFiles); }
 
-// The drive-letter path of the Transfer Drive's folder when it lies below the root of `drive`
-// ("" otherwise): a Send must not list the Transfer Disk's own files as changes to send.
-std::string TransferFolderOn(const Context& ctx, char drive) {
+// The drive-letter path of the host folder `folder` when it lies below the root of `drive`
+// ("" otherwise).
+std::string FolderOnDrive(const Context& ctx, char drive, const std::string& folder) {
   const DriveMap& map = ctx.files->Drives();
-  const char transfer = UpperAZ(ctx.settings.transferDrive);
-  if (transfer == UpperAZ(drive)) return {};
   std::string root = DriveRoot(map, drive, ctx.files->Env());
-  const std::string folder = DriveRoot(map, transfer, ctx.files->Env());
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty() || folder.empty()) return {};
   const size_t skip = root == "/" ? 0 : root.size();
@@ -383,7 +382,17 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   cache.full = false;
   TreeChoices choices;
   choices.includeHidden = SendsHiddenFiles(ctx);
-  choices.leaveOut = TransferFolderOn(ctx, drive);
+  // Never sent, whatever the lists say: the Transfer Disk's own files when the Transfer Drive is
+  // a folder inside this drive, and this computer's program folder (settings, lists, databases)
+  // and drive letters, which would overwrite another computer's own.
+  std::vector<std::string> hostFolders = {ConfigFolder(ctx.files->Env()), programFolder};
+  if (UpperAZ(ctx.settings.transferDrive) != UpperAZ(drive))
+    hostFolders.push_back(
+        DriveRoot(ctx.files->Drives(), ctx.settings.transferDrive, ctx.files->Env()));
+  for (const std::string& folder : hostFolders) {
+    std::string path = FolderOnDrive(ctx, drive, folder);
+    if (!path.empty()) choices.leaveOut.push_back(std::move(path));
+  }
   TreeResult tree =
       ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache, choices);
   *hiddenLeftOut += tree.hiddenLeftOut;

@@ -30,8 +30,10 @@ constexpr size_t kMaxSourceDrives = 24;  // the letters the settings field holds
 std::string SourceDriveLetters(std::string_view sourceDrives);
 
 // `sourceDrives`: as for SourceDriveLetters. Shows status texts and counters. Hidden entries are
-// listed when ctx.settings.sendHiddenFiles is set; the Transfer Drive's folder (ctx.settings.
-// transferDrive), when it lies inside a Source Drive, is left out with everything in it.
+// listed when ctx.settings.sendHiddenFiles is set. Left out with everything in them, whatever
+// the lists say: the Transfer Drive's folder (ctx.settings.transferDrive) when it lies inside a
+// Source Drive, the program folder and this computer's drive letters and registry
+// ($XDG_CONFIG_HOME/paxtrel).
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap);
 

@@ -379,8 +379,8 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
       bool full = listed.count == room;
       int32_t found =
           AdmitSubfolders(folders, result.count, listed.count, parent, order, omissions, scratch);
-      if (!choices.leaveOut.empty())
-        found = LeaveOut(folders, result.count, found, choices.leaveOut);
+      for (const std::string& path : choices.leaveOut)
+        found = LeaveOut(folders, result.count, found, path);
       for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++result.count);
       if (full) {
         ReportFolderLimit(ctx, capacity);

@@ -140,7 +140,8 @@ struct TreeResult {
 // What a tree walk takes beyond the lister's own rules.
 struct TreeChoices {
   bool includeHidden = false;  // folders whose names begin with "." are walked too
-  std::string leaveOut;        // the full path of one folder left out with everything below it
+  // Full paths of folders left out with everything below them.
+  std::vector<std::string> leaveOut;
 };
 
 // The folder list of `drive` into folders[0..count): the root ("C:") first, then breadth-first,
@@ -150,7 +151,7 @@ struct TreeChoices {
 // path would not fit its 255-byte field, and of folder names equal under case folding all but the
 // first in byte order (noted in `omissions` when given). With `files`, the files of every folder
 // read are kept there as well, and a folder with more files than files->capacity is reported with
-// ReportFileLimit. `choices` may walk hidden folders as well and leave out one folder.
+// ReportFileLimit. `choices` may walk hidden folders as well and leave out some folders.
 TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
                           ListOmissions* omissions = nullptr, FileCache* files = nullptr,
                           const TreeChoices& choices = {});

@@ -124,7 +124,7 @@ TEST_F(DriveScanTest, HiddenSystemAndReadOnlyAsTheFileLayerMapsThem) {
 
 // A Transfer Drive bound to a folder inside a Source Drive: the Transfer Disk's own files are no
 // changes of this computer. A folder of the same name elsewhere, or of another case, is listed.
-TEST_F(DriveScanTest, TheTransferDrivesFolderInsideASourceDriveIsNotListed) {
+TEST_F(DriveScanTest, TheTransferDiskAndThisComputersOwnFoldersAreNotListed) {
   File("stick/px_diskID.0001", 1, 2020, 1, 2, 3, 4, 5);
   File("stick/Inner/DATA.001", 1, 2020, 1, 2, 3, 4, 5);
   File("docs/stick/keep.txt", 1, 2020, 1, 2, 3, 4, 5);
@@ -134,6 +134,23 @@ TEST_F(DriveScanTest, TheTransferDrivesFolderInsideASourceDriveIsNotListed) {
   Scan();
   EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")),
             "C:\r\nC:\\docs\r\nC:\\docs\\stick\r\nC:\\Stick2\r\n");
+
+  // A drive that holds this computer's program folder and drive letters never lists them,
+  // whatever the lists say and with hidden files sent: they would overwrite another computer's.
+  {
+    TestComputer home;
+    home.BindDriveTo('C', 'F', home.tree.path());
+    WriteTestFile(home.env.configHome + "/paxtrel/drives", "C F /\n");
+    WriteTestFile(home.env.configHome + "/app/app.ini", "x");
+    WriteTestFile(home.ctx.programFolder + "/setup.dat", "x");
+    home.ctx.settings.sendHiddenFiles = kTrue;
+    home.ctx.settings.transferDrive = 'A';
+    ScanSourceDrives(home.ctx, "C", home.ctx.programFolder, kListCapBytes);
+    const std::string folders = ReadTestFile(home.ctx.programFolder + "/DIRLIST.C");
+    EXPECT_NE(std::string::npos, folders.find("C:\\config\\app\r\n")) << folders;
+    EXPECT_EQ(std::string::npos, folders.find("C:\\config\\paxtrel")) << folders;
+    EXPECT_EQ(std::string::npos, folders.find("C:\\program")) << folders;
+  }
 
   // Bound below a subfolder, only that folder goes.
   pc.BindDriveTo('A', 'R', c + "/docs//stick");
