@@ -20,7 +20,11 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 if [ -z "$build" ]; then
   build="$out/build"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAXTREL_TESTS=OFF \
+  # Debian's hardening flags, all of them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAXTREL_TESTS=OFF \
     -DPAXTREL_BENCH=OFF
   cmake --build "$build" -j "${PAXTREL_JOBS:-$(nproc)}"
 fi
