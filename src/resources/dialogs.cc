@@ -64,17 +64,17 @@ constexpr ControlTemplate kReceiveSetupControls[] = {
     {kRecvWarnNewer, K::kCheckBox, "Wa&rn of newer files", 156, 18, 136, 10},
     {kRecvUpdatedToRecycleBin, K::kCheckBox, "&Updated files to Trash", 156, 29, 136, 10},
     {kRecvDeletedToRecycleBin, K::kCheckBox, "D&eleted files to Trash", 156, 40, 136, 10},
-    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions / Mappings", 7, 70, 293, 100},
+    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions / Mappings", 7, 70, 293, 109},
     {kReceiveList, K::kListBox, "", 15, 82, 277, 56},
     {kReceiveNew, K::kPushButton, "&New", 15, 143, 40, 14},
     {kReceiveModify, K::kPushButton, "&Modify", 59, 143, 40, 14},
     {kReceiveCut, K::kPushButton, "Cu&t", 103, 143, 40, 14},
     {kReceiveCopy, K::kPushButton, "&Copy", 147, 143, 40, 14},
     {kReceivePaste, K::kPushButton, "&Paste", 191, 143, 40, 14},
-    {kReceiveDrivePlaces, K::kText, "", 15, 160, 277, 9},
-    {kIdOk, K::kDefaultPushButton, "&OK", 138, 178, 50, 14},
-    {kIdCancel, K::kPushButton, "C&ancel", 194, 178, 50, 14},
-    {kReceiveSetupHelp, K::kPushButton, "&Help", 250, 178, 50, 14},
+    {kReceiveDrivePlaces, K::kText, "", 15, 160, 277, 18},
+    {kIdOk, K::kDefaultPushButton, "&OK", 138, 187, 50, 14},
+    {kIdCancel, K::kPushButton, "C&ancel", 194, 187, 50, 14},
+    {kReceiveSetupHelp, K::kPushButton, "&Help", 250, 187, 50, 14},
 };
 
 constexpr ControlTemplate kItemControls[] = {
@@ -136,7 +136,7 @@ constexpr ControlTemplate kWorkGroupControls[] = {
 
 constexpr DialogTemplate kTemplates[] = {
     {kSendSetupDialog, "SEND Setup", 403, 182, kSendSetupControls},
-    {kReceiveSetupDialog, "RECEIVE Setup", 307, 199, kReceiveSetupControls},
+    {kReceiveSetupDialog, "RECEIVE Setup", 307, 208, kReceiveSetupControls},
     {kItemDialog, "New / Modify", 264, 60, kItemControls},
     {kPreferencesDialog, "Preferences", 289, 145, kPreferencesControls},
     {kTransferDriveDialog, "Select Transfer Drive", 264, 96, kTransferDriveControls},
