@@ -77,7 +77,9 @@ exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/paxtrel.desktop"
 [ "$exec_line" = "paxtrel start" ] || fail "the menu entry runs \"$exec_line\""
 run paxtrel start >"$work/start.log" 2>&1 || fail "paxtrel start: $(cat "$work/start.log")"
 folder="$home/.local/share/paxtrel"
-[ -x "$folder/PXL010" ] && [ -x "$folder/paxtrel" ] || fail "no program folder in $folder"
+if [ ! -x "$folder/PXL010" ] || [ ! -x "$folder/paxtrel" ]; then
+  fail "no program folder in $folder"
+fi
 for _ in $(seq 1 50); do
   for exe in /proc/[0-9]*/exe; do
     if [ "$(readlink "$exe" 2>/dev/null)" = "$folder/PXL010" ]; then

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Debian 12 packages Paxtrel needs, in one place; sourced by run.sh, test.sh and package.sh.
 #   build_packages   building the programs (run.sh)
 #   test_packages    building and running every test, the fuzz targets, the desktop's tests on a
@@ -8,6 +9,7 @@
 build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libglib2.0-dev
   fonts-dejavu-core)
 
+# shellcheck disable=SC2034 # used by the scripts that source this file
 test_packages=("${build_packages[@]}" ccache libgtest-dev googletest libbenchmark-dev python3
   clang libclang-rt-14-dev libxxhash-dev xvfb xauth openbox libsm-dev xdotool x11-apps
   x11-utils netpbm desktop-file-utils tzdata dpkg-dev fakeroot lintian man-db)
