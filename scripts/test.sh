@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs every test suite twice: a normal build (benchmarks included, so they keep
-# compiling) and a build with the address and undefined-behaviour sanitizers. Then, where clang
-# with its libFuzzer is installed, runs each fuzz target for a fixed number of inputs.
+# Sets itself up on a fresh Debian 12 (installs the packages it lacks with apt-get, through sudo
+# when not run as root, without questions), then builds and runs every test suite twice: a normal
+# build (benchmarks included, so they keep compiling) and a build with the address and
+# undefined-behaviour sanitizers. The normal build then becomes the Debian package, which is
+# checked (file list, lintian, unpacked and started). Then, where clang with its libFuzzer is
+# installed, runs each fuzz target for a fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/dependencies.sh
+source scripts/dependencies.sh
+install_missing "${test_packages[@]}"
 jobs="${PAXTREL_JOBS:-$(nproc)}"
 
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-tests -j "$jobs"
 ctest --test-dir build-tests --output-on-failure -j "$jobs"
+scripts/package.sh build-package build-tests
+scripts/check_package.sh build-package/paxtrel_*_amd64.deb
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPAXTREL_SANITIZE=ON \
   -DPAXTREL_BENCH=OFF

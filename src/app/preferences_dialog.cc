@@ -84,6 +84,7 @@ void ShowPreferences(Context& ctx, DialogLayer& layer) {
     d.SetRows(kWorkGroupIdList, ids);
     ShowWorkGroupBox(d, box);
     d.SetChecked(kReminders, IsSet(ctx.settings.remindersOn));
+    d.SetChecked(kSendHiddenFiles, IsSet(ctx.settings.sendHiddenFiles));
   };
   procedure.action = [&](Dialog& d, int id, ControlEvent event) {
     for (const FontChoice& f : kFontChoices) {
@@ -95,6 +96,9 @@ void ShowPreferences(Context& ctx, DialogLayer& layer) {
     switch (id) {
       case kReminders:
         ctx.settings.remindersOn = d.IsChecked(kReminders) ? kTrue : kFalse;
+        break;
+      case kSendHiddenFiles:
+        ctx.settings.sendHiddenFiles = d.IsChecked(kSendHiddenFiles) ? kTrue : kFalse;
         break;
       case kPreferencesHelp:
         layer.ShowHelp(kPreferencesHelpTopic);

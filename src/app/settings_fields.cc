@@ -27,6 +27,7 @@ const SettingsField kFields[] = {
     PX_FIELD(idAutoAssigned, Flag),
     PX_FIELD(remindersOn, Flag),
     PX_FIELD(hideActionItemsTip, Flag),
+    PX_FIELD(sendHiddenFiles, Flag),
     // The version stamp is written by every save; setting it by hand would not last.
     PX_FIELD(versionMajorMinor, Byte),
     PX_FIELD(versionRelease, Byte),

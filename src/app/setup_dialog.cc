@@ -7,6 +7,9 @@
 #include "app/list_editor.h"
 #include "core/context.h"
 #include "core/text.h"
+#include "platform/desktop.h"
+#include "platform/drives.h"
+#include "platform/files.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
 
@@ -69,6 +72,28 @@ bool InSourceDrives(const Settings& s, char letter) {
   return false;
 }
 
+// "C:  /home/ann": a letter with the folder it stands for now, so that a person picks places,
+// not letters. A removable letter with nothing mounted says so.
+std::string LetterAndPlace(const Context& ctx, char letter) {
+  std::string text{letter, ':'};
+  const Drive& drive = ctx.files->Drives()[letter];
+  if (drive.type == ' ') return text;
+  std::string place = DriveRoot(ctx.files->Drives(), letter, ctx.files->Env());
+  if (place.empty() && drive.root == kRemovableMedium) place = "(no removable medium)";
+  return place.empty() ? text : text + "  " + DisplayText(place);
+}
+
+// The Receive list maps folders by letter: the letters of this computer and their places.
+void ShowDrivePlaces(Context& ctx, Dialog& d) {
+  std::string text;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (ctx.files->Drives()[letter].type == ' ') continue;
+    if (!text.empty()) text += "    ";
+    text += LetterAndPlace(ctx, letter);
+  }
+  d.SetText(kReceiveDrivePlaces, text);
+}
+
 void FillDriveBoxes(Context& ctx, Dialog& d) {
   const DriveTable& table = ctx.driveTable;
   int drive = 0;
@@ -81,7 +106,7 @@ void FillDriveBoxes(Context& ctx, Dialog& d) {
       continue;
     }
     const char letter = table.driveLetters[drive++];
-    d.SetText(box, std::string(1, letter) + ":");
+    d.SetText(box, LetterAndPlace(ctx, letter));
     d.SetChecked(box, InSourceDrives(ctx.settings, letter));
     // The Transfer Drive can never be a Source Drive.
     d.Enable(box, letter != UpperAZ(ctx.settings.transferDrive));
@@ -108,6 +133,7 @@ void RunSetupDialog(Context& ctx, DialogLayer& layer, const SetupDialog& setup) 
   procedure.init = [&](Dialog& d) {
     for (const OptionBox& o : setup.options) d.SetChecked(o.id, IsSet(ctx.settings.*o.field));
     if (setup.driveBoxes) FillDriveBoxes(ctx, d);
+    if (!setup.driveBoxes) ShowDrivePlaces(ctx, d);
     FillListBox(d, lc.list, items);
     if (!items.readable) {
       // The list could not be read: editing it would save a list the user never saw.

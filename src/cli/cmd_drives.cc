@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/desktop.h"
 #include "platform/drives.h"
@@ -16,7 +17,7 @@ constexpr char kUsage[] = "usage: paxtrel drives [set LETTER TYPE ROOT | unset L
 
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "paxtrel drives: %s\n", why.c_str());
-  return 2;
+  return kExitUsage;
 }
 
 bool ParseLetter(const std::string& text, char* letter) {
@@ -105,7 +106,7 @@ int RunDrivesCommand(Context& ctx, const Args& args) {
   if (args[0] == "set" && args.size() == 4) return SetDrive(ctx, args);
   if (args[0] == "unset" && args.size() == 2) return UnsetDrive(ctx, args);
   std::fputs(kUsage, stderr);
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace px

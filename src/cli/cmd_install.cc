@@ -2,8 +2,17 @@
 // files that stand beside the running program into the program folder and writes the program
 // key ("Path") and the uninstall entry, so that every other command finds its folder; with the
 // desktop program the shortcuts, with the reminder its autostart entry.
+//
+// paxtrel start [ARGUMENTS]: what the menu entry of the system-wide package runs. It makes or
+// refreshes this user's installation from the packaged programs (without shortcuts: the package
+// has its menu entry) whenever the copies differ from them, then starts the desktop program
+// PXL010 of the user's program folder with the arguments. So each user keeps a program folder of
+// his own, with his data, as the programs expect, and a package upgrade reaches every user at
+// the next start.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -12,8 +21,10 @@
 #include "app/install_plan.h"
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "settings/registry_settings.h"
 
@@ -25,7 +36,7 @@ namespace fs = std::filesystem;
 constexpr char kUsage[] = "usage: paxtrel install [--program-folder DIR]\n";
 int Fail(const std::string& what) {
   std::fprintf(stderr, "paxtrel install: %s\n", what.c_str());
-  return 1;
+  return kExitFailed;
 }
 
 // Copies through a temporary file and a rename, so that a program that is running from the
@@ -88,21 +99,31 @@ int WriteShortcuts(const Environment& env, const std::string& folder) {
   return 0;
 }
 
-}  // namespace
+// The whole content of a file; "" when it cannot be read.
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-int RunInstallCommand(const Args& args, const std::string& selfPath) {
-  Environment env = ReadEnvironment();
-  // The registry and the default program folder live under HOME.
-  if (env.home.empty()) return Fail("HOME is not set");
-  std::string given;
-  if (args.size() == 2 && args[0] == "--program-folder") {
-    given = args[1];
-  } else if (args.empty()) {
-    given = env.dataHome + "/paxtrel";
-  } else {
-    std::fputs(kUsage, stderr);
-    return 2;
+// True when every program file beside `self` has an equal copy in `folder`.
+bool InstalledCopiesAreCurrent(const fs::path& self, const std::string& folder) {
+  std::vector<std::string> names = {kTerminalProgramFileName};
+  for (const std::string& name : InstalledFileNames()) names.push_back(name);
+  std::error_code ec;
+  for (const std::string& name : names) {
+    const fs::path source = self.parent_path() / name;
+    if (name != kTerminalProgramFileName && !fs::is_regular_file(source, ec)) continue;
+    const std::string copy = ReadWholeFile(fs::path(folder) / name);
+    if (copy.empty() || copy != ReadWholeFile(name == kTerminalProgramFileName ? self : source))
+      return false;
   }
+  return true;
+}
+
+// Copies the programs beside `selfPath` into `given`, writes the registry and, with
+// `shortcuts`, the menu entry and the desktop shortcut.
+int InstallInto(const Environment& env, const std::string& given, const std::string& selfPath,
+                bool shortcuts) {
   std::string folder = ProgramFolderText(given);
   if (folder.empty()) return Fail("cannot make \"" + given + "\" an absolute folder");
   // The program reads "Path" as a blank-padded field, so a trailing blank would be lost.
@@ -134,12 +155,48 @@ int RunInstallCommand(const Args& args, const std::string& selfPath) {
     if (MakeFileRegistry(env)->WriteString(run.key, run.value, run.data) != kIoOk)
       return Fail("cannot write the autostart entry of the reminder");
   }
-  if (fs::is_regular_file(fs::path(folder) / MainProgramFileName(), ec)) {
+  if (shortcuts && fs::is_regular_file(fs::path(folder) / MainProgramFileName(), ec)) {
     if (int failed = WriteShortcuts(env, folder)) return failed;
   }
   std::printf("Paxtrel is installed in %s\nRun it as %s/%s\n", folder.c_str(), folder.c_str(),
               kTerminalProgramFileName);
-  return 0;
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunInstallCommand(const Args& args, const std::string& selfPath) {
+  Environment env = ReadEnvironment();
+  // The registry and the default program folder live under HOME.
+  if (env.home.empty()) return Fail("HOME is not set");
+  std::string given;
+  if (args.size() == 2 && args[0] == "--program-folder") {
+    given = args[1];
+  } else if (args.empty()) {
+    given = env.dataHome + "/paxtrel";
+  } else {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  return InstallInto(env, given, selfPath, true);
+}
+
+int RunStartCommand(const Args& args, const std::string& selfPath) {
+  Environment env = ReadEnvironment();
+  if (env.home.empty()) return Fail("HOME is not set");
+  Context ctx;
+  ctx.env = env;
+  std::unique_ptr<Registry> registry = MakeFileRegistry(env);
+  ctx.registry = registry.get();
+  std::string folder = ReadInstallPath(ctx) ? ctx.programFolder : std::string();
+  if (folder.empty() || !InstalledCopiesAreCurrent(selfPath, folder)) {
+    if (folder.empty()) folder = env.dataHome + "/paxtrel";
+    // The package has its own menu entry: a second one in the user's menu would only repeat it.
+    if (int failed = InstallInto(env, folder, selfPath, false)) return failed;
+  }
+  const std::string program = folder + "/" + MainProgramFileName();
+  if (!StartProgram(program, args)) return Fail("cannot start " + program);
+  return kExitDone;
 }
 
 }  // namespace px

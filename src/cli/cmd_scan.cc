@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
@@ -13,17 +14,23 @@ namespace px {
 int RunScanCommand(Context& ctx, const Args& args) {
   if (!args.empty()) {
     std::fputs("usage: paxtrel scan\n", stderr);
-    return 2;
+    return kExitUsage;
   }
   std::string_view drives(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives);
   ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
-  return result.skippedDrives.empty() ? 0 : 1;
+  if (result.hiddenLeftOut > 0)
+    std::fprintf(stderr, "%s\n", HiddenLeftOutText(result.hiddenLeftOut).c_str());
+  // A drive that could not be read keeps its old lists: the scan did not do all of its job, and
+  // none of it when no drive could be read.
+  if (result.skippedDrives.empty()) return kExitDone;
+  const bool noneRead = result.skippedDrives.size() == SourceDriveLetters(drives).size();
+  return ExitStatus(noneRead ? RunOutcome::NothingDone : RunOutcome::LeftOut);
 }
 
 int RunDatabaseCommand(Context& ctx, const Args& args) {
   if (!args.empty()) {
     std::fputs("usage: paxtrel database\n", stderr);
-    return 2;
+    return kExitUsage;
   }
   DatabaseSetChoices choices = ReadDatabaseSetChoices(ctx);
   for (int n = 1; n <= 3; ++n) {

@@ -9,6 +9,7 @@
 #include "app/settings_fields.h"
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/desktop.h"
 #include "settings/settings.h"
@@ -44,20 +45,20 @@ int ChangeSetting(Context& ctx, const std::string& name, const std::string& valu
   const SettingsField* field = FindSettingsField(name);
   if (!field) {
     std::fprintf(stderr, "paxtrel settings: no setting is called \"%s\"\n", name.c_str());
-    return 2;
+    return kExitUsage;
   }
   Settings changed = ctx.settings;
   std::string error = SetSettingsField(changed, *field, value);
   if (!error.empty()) {
     std::fprintf(stderr, "paxtrel settings: %s cannot be \"%s\": %s\n", field->name, value.c_str(),
                  error.c_str());
-    return 2;
+    return kExitUsage;
   }
   Settings before = ctx.settings;
   ctx.settings = changed;
   if (SaveSettings(ctx) != 1) {
     ctx.settings = before;
-    return 1;
+    return kExitFailed;
   }
   return 0;
 }
@@ -68,7 +69,7 @@ int RunSettingsCommand(Context& ctx, const Args& args) {
   if (args.empty()) return ShowSettings(ctx);
   if (args.size() == 3 && args[0] == "set") return ChangeSetting(ctx, args[1], args[2]);
   std::fputs("usage: paxtrel settings [set NAME VALUE]\n", stderr);
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace px

@@ -7,6 +7,7 @@
 #include "app/uninstall.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
+#include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -16,7 +17,7 @@ namespace px {
 int RunUninstallCommand(const Args& args) {
   if (!args.empty()) {
     std::fputs("usage: paxtrel uninstall\n", stderr);
-    return 2;
+    return kExitUsage;
   }
   std::unique_ptr<TerminalDesktop> desktop = MakeStandardTerminalDesktop();
   Context ctx;
@@ -28,7 +29,15 @@ int RunUninstallCommand(const Args& args) {
   ctx.registry = registry.get();
   UninstallSteps steps;
   steps.showProgress = [](int percent) { std::fprintf(stderr, "Removing files: %d%%\n", percent); };
-  return RunUninstall(ctx, steps) == UninstallResult::Removed ? 0 : 1;
+  switch (RunUninstall(ctx, steps)) {
+    case UninstallResult::Removed:
+      return kExitDone;
+    case UninstallResult::Cancelled:
+      return kExitStopped;
+    case UninstallResult::NotInstalled:
+      break;
+  }
+  return kExitNothingDone;
 }
 
 }  // namespace px

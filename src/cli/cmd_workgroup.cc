@@ -4,6 +4,7 @@
 #include "app/work_group_dialogs.h"
 #include "cli/commands.h"
 #include "core/context.h"
+#include "core/run_outcome.h"
 #include "core/text.h"
 #include "disks/work_group_names.h"
 #include "platform/desktop.h"
@@ -46,18 +47,18 @@ int IdOf(const std::string& text) {
 int RunWorkGroupCommand(Context& ctx, const Args& args) {
   const std::string action = args.empty() ? "" : args[0];
   if (action.empty()) {
-    if (args.size() != 0) return std::fputs(kUsage, stderr), 2;
+    if (args.size() != 0) return std::fputs(kUsage, stderr), kExitUsage;
     SyncWorkGroupNames(ctx, false);
   } else if (action == "size") {
     const int count = args.size() == 2 ? IdOf(args[1]) : 0;
-    if (count == 0) return std::fputs(kUsage, stderr), 2;
+    if (count == 0) return std::fputs(kUsage, stderr), kExitUsage;
     OpenWorkGroupConfiguration(ctx);
     CloseWorkGroupConfiguration(ctx, ChosenWorkGroupSize(args[1], kMaxComputers));
   } else if (action == "join" || action == "assign" || action == "delete" || action == "name") {
     const bool takesId = action == "assign" || action == "delete";
     const bool takesText = action == "name";
     if (args.size() != (takesId || takesText ? 2u : 1u) || (takesId && IdOf(args[1]) == 0)) {
-      return std::fputs(kUsage, stderr), 2;
+      return std::fputs(kUsage, stderr), kExitUsage;
     }
     WorkGroupBox box;
     OpenWorkGroupBox(ctx, &box);
@@ -74,16 +75,16 @@ int RunWorkGroupCommand(Context& ctx, const Args& args) {
             "paxtrel: this computer has no ID in the Work Group; \"paxtrel workgroup "
             "assign ID\" gives it one\n",
             stderr);
-        return 1;
+        return kExitNothingDone;
       }
       ChangeWorkGroupName(ctx, &box, args[1]);
     }
     SaveWorkGroupChanges(ctx);
   } else {
-    return std::fputs(kUsage, stderr), 2;
+    return std::fputs(kUsage, stderr), kExitUsage;
   }
   PrintWorkGroup(ctx);
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace px

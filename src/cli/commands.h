@@ -26,6 +26,9 @@ int RunSendCommand(Context& ctx, const Args& args);     // send [--database-set 
 int RunReceiveCommand(Context& ctx, const Args& args);  // receive
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
+// start [ARGUMENTS]: installs for this user from the packaged programs when needed, then starts
+// the desktop program with ARGUMENTS.
+int RunStartCommand(const Args& args, const std::string& selfPath);
 // uninstall: needs no installation to start (it says when there is none).
 int RunUninstallCommand(const Args& args);
 

@@ -39,7 +39,7 @@ constexpr StatusText kStatusTexts[] = {
     {727, "Cannot ALLOCATE allocatable array -- out of memory", Hints::Memory},
     {728, "Cannot allocate automatic object -- out of memory", Hints::Memory},
     {758, "End of record encountered", Hints::Read},
-    {-100, "Error in Windows CopyFile function", Hints::None},
+    {-100, "Error in the file copy function of the system", Hints::None},
     {-2, "End-of-record detected", Hints::None},
     {-1, "End-of-file detected", Hints::None},
     {0, "Normal: No error detected", Hints::None},
@@ -92,7 +92,7 @@ constexpr const char* kReadHints[] = {
 };
 constexpr const char* kMemoryHints[] = {
     "Close other application programs to free up memory",
-    "Increase virtual memory size (see Windows Help)",
+    "Increase virtual memory size (add swap space)",
     "Delete unneeded files on hard drive to make room for more virtual memory",
 };
 

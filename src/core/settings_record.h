@@ -35,17 +35,20 @@ struct Settings {
   Flag idAutoAssigned;           // 0x4C
   Flag remindersOn;              // 0x50
   Flag hideActionItemsTip;       // 0x54
-  uint8_t reserved58[16];        // 0x58
-  uint8_t versionMajorMinor;     // 0x68: 10
-  uint8_t versionRelease;        // 0x69: 3
-  char transferDrive;            // 0x6A
-  char computerName[32];         // 0x6B
-  char sourceDrives[24];         // 0x8B: letters packed from the left, then blanks
-  uint8_t reservedA3[93];        // 0xA3
+  // Names beginning with "." are hidden on Linux: sent only when this is set. A record made
+  // before the field existed holds 0 here, so hidden files stay unsent as they always were.
+  Flag sendHiddenFiles;       // 0x58
+  uint8_t reserved5C[12];     // 0x5C
+  uint8_t versionMajorMinor;  // 0x68: 10
+  uint8_t versionRelease;     // 0x69: 3
+  char transferDrive;         // 0x6A
+  char computerName[32];      // 0x6B
+  char sourceDrives[24];      // 0x8B: letters packed from the left, then blanks
+  uint8_t reservedA3[93];     // 0xA3
 };
 static_assert(sizeof(Settings) == 256);
 static_assert(offsetof(Settings, sendReviewList) == 0x20);
-static_assert(offsetof(Settings, reserved58) == 0x58);
+static_assert(offsetof(Settings, sendHiddenFiles) == 0x58);
 static_assert(offsetof(Settings, transferDrive) == 0x6A);
 static_assert(offsetof(Settings, computerName) == 0x6B);
 static_assert(offsetof(Settings, sourceDrives) == 0x8B);

@@ -1,25 +1,19 @@
 #include "core/context.h"
 #include "lists/exclusions.h"
 #include "platform/drives.h"
+#include "platform/environment.h"
 
 namespace px {
 namespace {
 
-// The operating system's own trees: what the Windows folder and the System folder were.
+// The operating system's own trees, left out when a letter is bound to "/".
 constexpr std::string_view kSystemFolders[] = {"/usr", "/etc"};
 
+// On every drive: the trash folders a file manager makes at the top of a filesystem (the one
+// named after the user id is added beside them) and what fsck gathers after a crash.
 constexpr std::string_view kFixedLines[] = {
-    "*:\\Program Files\\*.* /s /n",
-    "*:\\dos\\*.* /n",
-    "*:\\*.bat /s",
-    "*:\\*.dll /s",
-    "*:\\*.exe /s",
-    "*:\\*.ini /s",
-    "*:\\*.pif /s",
-    "*:\\*.sys /s",
-    "*:\\*.cab /s",
-    "*:\\*.cpy /s",
-    "*:\\recycled\\*.* /s /n",
+    "*:\\.Trash\\*.* /s /n",
+    "*:\\lost+found\\*.* /s /n",
 };
 
 constexpr std::string_view kTreeNotListed = "\\*.* /s /n";
@@ -82,7 +76,18 @@ std::string DriveLetterFolder(const Context& ctx, std::string_view hostFolder) {
 std::vector<std::string> FillDefaultExclusions(Context& ctx) {
   std::vector<std::string> lines;
   for (std::string_view folder : kSystemFolders) AddTreeLine(lines, ctx, folder);
+  // What a home folder holds that belongs to this computer alone: the program's own folder and
+  // its drive letters and registry, the Trash, caches (thumbnails among them) and the state of
+  // this machine's programs (histories, logs).
+  const Environment& env = ctx.env;
   AddTreeLine(lines, ctx, ctx.programFolder);
+  AddTreeLine(lines, ctx, ConfigFolder(env));
+  AddTreeLine(lines, ctx, env.dataHome + "/Trash");
+  AddTreeLine(lines, ctx, CacheFolder(env));
+  AddTreeLine(lines, ctx, env.home + "/.thumbnails");
+  AddTreeLine(lines, ctx, StateFolder(env));
+  if (!env.userId.empty())
+    lines.push_back("*:\\.Trash-" + env.userId + std::string(kTreeNotListed));
   for (std::string_view line : kFixedLines) lines.emplace_back(line);
   return lines;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/case_fold.h"
@@ -205,9 +206,15 @@ Drive& DriveMap::operator[](char letter) {
   return drives[size_t(i)];
 }
 
-DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env) {
+DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env,
+                                const std::function<bool(const std::string&)>& writable) {
   DriveMap map;
   map[kRemovableLetter] = Drive{'R', std::string(kRemovableMedium)};
+  std::string home = env.home;
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  // The home folder is C: "C:\Documents" is then the same folder on every computer of a Work
+  // Group, whatever each user is called there.
+  if (!home.empty() && home[0] == '/') map['C'] = Drive{'F', home};
   std::vector<Mount> mounts = ParseMounts(mountinfo);
   // Later mounts on the same point hide earlier ones.
   std::vector<Mount> visible;
@@ -218,16 +225,16 @@ DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& e
   }
   std::vector<std::pair<std::string, char>> others;
   for (const Mount& m : visible) {
-    if (m.point == "/") {
-      map['C'] = Drive{'F', "/"};
-      continue;
-    }
+    // The root filesystem holds the system and every other user's files: not something to
+    // keep in step between computers unless the user binds it himself.
+    if (m.point == "/" || m.point == home) continue;
     if (IsUserMedium(m.point, env)) continue;  // reached through the removable letter
     char type = ClassifyMount(m);
     if (type == ' ') continue;
+    // A disk the user cannot write to could never take a received file.
+    if ((type == 'F' || type == 'N') && !writable(m.point)) continue;
     others.emplace_back(m.point, type);
   }
-  if (map['C'].type == ' ') map['C'] = Drive{'F', "/"};
   std::sort(others.begin(), others.end());
   char letter = 'D';
   for (const auto& [point, type] : others) {
@@ -297,7 +304,9 @@ IoStatus LoadDriveMap(const Environment& env, DriveMap* map) {
   std::string text;
   IoStatus status = ReadHostFile(DriveMapPath(env), &text);
   if (status == kIoNotFound) {
-    *map = MakeDriveMapFromMounts(ReadMountInfo(), env);
+    *map = MakeDriveMapFromMounts(ReadMountInfo(), env, [](const std::string& folder) {
+      return access(folder.c_str(), W_OK) == 0;
+    });
     SaveDriveMap(env, *map);
     return kIoOk;
   }

@@ -2,7 +2,7 @@
 // R removable, F fixed, N network, C CD-ROM, O other. It is kept in
 // $XDG_CONFIG_HOME/paxtrel/drives, a text file the user may edit, one drive per line:
 //
-//     LETTER TYPE ROOT          for example   C F /
+//     LETTER TYPE ROOT          for example   C F /home/ann
 //                                             E R /media/ann/STICK
 //     LETTER TYPE removable                   E R removable
 //
@@ -13,6 +13,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,14 +35,17 @@ struct DriveMap {
   Drive& operator[](char letter);
 };
 
-// Builds a map from /proc/self/mountinfo text. A is "R removable", the user's removable medium
-// (as the floppy drive was, so the default Transfer Drive A finds the stick mounted now); the
-// root filesystem is C; further filesystems follow in mount-point order (D, E, ...): local disk
-// filesystems type F, network filesystems N, iso9660/udf C, other mounts under /media or
-// /run/media R. The user's own media mounts (reached through A), pseudo filesystems, tmpfs,
-// mounts under /proc, /sys, /dev, /run, /boot, /efi, /snap and bind mounts of a part of a
-// filesystem get no letter. A later mount on the same point hides an earlier one.
-DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env);
+// Builds the map of a first start from /proc/self/mountinfo text. A is "R removable", the
+// user's removable medium (as the floppy drive was, so the default Transfer Drive A finds the
+// stick mounted now); C is the user's home folder (type F). Further filesystems follow in
+// mount-point order (D, E, ...): local disk filesystems that `writable` accepts type F, network
+// filesystems that it accepts N, iso9660/udf C, other mounts under /media or /run/media R. The
+// root filesystem, a mount on the home folder itself, the user's own media mounts (reached
+// through A), pseudo filesystems, tmpfs, mounts under /proc, /sys, /dev, /run, /boot, /efi,
+// /snap and bind mounts of a part of a filesystem get no letter. A later mount on the same
+// point hides an earlier one.
+DriveMap MakeDriveMapFromMounts(std::string_view mountinfo, const Environment& env,
+                                const std::function<bool(const std::string&)>& writable);
 
 // The drive map file, $XDG_CONFIG_HOME/paxtrel/drives.
 std::string DriveMapPath(const Environment& env);
@@ -49,8 +53,8 @@ std::string DriveMapPath(const Environment& env);
 // Reads the drive map file into `map`. Only when the file is missing is the map made from the
 // mounted filesystems and saved, so the letters stay fixed from then on. Any other failure to
 // read it (a folder in its place, no permission, an I/O error) returns that status, leaves `map`
-// empty and the file untouched: a map made afresh would bind C to "/" and a scan would list the
-// whole root filesystem.
+// empty and the file untouched: a map made afresh would drop the letters the user bound himself,
+// and the files behind them would look deleted to the next Send.
 IoStatus LoadDriveMap(const Environment& env, DriveMap* map);
 IoStatus SaveDriveMap(const Environment& env, const DriveMap& map);  // atomic
 std::string FormatDriveMap(const DriveMap& map);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "platform/host_files.h"
@@ -36,10 +37,21 @@ Environment ReadEnvironment() {
   if (env.home.empty() && known) env.home = found->pw_dir;
   env.configHome = XdgFolder("XDG_CONFIG_HOME", env.home, "/.config");
   env.dataHome = XdgFolder("XDG_DATA_HOME", env.home, "/.local/share");
+  env.cacheHome = XdgFolder("XDG_CACHE_HOME", env.home, "/.cache");
+  env.stateHome = XdgFolder("XDG_STATE_HOME", env.home, "/.local/state");
+  env.userId = std::to_string(getuid());
   env.user = Variable("USER");
   // Sessions started without a login shell may lack USER; the media folders use the login name.
   if (env.user.empty() && known) env.user = found->pw_name;
   return env;
+}
+
+std::string CacheFolder(const Environment& env) {
+  return env.cacheHome.empty() ? env.home + "/.cache" : env.cacheHome;
+}
+
+std::string StateFolder(const Environment& env) {
+  return env.stateHome.empty() ? env.home + "/.local/state" : env.stateHome;
 }
 
 std::string ConfigFolder(const Environment& env) { return env.configHome + "/paxtrel"; }

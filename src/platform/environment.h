@@ -10,11 +10,19 @@ struct Environment {
   std::string configHome;  // $XDG_CONFIG_HOME or $HOME/.config
   std::string dataHome;    // $XDG_DATA_HOME or $HOME/.local/share
   std::string user;        // $USER (for /media/$USER), may be empty
+  std::string cacheHome;   // $XDG_CACHE_HOME; empty: $HOME/.cache (see CacheFolder)
+  std::string stateHome;   // $XDG_STATE_HOME; empty: $HOME/.local/state (see StateFolder)
+  std::string userId;      // the numeric user id, as in a trash folder's name ".Trash-1000"
 };
 
-// Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and USER; relative XDG values are ignored as the
-// base-directory specification says. A missing HOME or USER is taken from the password entry.
+// Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and USER; relative XDG
+// values are ignored as the base-directory specification says. A missing HOME or USER is taken from
+// the password entry.
 Environment ReadEnvironment();
+
+// The user's cache and state folders: the XDG variable when it was given, else its default.
+std::string CacheFolder(const Environment& env);
+std::string StateFolder(const Environment& env);
 
 // $XDG_CONFIG_HOME/paxtrel: the drive map and the registry file live here.
 std::string ConfigFolder(const Environment& env);

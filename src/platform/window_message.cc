@@ -1,10 +1,13 @@
 #include "platform/window_message.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,17 +33,36 @@ int Connect(std::string_view windowClass, std::string_view caption) {
 }  // namespace
 
 std::string WindowSocketPath(std::string_view windowClass, std::string_view caption) {
-  // Where Qt puts a local server of a plain name: its temporary folder.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  // The user's runtime folder lives as long as his session and is his alone; the temporary
+  // folder is the fallback for sessions without one.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  std::string folder;
+  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
+    folder = runtime;
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    folder = tmp && *tmp ? tmp : "/tmp";
+  }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder == "/") folder.clear();
+  // The same user with another HOME (a second set-up, a test run) is another installation with
+  // other files: it must not hand over to this one's window. FNV-1a of HOME names it.
+  const char* homeVariable = std::getenv("HOME");
+  std::string_view home = homeVariable ? homeVariable : "";
+  while (home.size() > 1 && home.back() == '/') home.remove_suffix(1);
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : home) hash = (hash ^ c) * 1099511628211ull;
+  char homeTag[17];
+  std::snprintf(homeTag, sizeof homeTag, "%016llx", static_cast<unsigned long long>(hash));
   std::string path = folder + "/paxtrel-";
   path += windowClass;
   path += '-';
   path += caption;
   path += '-';
   path += std::to_string(getuid());
+  path += '-';
+  path += homeTag;
   return path;
 }
 

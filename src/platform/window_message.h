@@ -2,7 +2,9 @@
 // local socket named after its window class, its caption and the user, and takes the messages
 // "show normal" and "close". The desktop programs listen and send through Qt (qt/
 // single_instance.h); this is the sending side for programs without Qt (the terminal edition's
-// uninstall), speaking to the same socket: $TMPDIR (or /tmp) + "/paxtrel-CLASS-CAPTION-UID".
+// uninstall), speaking to the same socket: $XDG_RUNTIME_DIR (else $TMPDIR, else /tmp) +
+// "/paxtrel-CLASS-CAPTION-UID-HOMETAG", HOMETAG naming $HOME, so that a window is found only
+// from the same session and HOME.
 #pragma once
 #include <string>
 #include <string_view>

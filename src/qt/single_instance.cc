@@ -1,18 +1,20 @@
 #include "qt/single_instance.h"
 
-#include <unistd.h>
-
 #include <QLocalSocket>
+
+#include "platform/window_message.h"
 
 namespace px {
 
 QString WindowSocketName(const QString& windowClass, const QString& caption) {
-  return QString("paxtrel-%1-%2-%3").arg(windowClass, caption).arg(getuid());
+  // One place names the sockets, so that the terminal edition finds the same windows.
+  return QString::fromStdString(WindowSocketPath(windowClass.toStdString(), caption.toStdString()));
 }
 
 bool SendToWindow(const QString& name, const QByteArray& message) {
   QLocalSocket socket;
   socket.connectToServer(name);
+  // A socket file left by a program that died refuses at once.
   if (!socket.waitForConnected(1000)) return false;
   socket.write(message);
   socket.flush();

@@ -8,7 +8,8 @@
 
 namespace px {
 
-// The socket name for a window class and caption, per user.
+// The socket for a window class and caption, per user and HOME: a full path in
+// $XDG_RUNTIME_DIR (the temporary folder when there is none); see platform/window_message.h.
 QString WindowSocketName(const QString& windowClass, const QString& caption);
 
 // Sends `message` to the window registered under `name`; false when no such window runs.

@@ -8,12 +8,12 @@ namespace {
 using K = ControlKind;
 
 // The 24 Source Drive boxes: two columns of twelve, without text, disabled until a drive fills
-// them.
+// them. Each shows its letter and folder ("C:  /home/ann"), so the columns are wide.
 #define PX_DRIVE_BOX(i) \
-  { kSendDriveBoxes[i], K::kCheckBox, "", 14 + ((i) / 12) * 30, 20 + ((i) % 12) * 11, 26, 10, true }
+  { kSendDriveBoxes[i], K::kCheckBox, "", 14 + ((i) / 12) * 78, 20 + ((i) % 12) * 11, 74, 10, true }
 
 constexpr ControlTemplate kSendSetupControls[] = {
-    {kNoControlId, K::kGroupBox, "Source Drives", 7, 7, 72, 146},
+    {kNoControlId, K::kGroupBox, "Source Drives", 7, 7, 168, 146},
     PX_DRIVE_BOX(0),
     PX_DRIVE_BOX(1),
     PX_DRIVE_BOX(2),
@@ -38,20 +38,20 @@ constexpr ControlTemplate kSendSetupControls[] = {
     PX_DRIVE_BOX(21),
     PX_DRIVE_BOX(22),
     PX_DRIVE_BOX(23),
-    {kNoControlId, K::kGroupBox, "Options", 86, 7, 214, 48},
-    {kSendReviewList, K::kCheckBox, "&Review Transfer list", 94, 18, 198, 10},
-    {kSendAllowFileDeletion, K::kCheckBox, "Allow &deletion of files", 94, 29, 198, 10},
-    {kSendAllowFolderDeletion, K::kCheckBox, "&Allow deletion of folders", 94, 40, 198, 10},
-    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions", 86, 59, 214, 94},
-    {kSendList, K::kListBox, "", 94, 71, 198, 56},
-    {kSendNew, K::kPushButton, "&New", 94, 132, 36, 14},
-    {kSendModify, K::kPushButton, "&Modify", 134, 132, 36, 14},
-    {kSendCut, K::kPushButton, "Cu&t", 174, 132, 36, 14},
-    {kSendCopy, K::kPushButton, "&Copy", 214, 132, 36, 14},
-    {kSendPaste, K::kPushButton, "&Paste", 254, 132, 38, 14},
-    {kIdOk, K::kDefaultPushButton, "&OK", 138, 161, 50, 14},
-    {kIdCancel, K::kPushButton, "C&ancel", 194, 161, 50, 14},
-    {kSendSetupHelp, K::kPushButton, "&Help", 250, 161, 50, 14},
+    {kNoControlId, K::kGroupBox, "Options", 182, 7, 214, 48},
+    {kSendReviewList, K::kCheckBox, "&Review Transfer list", 190, 18, 198, 10},
+    {kSendAllowFileDeletion, K::kCheckBox, "Allow &deletion of files", 190, 29, 198, 10},
+    {kSendAllowFolderDeletion, K::kCheckBox, "&Allow deletion of folders", 190, 40, 198, 10},
+    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions", 182, 59, 214, 94},
+    {kSendList, K::kListBox, "", 190, 71, 198, 56},
+    {kSendNew, K::kPushButton, "&New", 190, 132, 36, 14},
+    {kSendModify, K::kPushButton, "&Modify", 230, 132, 36, 14},
+    {kSendCut, K::kPushButton, "Cu&t", 270, 132, 36, 14},
+    {kSendCopy, K::kPushButton, "&Copy", 310, 132, 36, 14},
+    {kSendPaste, K::kPushButton, "&Paste", 350, 132, 38, 14},
+    {kIdOk, K::kDefaultPushButton, "&OK", 234, 161, 50, 14},
+    {kIdCancel, K::kPushButton, "C&ancel", 290, 161, 50, 14},
+    {kSendSetupHelp, K::kPushButton, "&Help", 346, 161, 50, 14},
 };
 #undef PX_DRIVE_BOX
 
@@ -62,18 +62,19 @@ constexpr ControlTemplate kReceiveSetupControls[] = {
     {kRecvAllowFolderDeletion, K::kCheckBox, "A&llow deletion of folders", 15, 40, 134, 10},
     {kRecvWarnFolderDeletion, K::kCheckBox, "Warn of &folders to be deleted", 15, 51, 134, 10},
     {kRecvWarnNewer, K::kCheckBox, "Wa&rn of newer files", 156, 18, 136, 10},
-    {kRecvUpdatedToRecycleBin, K::kCheckBox, "&Updated files to Recycle Bin", 156, 29, 136, 10},
-    {kRecvDeletedToRecycleBin, K::kCheckBox, "D&eleted files to Recycle Bin", 156, 40, 136, 10},
-    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions / Mappings", 7, 70, 293, 94},
+    {kRecvUpdatedToRecycleBin, K::kCheckBox, "&Updated files to Trash", 156, 29, 136, 10},
+    {kRecvDeletedToRecycleBin, K::kCheckBox, "D&eleted files to Trash", 156, 40, 136, 10},
+    {kNoControlId, K::kGroupBox, "Exclusions / Inclusions / Mappings", 7, 70, 293, 109},
     {kReceiveList, K::kListBox, "", 15, 82, 277, 56},
     {kReceiveNew, K::kPushButton, "&New", 15, 143, 40, 14},
     {kReceiveModify, K::kPushButton, "&Modify", 59, 143, 40, 14},
     {kReceiveCut, K::kPushButton, "Cu&t", 103, 143, 40, 14},
     {kReceiveCopy, K::kPushButton, "&Copy", 147, 143, 40, 14},
     {kReceivePaste, K::kPushButton, "&Paste", 191, 143, 40, 14},
-    {kIdOk, K::kDefaultPushButton, "&OK", 138, 172, 50, 14},
-    {kIdCancel, K::kPushButton, "C&ancel", 194, 172, 50, 14},
-    {kReceiveSetupHelp, K::kPushButton, "&Help", 250, 172, 50, 14},
+    {kReceiveDrivePlaces, K::kText, "", 15, 160, 277, 18},
+    {kIdOk, K::kDefaultPushButton, "&OK", 138, 187, 50, 14},
+    {kIdCancel, K::kPushButton, "C&ancel", 194, 187, 50, 14},
+    {kReceiveSetupHelp, K::kPushButton, "&Help", 250, 187, 50, 14},
 };
 
 constexpr ControlTemplate kItemControls[] = {
@@ -99,15 +100,17 @@ constexpr ControlTemplate kPreferencesControls[] = {
     {kWorkGroupAssign, K::kPushButton, "Assign ID #", 100, 66, 60, 14},
     {kWorkGroupDelete, K::kPushButton, "Delete ID #", 166, 66, 60, 14},
     {kReminders, K::kCheckBox, "Startup and shutdown reminders", 7, 93, 275, 10},
-    {kIdOk, K::kDefaultPushButton, "&OK", 120, 111, 50, 14},
-    {kIdCancel, K::kPushButton, "&Cancel", 176, 111, 50, 14},
-    {kPreferencesHelp, K::kPushButton, "&Help", 232, 111, 50, 14},
+    {kSendHiddenFiles, K::kCheckBox, "Send &hidden files and folders (names beginning with \".\")",
+     7, 106, 275, 10},
+    {kIdOk, K::kDefaultPushButton, "&OK", 120, 124, 50, 14},
+    {kIdCancel, K::kPushButton, "&Cancel", 176, 124, 50, 14},
+    {kPreferencesHelp, K::kPushButton, "&Help", 232, 124, 50, 14},
 };
 
 constexpr ControlTemplate kTransferDriveControls[] = {
     {kNoControlId, K::kText,
      "Select or type in the drive letter of the Transfer Drive you want to use for transferring "
-     "files to and from other computers.  This can be a floppy, Zip, Jaz, CD-RW, FlashCard, or "
+     "files to and from other computers.  This can be a USB stick, memory card, CD-RW, or "
      "any drive with removable media which can be accessed via a drive letter.",
      7, 7, 250, 42},
     {kTransferDriveBox, K::kDropDownCombo, "", 7, 54, 250, 13},
@@ -132,10 +135,10 @@ constexpr ControlTemplate kWorkGroupControls[] = {
 };
 
 constexpr DialogTemplate kTemplates[] = {
-    {kSendSetupDialog, "SEND Setup", 307, 182, kSendSetupControls},
-    {kReceiveSetupDialog, "RECEIVE Setup", 307, 193, kReceiveSetupControls},
+    {kSendSetupDialog, "SEND Setup", 403, 182, kSendSetupControls},
+    {kReceiveSetupDialog, "RECEIVE Setup", 307, 208, kReceiveSetupControls},
     {kItemDialog, "New / Modify", 264, 60, kItemControls},
-    {kPreferencesDialog, "Preferences", 289, 132, kPreferencesControls},
+    {kPreferencesDialog, "Preferences", 289, 145, kPreferencesControls},
     {kTransferDriveDialog, "Select Transfer Drive", 264, 96, kTransferDriveControls},
     {kDatabaseSetDialog, "Select Database Set", 184, 88, kDatabaseSetControls},
     {kWorkGroupDialog, "Work Group Configuration", 234, 75, kWorkGroupControls},

@@ -85,6 +85,8 @@ constexpr int kReceiveModify = 1080;
 constexpr int kReceiveCut = 1081;
 constexpr int kReceiveCopy = 1082;
 constexpr int kReceivePaste = 1083;
+// The letters of this computer with their folders, for the mappings of the list.
+constexpr int kReceiveDrivePlaces = 1121;
 
 // New / Modify, the line editor of both Setup dialogs.
 constexpr int kItemDialog = 117;
@@ -105,6 +107,7 @@ constexpr int kWorkGroupName = 1089;
 constexpr int kWorkGroupAssign = 1109;
 constexpr int kWorkGroupDelete = 1110;
 constexpr int kReminders = 1098;
+constexpr int kSendHiddenFiles = 1120;
 
 // Select Transfer Drive.
 constexpr int kTransferDriveDialog = 119;

@@ -359,6 +359,8 @@ void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
                   }
                   ReleaseExclusions(ctx);
                 });
+  // Said once, after the compare's own status texts, so that it stays on the status line.
+  if (scan.hiddenLeftOut > 0) SetStatus(ctx.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));
 }
 
 }  // namespace px

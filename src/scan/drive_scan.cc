@@ -11,6 +11,8 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "platform/drives.h"
+#include "platform/environment.h"
 #include "scan/database_sets.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
@@ -48,12 +50,36 @@ struct ScanArrays {
   std::vector<int32_t> unreadableSlots;  // of the tree walk, sorted
 };
 
-EntryFilter FileFilter() {
+EntryFilter FileFilter(bool includeHidden) {
   EntryFilter filter;
   filter.includePlain = true;
   filter.includeArchive = true;
   filter.includeReadOnly = true;
+  filter.includeHidden = includeHidden;
   return filter;
+}
+
+bool SendsHiddenFiles(const Context& ctx) { return IsSet(ctx.settings.sendHiddenFiles); }
+
+// The drive-letter path of the host folder `folder` when it lies below the root of `drive`
+// ("" otherwise).
+std::string FolderOnDrive(const Context& ctx, char drive, const std::string& folder) {
+  const DriveMap& map = ctx.files->Drives();
+  std::string root = DriveRoot(map, drive, ctx.files->Env());
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root.empty() || folder.empty()) return {};
+  const size_t skip = root == "/" ? 0 : root.size();
+  if (folder.size() <= skip + 1 || folder.compare(0, skip, root) != 0 || folder[skip] != '/')
+    return {};
+  std::string path{UpperAZ(drive), ':'};
+  for (size_t i = skip; i < folder.size(); ++i) {
+    if (folder[i] != '/') {
+      path += folder[i];
+    } else if (path.back() != '\\' && i + 1 < folder.size()) {
+      path += '\\';
+    }
+  }
+  return path;
 }
 
 void AllocateArrays(Context& ctx, ScanArrays& a) {
@@ -195,7 +221,7 @@ bool FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view fol
   pattern.assign(folder);
   pattern += kAllEntries;
   ListOptions options;
-  options.filter = FileFilter();
+  options.filter = FileFilter(SendsHiddenFiles(ctx));
   options.capacity = a.capacity;
   options.omissions = &omissions;
   ListResult listed = ListFolder(ctx, pattern, a.records.get(), options);
@@ -346,7 +372,7 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
 
 // Scans one drive into "DIRLIST." + X and "TEMPLIST." + X; false when its root cannot be read.
 bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissions& unreadable,
-               const std::string& programFolder, char drive) {
+               const std::string& programFolder, char drive, int64_t* hiddenLeftOut) {
   std::string letter(1, drive);
   SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
   FileCache& cache = a.cache;
@@ -354,7 +380,22 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   cache.names.clear();
   cache.folders.clear();
   cache.full = false;
-  TreeResult tree = ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache);
+  TreeChoices choices;
+  choices.includeHidden = SendsHiddenFiles(ctx);
+  // Never sent, whatever the lists say: the Transfer Disk's own files when the Transfer Drive is
+  // a folder inside this drive, and this computer's program folder (settings, lists, databases)
+  // and drive letters, which would overwrite another computer's own.
+  std::vector<std::string> hostFolders = {ConfigFolder(ctx.files->Env()), programFolder};
+  if (UpperAZ(ctx.settings.transferDrive) != UpperAZ(drive))
+    hostFolders.push_back(
+        DriveRoot(ctx.files->Drives(), ctx.settings.transferDrive, ctx.files->Env()));
+  for (const std::string& folder : hostFolders) {
+    std::string path = FolderOnDrive(ctx, drive, folder);
+    if (!path.empty()) choices.leaveOut.push_back(std::move(path));
+  }
+  TreeResult tree =
+      ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache, choices);
+  *hiddenLeftOut += tree.hiddenLeftOut;
   std::sort(tree.unreadable.begin(), tree.unreadable.end());
   if (!tree.unreadable.empty() && tree.unreadable[0] == 0) return false;
   a.unreadableSlots = std::move(tree.unreadable);
@@ -400,6 +441,13 @@ bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive
 
 }  // namespace
 
+std::string HiddenLeftOutText(int64_t count) {
+  if (count <= 0) return {};
+  return std::to_string(count) +
+         (count == 1 ? " hidden file or folder was" : " hidden files or folders were") +
+         " left out (names beginning with \".\"; Preferences: send hidden files)";
+}
+
 std::string SourceDriveLetters(std::string_view sourceDrives) {
   std::string letters;
   for (size_t i = 0; i < sourceDrives.size() && i < kMaxSourceDrives; ++i) {
@@ -426,7 +474,7 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
     if (!drives.empty()) ReportNoMemory(ctx, drives);
     return result;
   }
-  arrays.cache.filter = FileFilter();
+  arrays.cache.filter = FileFilter(SendsHiddenFiles(ctx));
   arrays.cache.capacity = arrays.capacity;
   arrays.cache.byteBudget = size_t(std::max<int64_t>(byteCap, 0));
   AllocateArrays(ctx, arrays);
@@ -436,8 +484,8 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
   for (char drive : drives) {
     // A drive that cannot be read must not be listed as empty: every other computer would then
     // delete its files. It keeps its lists for the next Send that can read it.
-    if (!DriveCanBeListed(ctx, drive) ||
-        !ScanDrive(ctx, arrays, omissions, unreadable, programFolder, drive)) {
+    if (!DriveCanBeListed(ctx, drive) || !ScanDrive(ctx, arrays, omissions, unreadable,
+                                                    programFolder, drive, &result.hiddenLeftOut)) {
       result.skippedDrives += drive;
       ReportDriveNotReady(ctx, drive);
       continue;

@@ -13,7 +13,14 @@ struct ScanResult {
   // Drives that were not ready (root missing, not mounted, unreadable): skipped, their lists and
   // generations left as they were, so that no file of theirs turns into a deletion.
   std::string skippedDrives;
+  // Files and folders left out because their names begin with "." and the setting
+  // sendHiddenFiles is off (a hidden folder counts once, whatever it holds).
+  int64_t hiddenLeftOut = 0;
 };
+
+// "3 hidden files or folders were left out (names beginning with "."; Preferences: send hidden
+// files)", or "" for none.
+std::string HiddenLeftOutText(int64_t count);
 
 constexpr size_t kMaxSourceDrives = 24;  // the letters the settings field holds
 
@@ -22,7 +29,11 @@ constexpr size_t kMaxSourceDrives = 24;  // the letters the settings field holds
 // since the last Send would never be compared).
 std::string SourceDriveLetters(std::string_view sourceDrives);
 
-// `sourceDrives`: as for SourceDriveLetters. Shows status texts and counters.
+// `sourceDrives`: as for SourceDriveLetters. Shows status texts and counters. Hidden entries are
+// listed when ctx.settings.sendHiddenFiles is set. Left out with everything in them, whatever
+// the lists say: the Transfer Drive's folder (ctx.settings.transferDrive) when it lies inside a
+// Source Drive, the program folder and this computer's drive letters and registry
+// ($XDG_CONFIG_HOME/paxtrel).
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap);
 

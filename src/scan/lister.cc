@@ -77,7 +77,7 @@ uint16_t AttributesFromKind(EntryKind kind, std::string_view name) {
 // The attribute test of a listing; `attributes` complete.
 bool Accepts(const EntryFilter& f, uint16_t a, std::string_view name) {
   bool folder = (a & kAttrFolder) != 0;
-  if (folder && !name.empty() && name[0] == '.') return false;
+  if (folder && !name.empty() && name[0] == '.' && !f.includeHidden) return false;
   if (f.foldersOnly) return folder;
   if (a == 0 && !f.includePlain) return false;
   if ((a & kAttrArchive) && !f.includeArchive) return false;
@@ -93,12 +93,19 @@ bool Accepts(const EntryFilter& f, uint16_t a, std::string_view name) {
 bool RejectedBeforeStat(const EntryFilter& f, EntryKind kind, std::string_view name) {
   if (kind == EntryKind::Unknown) return false;
   uint16_t a = AttributesFromKind(kind, name);
-  if (f.foldersOnly) return kind != EntryKind::Folder || name[0] == '.';
+  if (f.foldersOnly) return kind != EntryKind::Folder || (name[0] == '.' && !f.includeHidden);
   // Read-only is not known yet, so only the tests that cannot depend on it.
   if ((a & kAttrHidden) && !f.includeHidden) return true;
   if ((a & kAttrSystem) && !f.includeSystem) return true;
   if ((a & kAttrArchive) && !f.includeArchive) return true;
   return (a & kAttrFolder) != 0;
+}
+
+// A file or folder left out for its name alone; links and other system entries never count.
+bool IsHiddenItem(const RawEntry& raw, const EntryInfo& info) {
+  if (raw.name.empty() || raw.name[0] != '.') return false;
+  if (raw.kind == EntryKind::File || raw.kind == EntryKind::Folder) return true;
+  return raw.kind == EntryKind::Unknown && (info.attributes & (kAttrFolder | kAttrArchive)) != 0;
 }
 
 void StoreName(DirEntry& e, std::string_view name) {
@@ -205,7 +212,12 @@ ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
       break;
     }
     if (!accepted) {
-      if (kept) KeepFile(*files, folder, name, info);
+      if (kept) {
+        KeepFile(*files, folder, name, info);
+      } else if (options.hiddenLeftOut != nullptr && !options.filter.includeHidden &&
+                 IsHiddenItem(raw, info)) {
+        ++*options.hiddenLeftOut;
+      }
       continue;
     }
     if (options.omissions != nullptr && (!NameFitsLists(name) || info.size > kMaxListedSize)) {
@@ -277,6 +289,16 @@ int32_t AdmitSubfolders(DirEntry* folders, int32_t first, int32_t n, std::string
   return kept;
 }
 
+// Drops the folder whose full path is `path` from slots first..first+n; returns how many remain.
+int32_t LeaveOut(DirEntry* folders, int32_t first, int32_t n, std::string_view path) {
+  for (int32_t i = first; i < first + n; ++i) {
+    if (folders[i].Name() != path) continue;
+    for (int32_t k = i + 1; k < first + n; ++k) folders[k - 1] = folders[k];
+    return n - 1;
+  }
+  return n;
+}
+
 void BeginCachedFolder(FileCache& cache, int32_t slot) {
   if (cache.folders.size() <= size_t(slot)) cache.folders.resize(size_t(slot) + 1);
   cache.folders[size_t(slot)].begin = uint32_t(cache.files.size());
@@ -305,7 +327,7 @@ void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::st
 }  // namespace
 
 TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
-                          ListOmissions* omissions, FileCache* files) {
+                          ListOmissions* omissions, FileCache* files, const TreeChoices& choices) {
   TreeResult result;
   if (capacity <= 0) return result;
   char root[3] = {UpperAZ(drive), ':', '\0'};
@@ -318,6 +340,8 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
 
   ListOptions options;
   options.filter.foldersOnly = true;
+  options.filter.includeHidden = choices.includeHidden;
+  options.hiddenLeftOut = &result.hiddenLeftOut;
   options.omissions = omissions;
   options.files = files;
   // The filesystem of what the root resolves to: a root bound to a link to another disk is
@@ -355,6 +379,8 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
       bool full = listed.count == room;
       int32_t found =
           AdmitSubfolders(folders, result.count, listed.count, parent, order, omissions, scratch);
+      for (const std::string& path : choices.leaveOut)
+        found = LeaveOut(folders, result.count, found, path);
       for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++result.count);
       if (full) {
         ReportFolderLimit(ctx, capacity);
@@ -372,7 +398,7 @@ constexpr char kMaxAllowed[] = "There are more than the maximum allowed";
 constexpr int kMaxAllowedWidth = 7;  // the figure is right-aligned in 7 columns
 constexpr char kVirtualMemoryHelp[] =
     "close other programs to free memory, or delete unneeded files from disk to allow more "
-    "virtual memory. See Windows Help to configure Virtual Memory";
+    "virtual memory. See the help of your system to configure swap space";
 
 void ShowLimit(Context& ctx, const std::string& text) {
   ShowMessage(ctx.ui, Owner::DataPane, "Error", text, "X", "O", 1);

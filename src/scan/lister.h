@@ -100,6 +100,9 @@ struct ListOptions {
   ListOmissions* omissions = nullptr;
   // When given, files that its filter accepts are also kept there (for ListFolderTree).
   FileCache* files = nullptr;
+  // When given, counts the files and folders left out only because their names begin with "."
+  // (neither accepted nor kept, while `filter` leaves hidden entries out).
+  int64_t* hiddenLeftOut = nullptr;
 };
 
 // A capacity of 1 serves callers that only ask whether one path exists; it never reports the
@@ -126,20 +129,32 @@ ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
 
 struct TreeResult {
   int32_t count = 0;  // folders in the list, the root included
+  // Files and folders met in the folders read that were left out for their hidden names (a
+  // hidden folder counts once, whatever it holds).
+  int64_t hiddenLeftOut = 0;
   // Slots of folders that could not be read: what lies in them is unknown (nothing of it is in
   // the list). Slot 0 is the root: the drive could not be read.
   std::vector<int32_t> unreadable;
 };
 
+// What a tree walk takes beyond the lister's own rules.
+struct TreeChoices {
+  bool includeHidden = false;  // folders whose names begin with "." are walked too
+  // Full paths of folders left out with everything below them.
+  std::vector<std::string> leaveOut;
+};
+
 // The folder list of `drive` into folders[0..count): the root ("C:") first, then breadth-first,
 // every path in full, at most `capacity`. The walk stays on the filesystem the root resolves to
 // and never follows links. Folders whose names begin with "." are left out with everything
-// below them, as are folders on another filesystem, folders whose path would not fit its
-// 255-byte field, and of folder names equal under case folding all but the first in byte order
-// (noted in `omissions` when given). With `files`, the files of every folder read are kept there
-// as well, and a folder with more files than files->capacity is reported with ReportFileLimit.
+// below them (unless `choices` takes them), as are folders on another filesystem, folders whose
+// path would not fit its 255-byte field, and of folder names equal under case folding all but the
+// first in byte order (noted in `omissions` when given). With `files`, the files of every folder
+// read are kept there as well, and a folder with more files than files->capacity is reported with
+// ReportFileLimit. `choices` may walk hidden folders as well and leave out some folders.
 TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
-                          ListOmissions* omissions = nullptr, FileCache* files = nullptr);
+                          ListOmissions* omissions = nullptr, FileCache* files = nullptr,
+                          const TreeChoices& choices = {});
 
 void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern);
 void ReportFolderLimit(Context& ctx, int32_t capacity);

@@ -67,9 +67,9 @@ void ApplyReminderSetting(Context& ctx, bool on) {
 }
 
 std::string RegistryMissingText() {
-  std::string text = "The Windows Registry information pertaining to ";
+  std::string text = "The settings files pertaining to ";
   text += kProgramName;
-  text += " is missing or corrupted.";
+  text += " are missing or corrupted.";
   text += " Please un-install then re-install ";
   text += kProgramName;
   text += ".";

@@ -56,8 +56,8 @@ bool ReadInstallPath(Context& ctx);
 // key. Failures are not reported (the registry then keeps its previous state).
 void ApplyReminderSetting(Context& ctx, bool on);
 
-// "The Windows Registry information pertaining to Paxtrel is missing or corrupted. Please
-// un-install then re-install Paxtrel."
+// "The settings files pertaining to Paxtrel are missing or corrupted. Please un-install then
+// re-install Paxtrel."
 std::string RegistryMissingText();
 // Shows that text in a box with the plain program name as title, the stop icon and OK.
 void ShowRegistryMissingMessage(Context& ctx);

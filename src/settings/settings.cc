@@ -105,6 +105,7 @@ void MakeDefaultSettings(Context& ctx) {
   s.recvAllowFolderDeletion = kTrue;
   s.remindersOn = kFalse;
   s.hideActionItemsTip = kFalse;
+  s.sendHiddenFiles = kFalse;
   s.versionMajorMinor = kVersionMajorMinor;
   s.versionRelease = kVersionRelease;
 

@@ -158,6 +158,25 @@ TEST_F(PreferencesFixture, OkSavesTheSettingsTheNamesAndTheReminderSettingEvenUn
   EXPECT_TRUE(pc.ctx.registry->KeyExists(kRemindersKey));
 }
 
+// Hidden files: off on a new computer, the box shows the setting, OK keeps a change and Cancel
+// throws it away.
+TEST_F(PreferencesFixture, TheHiddenFilesBoxShowsAndChangesTheSetting) {
+  WriteNames({"1"});
+  Run([&](ScriptedDialog& d) {
+    EXPECT_FALSE(d.Checked(kSendHiddenFiles));
+    d.Click(kSendHiddenFiles);
+    d.Click(kIdOk);
+  });
+  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  EXPECT_TRUE(IsSet(pc.ctx.settings.sendHiddenFiles));
+  Run([&](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Checked(kSendHiddenFiles));
+    d.Click(kSendHiddenFiles);
+    d.Click(kIdCancel);
+  });
+  EXPECT_TRUE(IsSet(pc.ctx.settings.sendHiddenFiles));
+}
+
 TEST_F(PreferencesFixture, PickingAnIdShowsItsSlot) {
   WriteNames({"2 ME", "1", "0", "2 OTHER"});
   pc.ctx.settings.computerId = 1;

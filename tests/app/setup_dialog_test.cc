@@ -46,8 +46,10 @@ struct SetupFixture : ::testing::Test {
 TEST_F(SetupFixture, DriveBoxesShowQualifyingDrivesAndKeepTheTransferDriveOut) {
   BindDrives("AR CF DC ER");
   Save('E', "C");
-  dialogs.Expect(kSendSetupDialog, [](ScriptedDialog& d) {
-    const char* captions[] = {"A:", "C:", "D:", "E:"};
+  // Each box shows its letter with the folder it stands for.
+  const std::string captions[] = {"A:  " + pc.Path("drives/A"), "C:  " + pc.Path("drives/C"),
+                                  "D:  " + pc.Path("drives/D"), "E:  " + pc.Path("drives/E")};
+  dialogs.Expect(kSendSetupDialog, [&](ScriptedDialog& d) {
     for (int i = 0; i < 24; ++i) {
       const int box = kSendDriveBoxes[i];
       SCOPED_TRACE(box);
@@ -58,6 +60,21 @@ TEST_F(SetupFixture, DriveBoxesShowQualifyingDrivesAndKeepTheTransferDriveOut) {
     d.Click(kIdCancel);
   });
   ShowSendSetup(pc.ctx, dialogs);
+}
+
+// The Receive list maps folders by letter: the dialog shows where each letter is, a removable
+// letter the medium mounted now or that there is none.
+TEST_F(SetupFixture, ReceiveSetupShowsTheLettersWithTheirFolders) {
+  pc.BindDriveTo('A', 'R', std::string(kRemovableMedium));
+  BindDrives("CF DF");
+  Save('A', "C");
+  dialogs.Expect(kReceiveSetupDialog, [&](ScriptedDialog& d) {
+    EXPECT_EQ("A:  (no removable medium)    C:  " + pc.Path("drives/C") +
+                  "    D:  " + pc.Path("drives/D"),
+              d.Shown(kReceiveDrivePlaces));
+    d.Click(kIdCancel);
+  });
+  ShowReceiveSetup(pc.ctx, dialogs);
 }
 
 TEST_F(SetupFixture, ClickingDriveBoxesRebuildsSourceDrivesInBoxOrderAndOkSavesThem) {

@@ -43,6 +43,34 @@ TEST_F(RulesCommand, AnswersFromTheSendAndTheReceiveList) {
   }
 }
 
+// A Send lists no hidden name while sendHiddenFiles is off, whatever the lists say; the receive
+// side takes what arrives.
+TEST_F(RulesCommand, AHiddenNameIsNotSentUnlessHiddenFilesAreSent) {
+  WriteTestFile(ListFile("TXexcl.dat"), "C:\\proj\\*.* /s /i\r\n");
+  struct Case {
+    std::string folder, name, whenOff;
+  } cases[] = {
+      {"C:\\proj", ".env", "hidden: not sent\n"},
+      {"C:\\proj\\.git", "config", "hidden: not sent\n"},
+      {"C:\\.config\\app", "app.ini", "hidden: not sent\n"},
+      {"C:\\proj", "a.env", "include\n"},
+      {"C:\\proj\\x.git", "config", "include\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.name);
+    CliResult r = Run({"rules", "test", "send", c.folder, c.name});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(c.whenOff, r.out);
+    r = Run({"rules", "test", "receive", c.folder, c.name});
+    EXPECT_EQ("include\n", r.out);
+  }
+  ASSERT_EQ(0, Run({"settings", "set", "sendHiddenFiles", "true"}).exitCode);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.name);
+    EXPECT_EQ("include\n", Run({"rules", "test", "send", c.folder, c.name}).out);
+  }
+}
+
 TEST_F(RulesCommand, MissingListIsCreatedEmptyAndABadLineIsReported) {
   CliResult r = Run({"rules", "test", "send", "C:\\Docs", "a.txt"});
   EXPECT_EQ(0, r.exitCode) << r.err;

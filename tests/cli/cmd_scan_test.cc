@@ -43,11 +43,11 @@ TEST_F(ScanCommand, BuildsTheDatabaseOfTheSourceDrivesAndShowsItsSets) {
   EXPECT_EQ("3 (none)", lines[2]);
 }
 
-TEST_F(ScanCommand, DriveThatCannotBeReadIsSkippedWithExitStatusOne) {
+TEST_F(ScanCommand, DriveThatCannotBeReadIsSkippedAndNothingIsDone) {
   ASSERT_EQ(0, Run({"settings", "set", "sourceDrives", "C"}).exitCode);
   ASSERT_EQ(0, Run({"drives", "set", "C", "F", user_.Path("unplugged")}).exitCode);
   CliResult r = Run({"scan"});
-  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ(5, r.exitCode);
   EXPECT_NE(std::string::npos, r.err.find("Drive C cannot be read.")) << r.err;
   EXPECT_FALSE(TestFileExists(Program("FILELIST.C")));
 }

@@ -26,6 +26,7 @@ std::string DefaultListing(const std::string& computerName) {
          "idAutoAssigned=false\n"
          "remindersOn=false\n"
          "hideActionItemsTip=false\n"
+         "sendHiddenFiles=false\n"
          "versionMajorMinor=10\n"
          "versionRelease=3\n"
          "transferDrive=A\n"
@@ -80,6 +81,7 @@ TEST_F(SettingsCommand, SetWritesEachKindOfField) {
       {"fontDivisor", "20", "fontDivisor=20", 0x00, std::string("\x14\0\0\0", 4)},
       {"sendReviewList", "false", "sendReviewList=false", 0x20, std::string(4, '\0')},
       {"hideActionItemsTip", "true", "hideActionItemsTip=true", 0x54, std::string(4, '\xFF')},
+      {"sendHiddenFiles", "true", "sendHiddenFiles=true", 0x58, std::string(4, '\xFF')},
       {"transferDrive", "e", "transferDrive=E", 0x6A, "E"},
       {"computerName", "Office PC", "computerName=Office PC", 0x6B, PadRight("Office PC", 32)},
       {"sourceDrives", "ec", "sourceDrives=CE", 0x8B, PadRight("CE", 24)},

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include "app/install_plan.h"
 #include "cli/cli_run.h"
 #include "platform/registry.h"
+#include "platform/window_message.h"
 #include "settings/registry_settings.h"
 
 namespace px {
@@ -44,11 +46,32 @@ std::string MakeDistribution(const CliUser& user) {
   return dist + "/paxtrel";
 }
 
+// The socket of the main window in the user's environment (no runtime folder: TMPDIR, the tree).
+std::string MainWindowSocket(const CliUser& user) {
+  const char* vars[] = {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(vars[i]);
+    had[i] = value != nullptr;
+    saved[i] = value ? value : "";
+  }
+  setenv("HOME", user.env.home.c_str(), 1);
+  setenv("TMPDIR", user.tree.path().c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  std::string path = WindowSocketPath("TitleBarWindow", "Paxtrel");
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) setenv(vars[i], saved[i].c_str(), 1);
+    if (!had[i]) unsetenv(vars[i]);
+  }
+  return path;
+}
+
 // The main window of a running PXL010, as the uninstaller finds it: a local socket named after
 // its class and caption that takes "close" and goes away.
 struct RunningMainWindow {
-  explicit RunningMainWindow(const CliUser& user)
-      : path(user.tree.path() + "/paxtrel-TitleBarWindow-Paxtrel-" + std::to_string(getuid())) {
+  explicit RunningMainWindow(const CliUser& user) : path(MainWindowSocket(user)) {
+    EXPECT_EQ(0u, path.rfind(user.tree.path() + "/paxtrel-TitleBarWindow-Paxtrel-", 0)) << path;
     fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -114,7 +137,7 @@ TEST(UninstallCommand, InstallThenUninstallLeavesOnlyTheUserData) {
 TEST(UninstallCommand, SaysSoWhenNothingIsInstalledAndCancelKeepsEverything) {
   CliUser user;
   CliResult none = user.Run(CliUser::Program(), {"uninstall"});
-  EXPECT_EQ(1, none.exitCode);
+  EXPECT_EQ(5, none.exitCode);
   EXPECT_NE(std::string::npos,
             none.err.find("Cannot find uninstall data. Paxtrel version 1.0 may have already been "
                           "removed from your computer."))
@@ -122,7 +145,7 @@ TEST(UninstallCommand, SaysSoWhenNothingIsInstalledAndCancelKeepsEverything) {
 
   const std::string program = user.Install();
   CliResult cancelled = user.Run(program, {"uninstall"}, "c\n");
-  EXPECT_EQ(1, cancelled.exitCode);
+  EXPECT_EQ(4, cancelled.exitCode);
   EXPECT_TRUE(TestFileExists(program));
   EXPECT_TRUE(MakeFileRegistry(user.env)->KeyExists(ProgramKeyName()));
   // No answer at all is no confirmation either.

@@ -13,7 +13,7 @@ TEST(MainProgram, WithoutTheRegistryEntriesEveryCommandShowsTheMessageAndEnds) {
   for (const char* command : {"settings", "drives"}) {
     SCOPED_TRACE(command);
     CliResult r = user.Run(CliUser::Program(), {command});
-    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ(5, r.exitCode);  // nothing could be done
     EXPECT_NE(std::string::npos, r.err.find(RegistryMissingText())) << r.err;
     EXPECT_EQ("", r.out);
   }

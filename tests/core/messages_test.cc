@@ -25,7 +25,7 @@ const std::string kReadHints =
     "\r\xA4 The file may be corrupted. Replace it with a backup copy, if available";
 const std::string kMemoryHints =
     "\r\r\xA4 Close other application programs to free up memory"
-    "\r\xA4 Increase virtual memory size (see Windows Help)"
+    "\r\xA4 Increase virtual memory size (add swap space)"
     "\r\xA4 Delete unneeded files on hard drive to make room for more virtual memory";
 
 const std::string kRetrySentence =
@@ -58,7 +58,7 @@ TEST(IoErrorTextTest, HeadlinesAndHintBlocks) {
       {608, "Error 608. No space left on device. The disk is full. Delete unneeded files."},
       {727, "Error 727. Cannot ALLOCATE allocatable array -- out of memory" + kMemoryHints},
       {758, "Error 758. End of record encountered" + kReadHints},
-      {-100, "Error-100. Error in Windows CopyFile function"},
+      {-100, "Error-100. Error in the file copy function of the system"},
       {-2, "Error  -2. End-of-record detected"},
       {-1, "Error  -1. End-of-file detected"},
       {0, "Error   0. Normal: No error detected"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,25 +11,30 @@
 namespace px {
 namespace {
 
-// "/a/b" -> "\a\b"
-std::string Backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
-// What the default send list does to the files of a computer whose C: is the root filesystem.
-TEST(DefaultExclusionsTest, TheDefaultListLeavesOutSystemProgramAndRecycledFiles) {
+// What the default send list does to the files of a computer whose C: is the home folder, with
+// its program folder, configuration and data inside the home as they are by default.
+TEST(DefaultExclusionsTest, TheDefaultListLeavesOutWhatBelongsToThisComputerAlone) {
   TestComputer pc;
-  pc.BindDriveTo('C', 'F', "/");
-  const std::string program = "C:" + Backslashed(pc.ctx.programFolder);
+  pc.env.configHome = pc.env.home + "/.config";
+  pc.env.dataHome = pc.env.home + "/.local/share";
+  pc.env.userId = "1000";
+  pc.ctx.env = pc.env;
+  pc.ctx.programFolder = pc.env.dataHome + "/paxtrel";
+  pc.BindDriveTo('C', 'F', pc.env.home);
   std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
-  ASSERT_EQ(14u, lines.size());
-  // The drive-dependent lines come first, in drive-letter form.
-  EXPECT_EQ("C:\\usr\\*.* /s /n", lines[0]);
-  EXPECT_EQ("C:\\etc\\*.* /s /n", lines[1]);
-  EXPECT_EQ(program + "\\*.* /s /n", lines[2]);
+  // The drive-dependent lines come first, in drive-letter form; no drive holds /usr or /etc.
+  const std::vector<std::string> expected = {
+      "C:\\.local\\share\\paxtrel\\*.* /s /n",
+      "C:\\.config\\paxtrel\\*.* /s /n",
+      "C:\\.local\\share\\Trash\\*.* /s /n",
+      "C:\\.cache\\*.* /s /n",
+      "C:\\.thumbnails\\*.* /s /n",
+      "C:\\.local\\state\\*.* /s /n",
+      "*:\\.Trash-1000\\*.* /s /n",
+      "*:\\.Trash\\*.* /s /n",
+      "*:\\lost+found\\*.* /s /n",
+  };
+  EXPECT_EQ(expected, lines);
 
   std::string list;
   for (const std::string& line : lines) list += line + "\r\n";
@@ -41,39 +47,41 @@ TEST(DefaultExclusionsTest, TheDefaultListLeavesOutSystemProgramAndRecycledFiles
     int match;
   };
   const Case cases[] = {
-      // The system's trees and the program folder are not even listed.
-      {"C:\\usr\\share\\doc", "copyright.txt", MatchNoList},
-      {"C:\\etc", "fstab.conf", MatchNoList},
-      {program, "setup.dat", MatchNoList},
-      {"C:\\usrlocal", "a.txt", MatchInclude},
-      // A name without "." passes the extension test of the later plain exclusions, which
-      // override the /n of the first line: such files are listed, unselected.
-      {"C:\\usr\\bin", "ls", MatchExclude},
-      // On every drive: installed programs, DOS and the recycle bin are not listed ...
-      {"D:\\Program Files\\Tool", "readme.txt", MatchNoList},
-      {"E:\\Recycled\\Sub", "a.txt", MatchNoList},
-      {"D:\\dos", "a.txt", MatchNoList},
-      {"D:\\dos\\Sub", "a.txt", MatchInclude},  // DOS without its subfolders
-      // ... and programs, libraries and system files are listed but not selected, anywhere.
-      {"D:\\Docs", "run.bat", MatchExclude},
-      {"D:\\Docs\\Deep", "lib.DLL", MatchExclude},
-      {"D:\\Docs", "setup.EXE", MatchExclude},
-      {"D:\\Docs", "win.ini", MatchExclude},
-      {"D:\\Docs", "app.pif", MatchExclude},
-      {"D:", "io.sys", MatchExclude},
-      {"D:\\Docs", "data.cab", MatchExclude},
-      {"D:\\Docs", "x.cpy", MatchExclude},
-      {"D:\\Docs", "README", MatchExclude},  // no extension: the plain exclusions
-      // Everything else is sent.
-      {"D:\\Docs", "letter.doc", MatchInclude},
-      {"D:\\Docs", "run.bat.txt", MatchInclude},
+      {"C:\\.local\\share\\paxtrel", "setup.dat", MatchNoList},
+      {"C:\\.config\\paxtrel", "drives", MatchNoList},
+      {"C:\\.local\\share\\Trash\\files", "old.txt", MatchNoList},
+      {"C:\\.cache\\thumbnails\\large", "f00d.png", MatchNoList},
+      {"C:\\.thumbnails\\normal", "f00d.png", MatchNoList},
+      {"C:\\.local\\state\\app", "history", MatchNoList},
+      {"D:\\.Trash-1000\\files", "a.txt", MatchNoList},
+      {"D:\\.Trash\\1000\\files", "a.txt", MatchNoList},
+      {"D:\\lost+found", "#1234", MatchNoList},
+      // What the user keeps travels, configuration of other programs and files without an
+      // extension included.
+      {"C:\\.config\\app", "app.ini", MatchInclude},
+      {"C:\\.local\\share\\fonts", "my.ttf", MatchInclude},
+      {"C:\\.cache-notes", "a.txt", MatchInclude},
+      {"C:\\Documents", "letter.doc", MatchInclude},
+      {"C:\\proj", "Makefile", MatchInclude},
+      {"C:\\bin", "tool.exe", MatchInclude},
+      {"D:\\Trash", "a.txt", MatchInclude},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.match, QueryExclusions(pc.ctx, c.folder, std::string(30, ' ') + c.name, nullptr))
         << c.folder << " " << c.name;
   }
-  EXPECT_EQ(14u, pc.ctx.exclusions.items.size());
+  EXPECT_EQ(lines.size(), pc.ctx.exclusions.items.size());
   EXPECT_TRUE(pc.desktop.shown().empty());  // every line parses
+}
+
+// A user who binds a letter to "/" keeps the system's own trees out.
+TEST(DefaultExclusionsTest, TheSystemTreesAreLeftOutOfADriveThatHoldsThem) {
+  TestComputer pc;
+  pc.BindDriveTo('R', 'F', "/");
+  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ("R:\\usr\\*.* /s /n", lines[0]);
+  EXPECT_EQ("R:\\etc\\*.* /s /n", lines[1]);
 }
 
 TEST(DefaultExclusionsTest, TheDriveWithTheLongestRootHoldsAFolder) {
@@ -100,19 +108,20 @@ TEST(DefaultExclusionsTest, TheDriveWithTheLongestRootHoldsAFolder) {
     EXPECT_EQ(c.driveForm, DriveLetterFolder(pc.ctx, c.folder)) << c.folder;
   }
   // The program folder is the root of E: the whole drive is left out.
-  EXPECT_EQ("E:\\*.* /s /n", FillDefaultExclusions(pc.ctx)[2]);
+  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "E:\\*.* /s /n"));
 }
 
 TEST(DefaultExclusionsTest, FoldersNoDriveHoldsAreLeftOut) {
   TestComputer pc;
   std::vector<std::string> anyDrive = FillDefaultExclusions(pc.ctx);
-  EXPECT_EQ(11u, anyDrive.size());
+  EXPECT_FALSE(anyDrive.empty());
   for (const std::string& line : anyDrive) EXPECT_EQ("*:\\", line.substr(0, 3)) << line;
 
   // With only the program folder on a drive, its line comes first.
   pc.BindDriveTo('P', 'F', pc.ctx.programFolder);
   std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
-  ASSERT_EQ(12u, lines.size());
+  ASSERT_EQ(anyDrive.size() + 1, lines.size());
   EXPECT_EQ("P:\\*.* /s /n", lines[0]);
   EXPECT_EQ(anyDrive, std::vector<std::string>(lines.begin() + 1, lines.end()));
 }

@@ -39,14 +39,22 @@ constexpr char kMountInfo[] =
 TEST(DrivesTest, MapFromMountsGivesLettersInMountPointOrder) {
   Environment env;
   env.user = "ann";
-  DriveMap map = MakeDriveMapFromMounts(kMountInfo, env);
+  env.home = "/home/ann/";
+  // /mnt/ro stands for a disk the user may not write to (root's own, or mounted read-only).
+  const std::string mounts = std::string(kMountInfo) +
+                             "40 27 254:5 / /mnt/ro rw - ext4 /dev/vda5 rw\n"
+                             "41 27 0:43 / /mnt/ro-share rw - nfs nas:/ro rw\n"
+                             "42 28 254:6 / /home/ann rw - ext4 /dev/vda6 rw\n";
+  DriveMap map = MakeDriveMapFromMounts(mounts, env, [](const std::string& folder) {
+    return folder != "/mnt/ro" && folder != "/mnt/ro-share";
+  });
   struct Expected {
     char letter;
     char type;
     const char* root;
   };
   const Expected expected[] = {
-      {'A', 'R', "removable"},  {'B', ' ', ""},         {'C', 'F', "/"},
+      {'A', 'R', "removable"},  {'B', ' ', ""},         {'C', 'F', "/home/ann"},
       {'D', 'F', "/data disk"}, {'E', 'F', "/home"},    {'F', 'R', "/media/usb0"},
       {'G', 'C', "/mnt/cd"},    {'H', 'N', "/mnt/nas"}, {'I', 'F', "/srv"},
       {'J', ' ', ""},
@@ -146,17 +154,21 @@ TEST(DrivesTest, LoadCreatesTheFileOnceAndKeepsItsLetters) {
   DriveMap first;
   ASSERT_EQ(kIoOk, LoadDriveMap(tree.env, &first));
   ASSERT_TRUE(tree.Exists("home/.config/paxtrel/drives"));
-  EXPECT_EQ(first['C'].root, "/");
+  // Made from this machine's mounts: C is the home folder, and "/" has no letter.
+  EXPECT_EQ(first['C'].type, 'F');
+  EXPECT_EQ(first['C'].root, tree.env.home);
   EXPECT_EQ(first['A'].root, "removable");
-  EXPECT_EQ(ParseDriveMap(tree.Read("home/.config/paxtrel/drives"))['C'].root, "/");
+  for (char letter = 'A'; letter <= 'Z'; ++letter) EXPECT_NE(first[letter].root, "/") << letter;
+  EXPECT_EQ(ParseDriveMap(tree.Read("home/.config/paxtrel/drives"))['C'].root, tree.env.home);
 
   // The user's edit holds from then on; nothing is rebuilt from the mounts.
-  tree.Write("home/.config/paxtrel/drives", "Q F /srv/q\n");
+  tree.Write("home/.config/paxtrel/drives", "Q F /srv/q\nC F /\n");
   DriveMap edited;
   ASSERT_EQ(kIoOk, LoadDriveMap(tree.env, &edited));
   EXPECT_EQ(edited['Q'].root, "/srv/q");
-  EXPECT_EQ(edited['C'].type, ' ');
-  EXPECT_EQ(tree.Read("home/.config/paxtrel/drives"), "Q F /srv/q\n");
+  EXPECT_EQ(edited['C'].root, "/");
+  EXPECT_EQ(edited['A'].type, ' ');
+  EXPECT_EQ(tree.Read("home/.config/paxtrel/drives"), "Q F /srv/q\nC F /\n");
 }
 
 TEST(DrivesTest, AMapFileThatCannotBeReadIsNeverMadeAfresh) {

@@ -89,12 +89,74 @@ TEST_F(DriveScanTest, HiddenSystemAndReadOnlyAsTheFileLayerMapsThem) {
   fs::create_symlink("plain.txt", c + "/link.txt");
   mkfifo((c + "/pipe").c_str(), 0644);
 
-  Scan();
-  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\n");
+  File("sub/.env", 5, 2020, 1, 2, 3, 4, 5);
+  fs::create_symlink("plain.txt", c + "/.hidden-link");
+
+  // Hidden files and folders are left out and counted: .profile, .git (once, whatever it
+  // holds) and sub/.env; links are system entries, never counted.
+  ScanResult result = Scan();
+  EXPECT_EQ(3, result.hiddenLeftOut);
+  EXPECT_EQ(HiddenLeftOutText(3),
+            "3 hidden files or folders were left out (names beginning with \".\"; Preferences: "
+            "send hidden files)");
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\nC:\\sub\r\n");
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
             ":      2 C:\r\n"
             "          1  1-02-20  3:04:05 plain.txt\r\n"
-            "          2  1-02-20  3:04:05 ro.txt\r\n");
+            "          2  1-02-20  3:04:05 ro.txt\r\n"
+            ":      0 C:\\sub\r\n");
+
+  // With sendHiddenFiles they are listed like any other, and nothing is counted.
+  pc.ctx.settings.sendHiddenFiles = kTrue;
+  result = Scan();
+  EXPECT_EQ(0, result.hiddenLeftOut);
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")), "C:\r\nC:\\.git\r\nC:\\sub\r\n");
+  EXPECT_EQ(ReadTestFile(Program("FILELIST.C")),
+            ":      3 C:\r\n"
+            "          3  1-02-20  3:04:05 .profile\r\n"
+            "          1  1-02-20  3:04:05 plain.txt\r\n"
+            "          2  1-02-20  3:04:05 ro.txt\r\n"
+            ":      1 C:\\.git\r\n"
+            "          4  1-02-20  3:04:05 config\r\n"
+            ":      1 C:\\sub\r\n"
+            "          5  1-02-20  3:04:05 .env\r\n");
+}
+
+// A Transfer Drive bound to a folder inside a Source Drive: the Transfer Disk's own files are no
+// changes of this computer. A folder of the same name elsewhere, or of another case, is listed.
+TEST_F(DriveScanTest, TheTransferDiskAndThisComputersOwnFoldersAreNotListed) {
+  File("stick/px_diskID.0001", 1, 2020, 1, 2, 3, 4, 5);
+  File("stick/Inner/DATA.001", 1, 2020, 1, 2, 3, 4, 5);
+  File("docs/stick/keep.txt", 1, 2020, 1, 2, 3, 4, 5);
+  File("Stick2/keep.txt", 1, 2020, 1, 2, 3, 4, 5);
+  pc.BindDriveTo('A', 'R', c + "/stick/");
+  pc.ctx.settings.transferDrive = 'a';
+  Scan();
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")),
+            "C:\r\nC:\\docs\r\nC:\\docs\\stick\r\nC:\\Stick2\r\n");
+
+  // A drive that holds this computer's program folder and drive letters never lists them,
+  // whatever the lists say and with hidden files sent: they would overwrite another computer's.
+  {
+    TestComputer home;
+    home.BindDriveTo('C', 'F', home.tree.path());
+    WriteTestFile(home.env.configHome + "/paxtrel/drives", "C F /\n");
+    WriteTestFile(home.env.configHome + "/app/app.ini", "x");
+    WriteTestFile(home.ctx.programFolder + "/setup.dat", "x");
+    home.ctx.settings.sendHiddenFiles = kTrue;
+    home.ctx.settings.transferDrive = 'A';
+    ScanSourceDrives(home.ctx, "C", home.ctx.programFolder, kListCapBytes);
+    const std::string folders = ReadTestFile(home.ctx.programFolder + "/DIRLIST.C");
+    EXPECT_NE(std::string::npos, folders.find("C:\\config\\app\r\n")) << folders;
+    EXPECT_EQ(std::string::npos, folders.find("C:\\config\\paxtrel")) << folders;
+    EXPECT_EQ(std::string::npos, folders.find("C:\\program")) << folders;
+  }
+
+  // Bound below a subfolder, only that folder goes.
+  pc.BindDriveTo('A', 'R', c + "/docs//stick");
+  Scan();
+  EXPECT_EQ(ReadTestFile(Program("DIRLIST.C")),
+            "C:\r\nC:\\docs\r\nC:\\stick\r\nC:\\stick\\Inner\r\nC:\\Stick2\r\n");
 }
 
 TEST_F(DriveScanTest, FiveScansKeepFourGenerationsNewestFirst) {

@@ -18,13 +18,13 @@ std::string FileLimitLowMemoryText(const std::string& folder) {
   return "Some files were ignored in folder " + folder +
          " because memory is low. To avoid this error in the future, delete unneeded files, or "
          "close other programs to free memory, or delete unneeded files from disk to allow more "
-         "virtual memory. See Windows Help to configure Virtual Memory";
+         "virtual memory. See the help of your system to configure swap space";
 }
 
 constexpr char kFolderLimitLowMemoryText[] =
     "Some folders were ignored because memory is low. To avoid this error in the future, delete "
     "unneeded folders, or close other programs to free memory, or delete unneeded files from "
-    "disk to allow more virtual memory. See Windows Help to configure Virtual Memory";
+    "disk to allow more virtual memory. See the help of your system to configure swap space";
 
 namespace fs = std::filesystem;
 
@@ -178,13 +178,14 @@ TEST(ListerMessages, LimitTextsWhenMemoryIsLow) {
   EXPECT_EQ(pc.desktop.shown()[0].box.text,
             "Some files were ignored in folder C:\\DATA\\*.* because memory is low. To avoid this "
             "error in the future, delete unneeded files, or close other programs to free memory, "
-            "or delete unneeded files from disk to allow more virtual memory. See Windows Help to "
-            "configure Virtual Memory");
-  EXPECT_EQ(pc.desktop.shown()[1].box.text,
-            "Some folders were ignored because memory is low. To avoid this error in the future, "
-            "delete unneeded folders, or close other programs to free memory, or delete unneeded "
-            "files from disk to allow more virtual memory. See Windows Help to configure Virtual "
-            "Memory");
+            "or delete unneeded files from disk to allow more virtual memory. See the help of your "
+            "system to configure swap space");
+  EXPECT_EQ(
+      pc.desktop.shown()[1].box.text,
+      "Some folders were ignored because memory is low. To avoid this error in the future, "
+      "delete unneeded folders, or close other programs to free memory, or delete unneeded "
+      "files from disk to allow more virtual memory. See the help of your system to configure "
+      "swap space");
 }
 
 MemoryStatus g_memory;

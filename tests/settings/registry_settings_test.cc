@@ -85,7 +85,7 @@ TEST(ApplyReminderSettingTest, KeyExistsExactlyWhileRemindersAreOn) {
 TEST(RegistryMissingMessage, IsAStopBoxWithThePlainProgramName) {
   TestComputer pc;
   const std::string text =
-      "The Windows Registry information pertaining to Paxtrel is missing or corrupted. Please "
+      "The settings files pertaining to Paxtrel are missing or corrupted. Please "
       "un-install then re-install Paxtrel.";
   EXPECT_EQ(text, RegistryMissingText());
   pc.desktop.Expect(text, Answer::Ok);
