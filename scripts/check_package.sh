@@ -39,9 +39,9 @@ control_files="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '/$' | sort |
 [ "$control_files" = "./control ./md5sums " ] || fail "unexpected control files: $control_files"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the version is not $version"
 
-# No error and no warning. What lintian still says for information: the programs are built
-# without the hardening flags of Debian's own builds (bind-now, fortify) and keep their .comment
-# section; both come from the build the package is made from.
+# No error and no warning. What lintian may still say for information: a package made from a
+# build of the tests (BUILD_FOLDER of package.sh) lacks the bind-now and fortify hardening flags
+# that package.sh gives its own build.
 lintian --fail-on error,warning --allow-root --tag-display-limit 0 "$deb" ||
   fail "lintian found problems"
 

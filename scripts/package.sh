@@ -61,6 +61,8 @@ programs=()
 for program in "$stage"/usr/lib/paxtrel/*; do
   if file -b "$program" 2>/dev/null | grep -q ELF || head -c4 "$program" | grep -q ELF; then
     programs+=("$program")
+    # The compiler's version notes are of no use in a package.
+    strip --remove-section=.comment "$program"
   fi
 done
 depends="$(cd "$shlibs" && dpkg-shlibdeps -O "${programs[@]/#/-e}" 2>/dev/null |

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -88,6 +89,58 @@ TEST(InstallCommand, RefusesBadArgumentsAndWritesNothing) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_FALSE(MakeFileRegistry(user.env)->KeyExists(ProgramKeyName()));
+}
+
+// The menu entry of the package runs "paxtrel start" from the packaged programs: it makes the
+// user's installation when there is none (without a second menu entry), refreshes it when the
+// packaged programs changed, and starts the desktop program of the user's folder with the
+// arguments.
+TEST(StartCommand, InstallsWhenNeededThenStartsTheDesktopProgram) {
+  CliUser user;
+  const std::string dist = user.Path("dist");
+  fs::create_directories(dist);
+  fs::copy_file(CliUser::Program(), dist + "/paxtrel");
+  const std::string marker = user.Path("started");
+  const auto writeProgram = [&](const std::string& version) {
+    WriteTestFile(dist + "/" + MainProgramFileName(),
+                  "#!/bin/sh\n# " + version + "\necho \"$0 $*\" > '" + marker + "'\n");
+    chmod((dist + "/" + MainProgramFileName()).c_str(), 0755);
+  };
+  const auto startedLine = [&] {
+    for (int i = 0; i < 100 && !TestFileExists(marker); ++i) usleep(50000);
+    std::string line = TestFileExists(marker) ? ReadTestFile(marker) : "";
+    fs::remove(marker);
+    return line;
+  };
+  const std::string folder = user.env.dataHome + "/paxtrel";
+  const std::string installed = folder + "/" + MainProgramFileName();
+
+  writeProgram("1");
+  CliResult r = user.Run(dist + "/paxtrel", {"start", "/s"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(installed + " /s\n", startedLine());
+  EXPECT_EQ(folder, RegistryValue(user.env, ProgramKeyName(), "Path"));
+  EXPECT_FALSE(TestFileExists(MenuShortcutPath(user.env)));
+
+  // Nothing changed: nothing is copied again (a copy is a new file in place of the old).
+  const auto inode = [](const std::string& path) {
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t first = inode(installed);
+  r = user.Run(dist + "/paxtrel", {"start"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(installed + " \n", startedLine());
+  EXPECT_EQ(first, inode(installed));
+
+  // An upgrade of the packaged programs reaches the user's folder at the next start.
+  writeProgram("2");
+  r = user.Run(dist + "/paxtrel", {"start", "/r"});
+  ASSERT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ(installed + " /r\n", startedLine());
+  EXPECT_NE(std::string::npos, ReadTestFile(installed).find("# 2"));
+  EXPECT_NE(first, inode(installed));
 }
 
 }  // namespace
