@@ -266,7 +266,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
       ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
       MoveToRecycleBin(ctx, w.hostTarget, true) != kIoOk) {
     std::string text =
-        "The file below cannot be moved to the Recycle Bin. It may be too large or may be in "
+        "The file below cannot be moved to the Trash. It may be too large or may be in "
         "use by an application program.\r\r" +
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {

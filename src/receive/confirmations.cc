@@ -55,7 +55,7 @@ bool ConfirmProtectedUpdate(Context& ctx, std::string_view targetPath, const Fil
   if (existing.attributes & kAttrSystem) {
     text +=
         " file. Are you sure you want to update it? (CAUTION: Modifying a System file could "
-        "cause problems with Windows or application programs.)";
+        "cause problems with the system or application programs.)";
   } else {
     text += " file. Are you sure you want to update it?";
   }

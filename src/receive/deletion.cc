@@ -31,7 +31,7 @@ void DeleteReceivedFile(Context& ctx, const std::string& targetPath, char* folde
   SetStatus(ctx.ui, 'm', "DELETING: " + targetPath);
   const bool toBin = IsSet(s.recvDeletedToRecycleBin);
   if (MoveToRecycleBin(ctx, targetPath, toBin) != kIoOk) {
-    std::string text = toBin ? "The file below cannot be moved to the Recycle Bin. It may be too "
+    std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
                                "large or may be in use by an application program."
                              : "The file below cannot be deleted. It may be in use by an "
                                "application program.";

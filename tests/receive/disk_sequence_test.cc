@@ -154,7 +154,7 @@ TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
        "The file below cannot be deleted. It may be in use by an application "
        "program.\r\rC:\\T\\gone.txt"},
       {"trash", true,
-       "The file below cannot be moved to the Recycle Bin. It may be too large or may be in use "
+       "The file below cannot be moved to the Trash. It may be too large or may be in use "
        "by an application program.\r\rC:\\T\\gone.txt"},
   };
   for (const Case& c : cases) {
