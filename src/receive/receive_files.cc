@@ -96,7 +96,10 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
   for (;;) {
     IoStatus s = ctx.files->Stat(control, &info);
     if (s == kIoOk && (info.attributes & (kAttrSystem | kAttrFolder))) s = kIoAccessDenied;
-    if (s == kIoOk) break;
+    if (s == kIoOk) {
+      ProgressDisk(ctx.ui, run.diskNumber);
+      break;
+    }
     if (ReportIoError(ctx.ui, 'R', s == kIoNotFound ? kIoNotFound : s, control, kCancelSkipDisk) ==
         0) {
       return false;
@@ -283,6 +286,7 @@ void SweepDataFiles(Context& ctx, int disk) {
 
 void ReceiveFiles(Context& ctx) {
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
+  BeginProgress(ctx.ui, 0, 0);
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
   ReceiveJournal journal(ctx);
@@ -297,6 +301,7 @@ void ReceiveFiles(Context& ctx) {
   CloseReceivedChanges(ctx);
   journal.Finish();
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  EndProgress(ctx.ui, false, false);
 }
 
 }  // namespace px

@@ -54,12 +54,15 @@ SendStage SendFiles(Context& ctx) {
 }
 
 SendStage ContinueSend(Context& ctx) {
+  BeginSendProgress(ctx.ui, ctx.actionItems);  // before the list is released
   const ReviewedList list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
   if (CopyToDisks(ctx, list.filesToCopy, list.linesWritten) != CopyResult::Finished) {
+    EndProgress(ctx.ui, true, true);
     SetStatus(ctx.ui, 'r', "");
     return SendStage::Stopped;
   }
   FinishSend(ctx);
+  EndProgress(ctx.ui, true, false);
   return SendStage::Finished;
 }
 
