@@ -33,6 +33,11 @@ void CenterOver(QDialog& dialog, QWidget* owner) {
 
 }  // namespace
 
+void SetModalToItsWindow(QDialog& dialog) {
+  dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
+                                                            : Qt::ApplicationModal);
+}
+
 Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::string& text) {
   QDialog dialog(owner);
   dialog.setObjectName("dialog111");
@@ -61,9 +66,9 @@ Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::
   };
   auto* fileBox = new QGroupBox("For this file only:");
   auto* fileRow = new QHBoxLayout(fileBox);
-  QPushButton* yes = button("&Yes", "control1002", Answer::Yes);
-  fileRow->addWidget(yes);
-  fileRow->addWidget(button("&No", "control1003", Answer::No));
+  QPushButton* no = button("&No", "control1003", Answer::No);
+  fileRow->addWidget(button("&Yes", "control1002", Answer::Yes));
+  fileRow->addWidget(no);
   auto* folderBox = new QGroupBox("For this folder:");
   auto* folderRow = new QHBoxLayout(folderBox);
   folderRow->addWidget(button("Yes to &All", "control1004", Answer::YesToAll));
@@ -75,9 +80,10 @@ Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
-  yes->setDefault(true);
-  yes->setFocus();
+  no->setDefault(true);
+  no->setFocus();
   CenterOver(dialog, owner);
+  SetModalToItsWindow(dialog);
   dialog.exec();  // Escape and the close box reject: No
   return answer;
 }
@@ -100,6 +106,7 @@ bool RunTipDialog(QWidget* owner, const std::string& text, bool dontShow) {
   layout->addWidget(check);
   layout->addWidget(ok);
   CenterOver(dialog, owner);
+  SetModalToItsWindow(dialog);
   dialog.exec();
   return check->isChecked();
 }

@@ -17,9 +17,15 @@ int main(int argc, char** argv) {
   QStringList arguments = app.arguments();
   arguments.removeFirst();
 
-  // A second start brings the first window up and ends.
+  // A second start brings the first window up and ends; with "/r" or "/s" (the reminder's Yes)
+  // the first window runs that command.
   const QString socket = px::WindowSocketName("TitleBarWindow", px::kProgramName);
-  if (px::SendToWindow(socket, px::kShowNormalMessage)) return 0;
+  const int command =
+      px::StartupCommand(arguments.isEmpty() ? "" : arguments.first().toStdString());
+  const char* message = command == px::kCommandReceiveFiles ? px::kReceiveMessage
+                        : command == px::kCommandSendFiles  ? px::kSendMessage
+                                                            : px::kShowNormalMessage;
+  if (px::SendToWindow(socket, message)) return 0;
 
   px::QtDesktop desktop;
   px::Computer computer;
@@ -34,6 +40,8 @@ int main(int argc, char** argv) {
   desktop.Attach(&window);
   px::WindowRegistration registration(socket, [&window](const QByteArray& message) {
     if (message == px::kShowNormalMessage) window.ShowNormalAndRaise();
+    if (message == px::kReceiveMessage) window.RunForSecondStart(px::kCommandReceiveFiles);
+    if (message == px::kSendMessage) window.RunForSecondStart(px::kCommandSendFiles);
     if (message == px::kCloseMessage) window.close();
   });
   window.show();

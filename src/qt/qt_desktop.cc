@@ -72,6 +72,7 @@ Answer QtDesktop::ShowMessageBox(const MessageBox& box) {
   // Escape or the close box answers as the cautious button: Cancel where there is one, else
   // the last button (No, Ignore) or OK.
   dialog.setEscapeButton(specs.back().button);
+  SetModalToItsWindow(dialog);
   dialog.exec();
   const auto pressed = dialog.standardButton(dialog.clickedButton());
   for (const ButtonSpec& spec : specs) {
@@ -98,6 +99,8 @@ void QtDesktop::PumpMessages() {
 }
 
 void QtDesktop::Sound(Beep) { QApplication::beep(); }
+
+bool QtDesktop::StopRequested() { return window_ != nullptr && window_->StopRequested(); }
 
 void QtDesktop::Sleep(int milliseconds) {
   // The window stays painted while the program waits; the user's input waits with it.
