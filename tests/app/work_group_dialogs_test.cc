@@ -86,8 +86,7 @@ TEST_F(WorkGroupDialogsTest, FullGroupLeavesTheComputerUnassigned) {
   std::string all;
   for (int i = 1; i <= 32; ++i) all += "2 PC" + std::to_string(i) + "\r\n";
   Group(all);
-  pc.desktop.ExpectContaining("This workgroup already has the maximum number of computers",
-                              Answer::Ok);
+  pc.desktop.ExpectContaining("This workgroup already has the maximum number of computers", Answer::Ok);
   WorkGroupBox box;
   OpenWorkGroupBox(pc.ctx, &box);
   EXPECT_EQ("Paxtrel: Computer ID error", pc.desktop.shown().at(0).box.title);
@@ -151,8 +150,8 @@ TEST_F(WorkGroupDialogsTest, NamesAreCutAndDeletingOwnSlotUnassigns) {
   DeleteWorkGroupId(pc.ctx, &box);  // slot 7 is not in the group: nothing, no question
 
   SelectWorkGroupId(pc.ctx, &box, "1");
-  pc.desktop.ExpectContaining(
-      "Are you sure you want to remove computer number 1 from the work group?", Answer::Yes);
+  pc.desktop.ExpectContaining("Are you sure you want to remove computer number 1 from the work group?",
+                    Answer::Yes);
   DeleteWorkGroupId(pc.ctx, &box);
   EXPECT_EQ(0, pc.ctx.settings.computerId);
   EXPECT_EQ(0, Status(1));
