@@ -293,9 +293,11 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
   int textRight = right;
   if (!counter.empty()) {
     const int gap = d.lineHeight;
-    counter =
-        FitText(canvas, counter,
-                std::max(right * 6 / 10, right - gap - canvas.TextWidth(TrimRight(status.text))));
+    // While work runs its counter comes first; afterwards the message ("FINISHED. Please remove
+    // your Transfer Disk") does, and the report takes the rest (at least two fifths).
+    const int share = progress.active ? right * 6 / 10 : right * 2 / 5;
+    const int messageWidth = status.mode == 'm' ? canvas.TextWidth(TrimRight(status.text)) : 0;
+    counter = FitText(canvas, counter, std::max(share, right - gap - messageWidth));
     const int counterX = right - canvas.TextWidth(counter);
     canvas.DrawText(counterX, 0, counter, kDarkRed, kGrey);
     textRight = counterX - gap;

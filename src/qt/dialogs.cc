@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -32,6 +33,21 @@ void CenterOver(QDialog& dialog, QWidget* owner) {
 }
 
 }  // namespace
+
+namespace {
+
+class NoButtonIconsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
+void UseOneButtonLook() { QApplication::setStyle(new NoButtonIconsStyle); }
 
 void SetModalToItsWindow(QDialog& dialog) {
   dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace px {
 
+// One look for the buttons of every box and dialog of the three programs: without the icons
+// that some styles put on the buttons of message boxes only.
+void UseOneButtonLook();
+
 // A dialog with an owner blocks that owner's window only, not the whole program, so that the
 // help window stays usable beside it; one without an owner blocks the program.
 void SetModalToItsWindow(QDialog& dialog);

@@ -5,6 +5,7 @@
 #include "app/computer.h"
 #include "core/context.h"
 #include "core/messages.h"
+#include "qt/dialogs.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
 #include "qt/qt_desktop.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  px::UseOneButtonLook();
   app.setApplicationName("Paxtrel");
   app.setWindowIcon(px::ProgramIcon());
   QStringList arguments = app.arguments();

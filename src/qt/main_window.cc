@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "qt/dialogs.h"
+#include "qt/notification.h"
 #include "qt/pictures.h"
 #include "qt/qt_canvas.h"
 
@@ -332,11 +334,19 @@ void MainWindow::RunBusy(const std::function<CommandOutcome()>& work) {
     return;
   }
   stopRequested_ = false;
+  const std::string reportBefore = ctx_.ui.status.progress.report;
   SetMenusEnabled(false);
   const CommandOutcome outcome = work();
   SetMenusEnabled(true);
   progressTimer_.stop();
   cancel_->hide();
+  // Long work that ended while the user looked elsewhere: the desktop says so.
+  const Progress& progress = ctx_.ui.status.progress;
+  if (!progress.active && !progress.report.empty() && progress.report != reportBefore &&
+      !isActiveWindow() &&
+      SteadyMilliseconds() - progress.startMilliseconds >= kNotifyAfterMilliseconds) {
+    NotifyDesktop("Paxtrel has finished", ToQString(progress.report));
+  }
   AfterCommand(outcome);
   if (closeAfterWork_) {
     closeAfterWork_ = false;
@@ -397,7 +407,27 @@ void MainWindow::Mouse(PaneWidget* pane, MouseAction action, QPoint at,
   if (out.continueSend) RunBusy([this] { return RunContinueSend(ctx_, state_); });
 }
 
+void MainWindow::ShowAbout() {
+  QMessageBox box(this);
+  box.setObjectName("aboutBox");
+  box.setWindowTitle("Paxtrel: About");
+  box.setIconPixmap(ProgramIcon().pixmap(64, 64));
+  box.setTextFormat(Qt::RichText);
+  box.setText(QString("<h3>Paxtrel %1</h3>"
+                      "<p>Keeps the files of a few computers identical without a network: "
+                      "changes travel on removable Transfer Disks.</p>"
+                      "<p>Free software; see the copyright file that came with Paxtrel for its "
+                      "licence. It comes with no warranty.</p>"
+                      "<p><a href=\"%2\">%2</a></p>")
+                  .arg(PAXTREL_VERSION, PAXTREL_PROJECT_URL));
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  box.setStandardButtons(QMessageBox::Ok);
+  SetModalToItsWindow(box);
+  box.exec();
+}
+
 void MainWindow::Command(int command) {
+  if (command == kCommandAbout && !state_.commandRunning) return ShowAbout();
   // Help answers also while work runs; the engine drops every other command then.
   if (state_.commandRunning && (command == kCommandHelpContents || command == kCommandHelpIndex)) {
     ShowHelp(command == kCommandHelpContents ? 0 : -1);

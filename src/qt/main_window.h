@@ -95,6 +95,7 @@ class MainWindow : public QMainWindow {
   void RunBusy(const std::function<CommandOutcome()>& work);
   void SetMenusEnabled(bool enabled);
   void ShowItemMenu(QPoint at);
+  void ShowAbout();  // icon, version, licence and the project's address
   void LayoutPanes();
   void AfterCommand(const CommandOutcome& outcome);
   void SyncScrollBar();

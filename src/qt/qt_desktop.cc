@@ -61,8 +61,11 @@ QWidget* QtDesktop::OwnerWidget(Owner owner) const {
 }
 
 Answer QtDesktop::ShowMessageBox(const MessageBox& box) {
-  QMessageBox dialog(IconOf(box.icon), ToQString(box.title), ToQString(box.text),
-                     QMessageBox::NoButton, OwnerWidget(box.owner));
+  // An address starts a line of its own, so that the box does not break it after "https://".
+  QString text = ToQString(box.text);
+  text.replace(" https://", "\nhttps://").replace(" http://", "\nhttp://");
+  QMessageBox dialog(IconOf(box.icon), ToQString(box.title), text, QMessageBox::NoButton,
+                     OwnerWidget(box.owner));
   const std::vector<ButtonSpec> specs = ButtonsOf(box.buttons);
   for (const ButtonSpec& spec : specs) dialog.addButton(spec.button);
   const size_t defaultIndex = (box.defaultButton >= 2 && size_t(box.defaultButton) <= specs.size())

@@ -159,8 +159,9 @@ TEST(HelpWindow, UsableWhileADialogIsOpen) {
     EXPECT_EQ(help->width(), kHelpWindowWidth);
     // Beside the main window where the screen has room for both.
     const QRect screen = gui.window->screen()->availableGeometry();
-    if (screen.width() >= gui.window->frameGeometry().width() + kHelpWindowWidth + 16)
+    if (screen.width() >= gui.window->frameGeometry().width() + kHelpWindowWidth + 16) {
       EXPECT_FALSE(help->frameGeometry().intersects(gui.window->frameGeometry()));
+    }
     QTextBrowser* browser = gui.window->helpWindow();
     // A scroll: a click on the bar below its handle pages down.
     QScrollBar* bar = browser->verticalScrollBar();
