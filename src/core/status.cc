@@ -197,7 +197,7 @@ std::string EndReportText(const Progress& p, bool sent, bool stopped, long long 
   if (p.disks > 0) text += " on " + Plural(p.disks, "disk", "disks");
   text += " in " + DurationText(nowMilliseconds - p.startMilliseconds);
   if (p.filesLeftOut > 0) {
-    text += "; " + Plural(p.filesLeftOut, "file", "files") + " left out";
+    text += "; " + std::to_string(p.filesLeftOut) + " left out";
     if (!p.leftOutReason.empty()) text += ": " + p.leftOutReason;
   }
   return text;

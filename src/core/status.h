@@ -50,7 +50,7 @@ long long SteadyMilliseconds();
 // Without a total its part is left out ("12 files, 45.2 MB"); the rate shows after a second.
 std::string ProgressText(const Progress& p, long long nowMilliseconds);
 // The end report: "Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s" or "Received ...", or
-// "Stopped after 5 of 12 files ..." when stopped; "; 1 file left out: <reason>" follows.
+// "Stopped after 5 of 12 files ..." when stopped; "; 1 left out: <reason>" follows.
 std::string EndReportText(const Progress& p, bool sent, bool stopped, long long nowMilliseconds);
 // "512 bytes", "12.3 kB", "45.2 MB", "1.5 GB": decimal units, one decimal below 100.
 std::string ByteCountText(long long bytes);

@@ -489,6 +489,12 @@ void MainWindow::RepaintStatus() {
       progressTimer_.stop();
     }
   }
+  // What the line cannot hold whole: the message and the report, in the pane's tooltip.
+  const StatusLine& line = ctx_.ui.status;
+  QString tip = line.mode == 'm' ? ToQString(line.text) : QString();
+  if (!line.progress.active && !line.progress.report.empty())
+    tip += (tip.isEmpty() ? "" : "\n") + ToQString(line.progress.report);
+  status_->setToolTip(tip);
   status_->repaint();
 }
 

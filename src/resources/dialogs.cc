@@ -62,8 +62,8 @@ constexpr ControlTemplate kReceiveSetupControls[] = {
     {kRecvAllowFolderDeletion, K::kCheckBox, "A&llow deletion of folders", 15, 40, 134, 10},
     {kRecvWarnFolderDeletion, K::kCheckBox, "Warn of &folders to be deleted", 15, 51, 134, 10},
     {kRecvWarnNewer, K::kCheckBox, "Wa&rn of newer files", 156, 18, 136, 10},
-    {kRecvUpdatedToRecycleBin, K::kCheckBox, "&Updated files to Recycle Bin", 156, 29, 136, 10},
-    {kRecvDeletedToRecycleBin, K::kCheckBox, "D&eleted files to Recycle Bin", 156, 40, 136, 10},
+    {kRecvUpdatedToRecycleBin, K::kCheckBox, "&Updated files to Trash", 156, 29, 136, 10},
+    {kRecvDeletedToRecycleBin, K::kCheckBox, "D&eleted files to Trash", 156, 40, 136, 10},
     {kNoControlId, K::kGroupBox, "Exclusions / Inclusions / Mappings", 7, 70, 293, 94},
     {kReceiveList, K::kListBox, "", 15, 82, 277, 56},
     {kReceiveNew, K::kPushButton, "&New", 15, 143, 40, 14},
@@ -107,8 +107,8 @@ constexpr ControlTemplate kPreferencesControls[] = {
 constexpr ControlTemplate kTransferDriveControls[] = {
     {kNoControlId, K::kText,
      "Select or type in the drive letter of the Transfer Drive you want to use for transferring "
-     "files to and from other computers.  This can be a floppy, Zip, Jaz, CD-RW, FlashCard, or "
-     "any drive with removable media which can be accessed via a drive letter.",
+     "files to and from other computers.  This can be a USB stick, a memory card, or any drive "
+     "with removable media which can be accessed via a drive letter.",
      7, 7, 250, 42},
     {kTransferDriveBox, K::kDropDownCombo, "", 7, 54, 250, 13},
     {kIdOk, K::kDefaultPushButton, "&OK", 95, 75, 50, 14},

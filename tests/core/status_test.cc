@@ -106,7 +106,7 @@ TEST(ProgressTextTest, EndReportSaysWhatWasDone) {
       {true, true, 5, 12, 5000, 0, 1, 7'200'000, "",
        "Stopped after 5 of 12 files sent (5.0 kB) on 1 disk in 2 h 0 min"},
       {true, false, 3, 3, 0, 1, 1, 1000, "it could not be read",
-       "Sent 3 files (0 bytes) on 1 disk in 1 s; 1 file left out: it could not be read"},
+       "Sent 3 files (0 bytes) on 1 disk in 1 s; 1 left out: it could not be read"},
   };
   for (const Case& c : cases) {
     Progress p;
@@ -152,9 +152,8 @@ TEST_F(StatusTest, ProgressFollowsTheWorkAndEndsInAReport) {
   EXPECT_FALSE(end.active);
   EXPECT_EQ(2, end.filesDone);
   EXPECT_EQ(2, end.disks);
-  EXPECT_EQ(0u,
-            end.report.find(
-                "Sent 2 files (4.0 MB) on 2 disks in 0 s; 2 files left out: it could not be read"))
+  EXPECT_EQ(0u, end.report.find(
+                    "Sent 2 files (4.0 MB) on 2 disks in 0 s; 2 left out: it could not be read"))
       << end.report;
 }
 

@@ -242,5 +242,25 @@ TEST(ProgressGui, CancelEscapeAndGreyedMenus) {
   EndProgress(ctx.ui, false, true);
 }
 
+// The window opens where and as large as the user left it, and never smaller than its minimum.
+TEST(WindowPlace, RememberedFromOneRunToTheNext) {
+  QRect placed;
+  {
+    GuiComputer gui;
+    gui.Show();
+    gui.window->setGeometry(40, 50, 700, 420);
+    QTest::qWait(50);
+    placed = gui.window->geometry();
+    gui.window->close();
+    EXPECT_EQ(gui.exitCode, 0);
+  }
+  GuiComputer again;
+  EXPECT_EQ(again.window->geometry().size(), placed.size());
+  EXPECT_EQ(again.window->geometry().topLeft(), placed.topLeft());
+  again.window->resize(50, 50);
+  EXPECT_GE(again.window->width(), kSendPictureRect.x + kSendPictureRect.width);
+  EXPECT_GE(again.window->height(), 5 * again.window->state().display.lineHeight);
+}
+
 }  // namespace
 }  // namespace px
