@@ -349,6 +349,56 @@ KeyOutcome PressListKey(ActionItemTable& table, ActionListView& view, ListKey ke
   return out;
 }
 
+int CompareNaturally(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t endA = i;
+      size_t endB = j;
+      while (endA < a.size() && digit(a[endA])) ++endA;
+      while (endB < b.size() && digit(b[endB])) ++endB;
+      // Leading zeros do not count; then the longer run is the larger number.
+      while (i + 1 < endA && a[i] == '0') ++i;
+      while (j + 1 < endB && b[j] == '0') ++j;
+      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      if (int c = a.substr(i, endA - i).compare(b.substr(j, endB - j)); c != 0) return c;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const unsigned char ca = uint8_t(UpperAZ(a[i]));
+    const unsigned char cb = uint8_t(UpperAZ(b[j]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
+  return 0;
+}
+
+void SortItemsNaturally(ActionItemTable& table) {
+  const auto byName = [&table](const ActionItemRow& x, const ActionItemRow& y) {
+    const auto name = [&table](const ActionItemRow& row) {
+      std::string_view t = std::string_view(table.text).substr(row.textOffset, row.textLength);
+      return TrimRight(t.size() > 30 ? t.substr(30) : std::string_view());
+    };
+    return CompareNaturally(name(x), name(y)) < 0;
+  };
+  auto first = table.rows.begin() + (table.rows.empty() ? 0 : 1);
+  while (first != table.rows.end()) {
+    if (first->kind == 'd') {
+      ++first;
+      continue;
+    }
+    auto last = first;
+    while (last != table.rows.end() && last->kind != 'd') ++last;
+    std::stable_sort(first, last, byName);
+    first = last;
+  }
+}
+
 std::string RowPath(const ActionItemTable& table, int row) {
   if (row < 1 || size_t(row) >= table.rows.size()) return "";
   const std::string_view name = TrimRight(table.Name(size_t(row)));

@@ -90,6 +90,13 @@ struct KeyOutcome {
 KeyOutcome PressListKey(ActionItemTable& table, ActionListView& view, ListKey key, bool shift,
                         bool ctrl, int mainClientWidth);
 
+// Names in the order a person counts: digit runs by their value ("track_2" before "track_10"),
+// letters a-z without case, other bytes as they are. Negative, 0 or positive.
+int CompareNaturally(std::string_view a, std::string_view b);
+// Puts the items of each folder in that order; folder rows, and so every folder's group, stay
+// where they are. Receive takes the files of a folder in any order.
+void SortItemsNaturally(ActionItemTable& table);
+
 // The whole path of a row as a tooltip shows it: a folder's path, or an item's folder and name.
 std::string RowPath(const ActionItemTable& table, int row);
 

@@ -40,6 +40,7 @@ void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
 void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
   if (SendFiles(ctx) == SendStage::AwaitingReview) {
+    SortItemsNaturally(ctx.actionItems);
     // A new list opens at its first row, unshifted, whatever the last one showed.
     w.list.topRow = 1;
     w.list.horizontalOffset = 0;

@@ -370,5 +370,38 @@ TEST(ListPaths, TooltipPathOfFolderAndItemRows) {
   EXPECT_EQ(RowPath(list.table, 9), "");
 }
 
+// Numbers in names count as numbers; each folder keeps its place and its own items.
+TEST(NaturalOrder, ItemsOfEachFolderSortByTheirNumbers) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"track_2", "track_10", -1},
+      {"track_10", "track_9", 1},
+      {"Track_3", "track_3", 0},
+      {"a007", "a7", 0},
+      {"a7b", "a7c", -1},
+      {"x", "x1", -1},
+      {"IMG_0099.jpg", "IMG_100.jpg", -1},
+  };
+  for (const Case& c : cases) {
+    const int got = CompareNaturally(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " " << c.b;
+  }
+  ListFixture list;
+  list.Folder("C:\\MUSIC");
+  for (const char* name : {"track_10.ogg", "track_2.ogg", "track_1.ogg"}) list.Item(name);
+  list.Folder("C:\\MUSIC\\B");
+  for (const char* name : {"b10", "b9"}) list.Item(name, kDeletedMark);
+  SortItemsNaturally(list.table);
+  std::vector<std::string> names;
+  for (size_t r = 1; r < list.table.rows.size(); ++r)
+    names.emplace_back(TrimRight(list.table.Name(r)));
+  EXPECT_EQ(names, (std::vector<std::string>{"C:\\MUSIC", "track_1.ogg", "track_2.ogg",
+                                             "track_10.ogg", "C:\\MUSIC\\B", "b9", "b10"}));
+  EXPECT_EQ(list.table.rows[7].kind, kDeletedMark);  // the marks move with their rows
+}
+
 }  // namespace
 }  // namespace px
