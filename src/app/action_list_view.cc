@@ -71,21 +71,41 @@ void AppendRule(Context& ctx, const std::string& rule) {
 
 void SetMark(ActionItemRow& row, bool include) { row.sendMark = include ? '+' : ' '; }
 
-// The texts of one row: the header's are fixed, the others come from the table.
+// The texts of one row: the header's are fixed, the others come from the table, with size,
+// date and time as the user's locale writes them.
 struct RowTexts {
-  std::string_view name, size, date, time;
+  std::string_view name;
+  std::string size, date, time;
 };
 
-RowTexts TextsOf(const ActionItemTable& table, int r) {
-  if (r == 0) return {"Folders and Files", "Size", "Date", "Time"};
-  const size_t i = size_t(r);
-  return {TrimRight(table.Name(i)), TrimRight(TrimLeft(table.SizeText(i))),
-          TrimRight(table.DateText(i)), TrimRight(table.TimeText(i))};
+long long ParseCount(std::string_view text) {
+  long long n = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
-// One row of the data pane, or the header of the title pane (row 0).
-void PaintRow(ActionItemTable& table, int r, const ListColumns& c, int offset, Canvas& canvas,
-              int y, int width, int lineHeight) {
+RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas) {
+  if (r == 0) return {"Folders and Files", "Size", "Date", "Time"};
+  const size_t i = size_t(r);
+  RowTexts t;
+  t.name = TrimRight(table.Name(i));
+  if (table.rows[i].kind == 'd') return t;
+  const std::string_view size = TrimRight(TrimLeft(table.SizeText(i)));
+  if (!size.empty()) t.size = canvas.LocalSize(ParseCount(size));
+  t.date = canvas.LocalDate(TrimRight(table.DateText(i)));
+  t.time = canvas.LocalTime(TrimRight(table.TimeText(i)));
+  return t;
+}
+
+// One row of the data pane, or the header of the title pane (row 0). Only the name column
+// shifts sideways (the kind mark, size, date and time stay put), and a name too long for its
+// column ends in an ellipsis.
+void PaintRow(ActionItemTable& table, int r, const ActionListView& view, Canvas& canvas, int y,
+              int width, int lineHeight) {
+  const ListColumns& c = view.columns;
+  const int offset = view.horizontalOffset;
   const bool header = r == 0;
   ActionItemRow& row = table.rows[size_t(r)];
   const Color background = header ? kGrey : kWhite;
@@ -102,35 +122,51 @@ void PaintRow(ActionItemTable& table, int r, const ListColumns& c, int offset, C
     }
   }
   const Color nameBackground = !header && row.rowSelected == 's' ? kLightCyan : background;
-  const RowTexts texts = TextsOf(table, r);
-  const auto clear = [&](int from, int to) {
-    if (to > from) canvas.FillRect({from + offset, y, to - from, lineHeight}, background);
+  const RowTexts texts = TextsOf(table, r, canvas);
+  const auto fill = [&](int from, int to) {
+    if (to > from) canvas.FillRect({from, y, to - from, lineHeight}, background);
   };
-  const auto setTextRight = [&](int right) { row.textRight = int16_t(std::min(right, 32767)); };
-  if (!header && IsFolderRow(row)) {
-    canvas.DrawText(offset, y, texts.name, color, nameBackground);
-    setTextRight(canvas.TextWidth(texts.name));
-    clear(row.textRight, width - offset);
-    return;
+  const bool folder = !header && IsFolderRow(row);
+  const int nameLeft = folder ? 0 : c.kindWidth;
+  int nameRight = width;
+  int sizeStart = 0;
+  if (!folder) {
+    sizeStart = c.sizeRight - canvas.TextWidth(texts.size);
+    nameRight = std::min(sizeStart, c.dateRight - canvas.TextWidth(texts.date)) - c.nameMargin;
   }
-  clear(0, c.kindWidth);
-  if (row.kind != ' ')
-    canvas.DrawText(offset, y, std::string_view(&row.kind, 1), color, background);
-  canvas.DrawText(offset + c.kindWidth, y, texts.name, color, nameBackground);
-  setTextRight(c.kindWidth + canvas.TextWidth(texts.name));
-  // The size: cleared from the name's end to the text, then the margin before it, which cuts
-  // off a name that runs into the column.
-  const int sizeStart = c.sizeRight - canvas.TextWidth(texts.size);
-  clear(row.textRight, sizeStart);
-  canvas.DrawText(sizeStart + offset, y, texts.size, color, background);
-  clear(sizeStart - c.nameMargin, sizeStart);
-  const int dateStart = c.dateRight - canvas.TextWidth(texts.date);
-  clear(c.sizeRight, dateStart);
-  canvas.DrawText(dateStart + offset, y, texts.date, color, background);
-  const int timeStart = c.timeRight - canvas.TextWidth(texts.time);
-  clear(c.dateRight, timeStart);
-  canvas.DrawText(timeStart + offset, y, texts.time, color, background);
-  clear(c.timeRight, width - offset);
+  const std::string name = FitText(canvas, texts.name, nameRight - nameLeft - offset);
+  const int nameWidth = canvas.TextWidth(name);
+  canvas.DrawText(nameLeft + offset, y, name, color, nameBackground);
+  row.textRight = int16_t(std::min(nameLeft + nameWidth, 32767));
+  fill(nameLeft + offset + nameWidth, width);
+  if (!folder) {
+    fill(0, nameLeft);  // over the part of a shifted name left of its column
+    if (!header && row.kind != ' ')
+      canvas.DrawText(0, y, std::string_view(&row.kind, 1), color, background);
+    canvas.DrawText(sizeStart, y, texts.size, color, background);
+    canvas.DrawText(c.dateRight - canvas.TextWidth(texts.date), y, texts.date, color, background);
+    canvas.DrawText(c.timeRight - canvas.TextWidth(texts.time), y, texts.time, color, background);
+  }
+  if (!header && r == view.cursorRow) {
+    // The cursor row: a thin frame the width of the pane.
+    canvas.FillRect({0, y, width, 1}, kItemColor);
+    canvas.FillRect({0, y + lineHeight - 1, width, 1}, kItemColor);
+    canvas.FillRect({0, y, 1, lineHeight}, kItemColor);
+    canvas.FillRect({width - 1, y, 1, lineHeight}, kItemColor);
+  }
+}
+
+// Keeps the cursor row within the rows shown.
+void ShowCursor(ActionListView& view, int rowCount) {
+  const int page = std::max(view.pageRows, 1);
+  if (view.cursorRow < view.topRow) view.topRow = view.cursorRow;
+  if (view.cursorRow >= view.topRow + page) view.topRow = view.cursorRow - page + 1;
+  view.topRow = std::clamp(view.topRow, 1, std::max(rowCount, 1));
+}
+
+void SelectOnly(ActionItemTable& table, int r) {
+  for (size_t i = 1; i < table.rows.size(); ++i) table.rows[i].rowSelected = ' ';
+  if (r >= 1 && size_t(r) < table.rows.size()) table.rows[size_t(r)].rowSelected = 's';
 }
 
 }  // namespace
@@ -138,8 +174,9 @@ void PaintRow(ActionItemTable& table, int r, const ListColumns& c, int offset, C
 ListColumns LayoutColumns(int width, Canvas& measure) {
   ListColumns c;
   c.timeRight = width - 10 * width / 1000;
-  c.dateRight = c.timeRight - measure.TextWidth("18:88:88") - 30 * width / 1000;
-  c.sizeRight = c.dateRight - measure.TextWidth("12/88/88") - 30 * width / 1000;
+  // The widest time and date the locale writes, for the width of their columns.
+  c.dateRight = c.timeRight - measure.TextWidth(measure.LocalTime("18:58:58")) - 30 * width / 1000;
+  c.sizeRight = c.dateRight - measure.TextWidth(measure.LocalDate("12/28/88")) - 30 * width / 1000;
   c.kindWidth = measure.TextWidth("\xD7\xBB");
   c.nameMargin = 15 * width / 1000;
   return c;
@@ -195,6 +232,7 @@ ClickOutcome ClickActionItems(ActionItemTable& table, ActionListView& view, int 
   const int r = y / lineHeight + view.topRow;
   const bool onText =
       r >= 1 && r <= n && x <= table.rows[size_t(r)].textRight + view.horizontalOffset;
+  if (onText) view.cursorRow = r;
   const auto clearAll = [&] {
     for (int i = 1; i <= n; ++i) table.rows[size_t(i)].rowSelected = ' ';
   };
@@ -239,6 +277,161 @@ ClickOutcome ClickActionItems(ActionItemTable& table, ActionListView& view, int 
   return out;
 }
 
+KeyOutcome PressListKey(ActionItemTable& table, ActionListView& view, ListKey key, bool shift,
+                        bool ctrl, int mainClientWidth) {
+  KeyOutcome out;
+  const int n = int(table.RowCount());
+  if (n <= 0) return out;
+  view.cursorRow = std::clamp(view.cursorRow, 1, n);
+  const int page = std::max(view.pageRows, 1);
+  int cursor = view.cursorRow;
+  switch (key) {
+    case ListKey::kUp:
+      --cursor;
+      break;
+    case ListKey::kDown:
+      ++cursor;
+      break;
+    // The page keys, Home and End scroll as the bar does, and the cursor goes with the rows.
+    case ListKey::kPageUp:
+      cursor -= page;
+      ScrollRows(view, n, kPageUp);
+      break;
+    case ListKey::kPageDown:
+      cursor += page;
+      ScrollRows(view, n, kPageDown);
+      break;
+    case ListKey::kHome:
+      cursor = 1;
+      ScrollRows(view, n, kTop);
+      break;
+    case ListKey::kEnd:
+      cursor = n;
+      ScrollRows(view, n, kBottom);
+      break;
+    case ListKey::kLeft:
+    case ListKey::kRight:
+      out.repaint = ScrollSideways(view, (key == ListKey::kLeft ? 1 : -1) * (mainClientWidth / 25),
+                                   mainClientWidth);
+      return out;
+    case ListKey::kSpace:
+    case ListKey::kMenu:
+      // The keys act on the selection; a cursor row outside it becomes the selection.
+      if (table.rows[size_t(cursor)].rowSelected != 's') {
+        SelectOnly(table, cursor);
+        view.selectionAnchor = cursor;
+      }
+      ShowCursor(view, n);
+      out.repaint = true;
+      if (key == ListKey::kMenu) {
+        out.showMenu = true;
+      } else {
+        out.command =
+            table.rows[size_t(cursor)].sendMark == '+' ? kCommandExcludeNow : kCommandIncludeNow;
+      }
+      return out;
+    case ListKey::kEnter:
+      out.continueSend = true;
+      return out;
+  }
+  view.cursorRow = std::clamp(cursor, 1, n);
+  if (shift) {
+    const int from = std::min(view.cursorRow, view.selectionAnchor);
+    const int to = std::max(view.cursorRow, view.selectionAnchor);
+    for (int i = 1; i <= n; ++i)
+      table.rows[size_t(i)].rowSelected = (i >= from && i <= to) ? 's' : ' ';
+  } else if (!ctrl) {
+    SelectOnly(table, view.cursorRow);
+    view.selectionAnchor = view.cursorRow;
+  }
+  ShowCursor(view, n);
+  out.repaint = true;
+  return out;
+}
+
+int CompareNaturally(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t endA = i;
+      size_t endB = j;
+      while (endA < a.size() && digit(a[endA])) ++endA;
+      while (endB < b.size() && digit(b[endB])) ++endB;
+      // Leading zeros do not count; then the longer run is the larger number.
+      while (i + 1 < endA && a[i] == '0') ++i;
+      while (j + 1 < endB && b[j] == '0') ++j;
+      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      if (int c = a.substr(i, endA - i).compare(b.substr(j, endB - j)); c != 0) return c;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    const unsigned char ca = uint8_t(UpperAZ(a[i]));
+    const unsigned char cb = uint8_t(UpperAZ(b[j]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j ? -1 : 1;
+  return 0;
+}
+
+void SortItemsNaturally(ActionItemTable& table) {
+  const auto byName = [&table](const ActionItemRow& x, const ActionItemRow& y) {
+    const auto name = [&table](const ActionItemRow& row) {
+      std::string_view t = std::string_view(table.text).substr(row.textOffset, row.textLength);
+      return TrimRight(t.size() > 30 ? t.substr(30) : std::string_view());
+    };
+    return CompareNaturally(name(x), name(y)) < 0;
+  };
+  auto first = table.rows.begin() + (table.rows.empty() ? 0 : 1);
+  while (first != table.rows.end()) {
+    if (first->kind == 'd') {
+      ++first;
+      continue;
+    }
+    auto last = first;
+    while (last != table.rows.end() && last->kind != 'd') ++last;
+    std::stable_sort(first, last, byName);
+    first = last;
+  }
+}
+
+std::string RowPath(const ActionItemTable& table, int row) {
+  if (row < 1 || size_t(row) >= table.rows.size()) return "";
+  const std::string_view name = TrimRight(table.Name(size_t(row)));
+  if (IsFolderRow(table.rows[size_t(row)])) return std::string(name);
+  for (int r = row - 1; r >= 1; --r) {
+    if (IsFolderRow(table.rows[size_t(r)])) return JoinListPath(TrimRight(table.Name(r)), name);
+  }
+  return std::string(name);
+}
+
+std::string FitText(Canvas& canvas, std::string_view text, int width) {
+  if (canvas.TextWidth(text) <= width) return std::string(text);
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  size_t low = 0;
+  size_t high = text.size();
+  std::string probe;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    probe.assign(text.substr(0, mid));
+    probe += kEllipsis;
+    if (canvas.TextWidth(probe) <= width) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  // Never inside a UTF-8 sequence: its lead byte alone would show as another character.
+  while (low > 0 && low < text.size() && (uint8_t(text[low]) & 0xC0) == 0x80) --low;
+  std::string fitted(text.substr(0, low));
+  fitted += kEllipsis;
+  return fitted;
+}
+
 void ApplyItemCommand(Context& ctx, ActionItemTable& table, int command) {
   const int n = int(table.RowCount());
   if (n <= 0) return;
@@ -274,7 +467,7 @@ void PaintListHeader(ActionItemTable& table, const ActionListView& view, Canvas&
     canvas.FillRect({0, 0, width, lineHeight}, kGrey);
     return;
   }
-  PaintRow(table, 0, view.columns, view.horizontalOffset, canvas, 0, width, lineHeight);
+  PaintRow(table, 0, view, canvas, 0, width, lineHeight);
 }
 
 void PaintListRows(ActionItemTable& table, const ActionListView& view, Canvas& canvas, int width,
@@ -287,7 +480,7 @@ void PaintListRows(ActionItemTable& table, const ActionListView& view, Canvas& c
       canvas.FillRect({0, y, width, lineHeight}, kWhite);
       continue;
     }
-    PaintRow(table, r, view.columns, view.horizontalOffset, canvas, y, width, lineHeight);
+    PaintRow(table, r, view, canvas, y, width, lineHeight);
   }
 }
 

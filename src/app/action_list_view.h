@@ -3,6 +3,8 @@
 // the mouse, and the commands of popup menu 102 that change the send marks and write rules to
 // the send list "TXexcl.dat".
 #pragma once
+#include <string>
+
 #include "app/canvas.h"
 #include "core/action_item_table.h"
 
@@ -33,6 +35,7 @@ struct ListColumns {
 
 struct ActionListView {
   int topRow = 1;
+  int cursorRow = 1;         // the row the keys act on
   int horizontalOffset = 0;  // 0 or negative
   int selectionAnchor = 1;
   int pageRows = 0;
@@ -59,6 +62,46 @@ bool ScrollRows(ActionListView& view, int rowCount, int code, int thumbPosition 
 // Left: +mainClientWidth / 25, Right: -mainClientWidth / 25; kept within -90 % of the width and
 // 0. True when the columns moved.
 bool ScrollSideways(ActionListView& view, int delta, int mainClientWidth);
+
+// The keys of the list. The arrows, Page keys, Home and End move the cursor row (alone: it
+// becomes the selection; with Shift: the selection runs from the anchor; with Ctrl: only the
+// cursor moves) and keep it in view; Space excludes the selected rows when the cursor row is
+// marked to send, else includes them; the Menu key (and Shift+F10) opens popup menu 102 at the
+// cursor row; Enter is the arrow of the status line; Left and Right shift the name column.
+enum class ListKey {
+  kUp,
+  kDown,
+  kPageUp,
+  kPageDown,
+  kHome,
+  kEnd,
+  kLeft,
+  kRight,
+  kSpace,
+  kMenu,
+  kEnter
+};
+struct KeyOutcome {
+  bool repaint = false;  // rows and header
+  bool showMenu = false;
+  bool continueSend = false;
+  int command = 0;  // kCommandExcludeNow or kCommandIncludeNow
+};
+KeyOutcome PressListKey(ActionItemTable& table, ActionListView& view, ListKey key, bool shift,
+                        bool ctrl, int mainClientWidth);
+
+// Names in the order a person counts: digit runs by their value ("track_2" before "track_10"),
+// letters a-z without case, other bytes as they are. Negative, 0 or positive.
+int CompareNaturally(std::string_view a, std::string_view b);
+// Puts the items of each folder in that order; folder rows, and so every folder's group, stay
+// where they are. Receive takes the files of a folder in any order.
+void SortItemsNaturally(ActionItemTable& table);
+
+// The whole path of a row as a tooltip shows it: a folder's path, or an item's folder and name.
+std::string RowPath(const ActionItemTable& table, int row);
+
+// `text` cut to fit `width` pixels, ending in "…" when it was cut.
+std::string FitText(Canvas& canvas, std::string_view text, int width);
 
 struct ClickOutcome {
   bool repaint = false;

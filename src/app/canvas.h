@@ -3,6 +3,7 @@
 // texts are bytes as the engine holds them (the canvas converts them for display).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace px {
@@ -49,6 +50,11 @@ class Canvas {
   virtual int TextWidth(std::string_view text) = 0;
   // Stretches the whole picture into `r`; a picture the program lacks draws nothing.
   virtual void DrawPicture(Picture picture, const Rect& r) = 0;
+  // A size, a date ("MM/DD/YY") and a time ("HH:MM:SS") of the lists as the user's locale
+  // writes them; the lists on disk keep their own formats. By default as the lists have them.
+  virtual std::string LocalSize(long long bytes) { return std::to_string(bytes); }
+  virtual std::string LocalDate(std::string_view listDate) { return std::string(listDate); }
+  virtual std::string LocalTime(std::string_view listTime) { return std::string(listTime); }
 };
 
 }  // namespace px

@@ -40,6 +40,7 @@ void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
 void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
   if (SendFiles(ctx) == SendStage::AwaitingReview) {
+    SortItemsNaturally(ctx.actionItems);
     // A new list opens at its first row, unshifted, whatever the last one showed.
     w.list.topRow = 1;
     w.list.horizontalOffset = 0;
@@ -57,8 +58,21 @@ void StartReceive(Context& ctx, MainWindowState& w) {
 }
 
 // The dialogs of the Setup menu and the Database command run over the desktop's dialog layer.
+// A word a dialog's work left on the status line ("Backing up file lists for drive S") is gone
+// once the dialog is.
+struct StatusAfterDialog {
+  explicit StatusAfterDialog(UserInterface& u) : ui(u), text(u.status.text), mode(u.status.mode) {}
+  ~StatusAfterDialog() {
+    if (ui.status.mode != mode || ui.status.text != text) SetStatus(ui, 'r', "");
+  }
+  UserInterface& ui;
+  std::string text;
+  char mode;
+};
+
 void RunDialogCommand(Context& ctx, MainWindowState& w, int command) {
   if (w.dialogs == nullptr) return;
+  StatusAfterDialog status(ctx.ui);
   DialogLayer& layer = *w.dialogs;
   switch (command) {
     case kCommandTransferDrive:
@@ -267,14 +281,37 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
   canvas.FillRect({0, 0, width, d.lineHeight}, kGrey);
   const bool reviewing = w.view.listShown == 'd' && w.view.activity == 's';
   const int textX = kArrowX + d.arrowWidth + d.lineHeight / 2;
+  // The counter of running work, or the report of the work that ended, at the right end (left
+  // of the desktop's Cancel button while work runs); the message keeps the rest.
+  const Progress& progress = status.progress;
+  const int right = width - (progress.active ? d.cancelWidth : 0);
+  std::string counter;
+  if (progress.active) {
+    counter = ProgressText(progress, SteadyMilliseconds());
+  } else if (w.view.activity == ' ') {
+    counter = progress.report;
+  }
+  int textRight = right;
+  if (!counter.empty()) {
+    const int gap = d.lineHeight;
+    // While work runs its counter comes first; afterwards the message ("FINISHED. Please remove
+    // your Transfer Disk") does, and the report takes the rest (at least two fifths).
+    const int share = progress.active ? right * 6 / 10 : right * 2 / 5;
+    const int messageWidth = status.mode == 'm' ? canvas.TextWidth(TrimRight(status.text)) : 0;
+    counter = FitText(canvas, counter, std::max(share, right - gap - messageWidth));
+    const int counterX = right - canvas.TextWidth(counter);
+    canvas.DrawText(counterX, 0, counter, kDarkRed, kGrey);
+    textRight = counterX - gap;
+  }
   if (status.mode == 'm') {
     // A word said during the review keeps the arrow beside it, so the way on stays visible.
     if (reviewing)
       canvas.DrawPicture(Picture::kSendArrow, {kArrowX, 0, d.arrowWidth, d.lineHeight});
-    canvas.DrawText(reviewing ? textX : 0, 0, TrimRight(status.text), kDarkRed, kGrey);
+    const int x = reviewing ? textX : 0;
+    canvas.DrawText(x, 0, FitText(canvas, TrimRight(status.text), textRight - x), kDarkRed, kGrey);
   } else if (status.mode == 'x' && reviewing) {
     canvas.DrawPicture(Picture::kSendArrow, {kArrowX, 0, d.arrowWidth, d.lineHeight});
-    canvas.DrawText(textX, 0, kPromptText, kDarkRed, kGrey);
+    canvas.DrawText(textX, 0, FitText(canvas, kPromptText, textRight - textX), kDarkRed, kGrey);
   }
   if (status.counterText.find_first_not_of(' ') != std::string::npos) {
     const int x = width - d.counterWidth;
@@ -381,6 +418,7 @@ CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view fir
   CommandOutcome out;
   if (w.dialogs != nullptr) {
     w.commandRunning = true;  // the wizard's scan lets the window live; no command starts
+    StatusAfterDialog status(ctx.ui);
     try {
       if (RunSetupWizard(ctx, *w.dialogs) == WizardResult::kExit)
         out.kind = CommandOutcome::Kind::kClose;
@@ -397,6 +435,14 @@ CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view fir
 }
 
 bool MayClose(const Context& ctx) { return !ctx.scanInProgress; }
+
+std::string CloseQuestion(const Context& ctx, const MainWindowState& w) {
+  if (w.view.activity == 's' && (w.view.listShown == 'd' || ctx.ui.status.progress.active))
+    return "Stop sending? What was not copied yet is sent next time.";
+  if (w.view.activity == 'r' && ctx.ui.status.progress.active)
+    return "Stop receiving? What was not received yet is received next time.";
+  return "";
+}
 
 Rect CenterDialog(const Rect& dialog, const Rect& over, int screenWidth, int screenHeight) {
   const auto place = [](int start, int overSize, int size, int screen) {
@@ -468,7 +514,9 @@ std::string ActionItemsTipText() {
       "This Action Items List lets you choose files and folders to be changed on the other "
       "computers in your Work Group.  Items marked ";
   text += kCreatedMark;
-  text += " will be created; Items marked > will be updated; Items marked ";
+  text += " will be created; Items marked ";
+  text += kUpdatedMark;
+  text += " will be updated; Items marked ";
   text += kDeletedMark;
   text +=
       " will be deleted; grayed items will be excluded (neither created, updated nor "

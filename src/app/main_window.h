@@ -51,6 +51,7 @@ struct Display {
   int clientHeight = 0;
   int arrowWidth = 0;    // the status line's arrow: lineHeight * 58 / 32
   int counterWidth = 0;  // eight "8" digits in the main font
+  int cancelWidth = 0;   // the desktop's Cancel button at the right end of the status line
 };
 
 // Cell height of the main font: the first window height divided by the settings' font divisor,
@@ -208,5 +209,8 @@ CommandOutcome TipClosed(Context& ctx, MainWindowState& w, bool dontShow);
 
 // A close request (close box, File > Exit, another program): refused while a scan runs.
 bool MayClose(const Context& ctx);
+// What a close request asks first (Yes goes on, No is the default), or "" when nothing needs
+// asking: a Send whose list waits for review or whose copying runs, or a Receive that runs.
+std::string CloseQuestion(const Context& ctx, const MainWindowState& w);
 
 }  // namespace px

@@ -126,7 +126,12 @@ void RebuildSourceDrives(Context& ctx, Dialog& d) {
 
 void RunSetupDialog(Context& ctx, DialogLayer& layer, const SetupDialog& setup) {
   const std::string path = ProgramFile(ctx, setup.listFile);
+  // A missing list shows the default rules; they are written at once, also when the dialog is
+  // cancelled, so that the list shown is the list the next Send or Receive uses (it would make
+  // an empty one).
+  const bool missing = !FileExists(*ctx.files, path);
   ListItems items = LoadListFile(ctx, path);
+  if (missing) SaveListFile(ctx, path, items);
   const ListControls& lc = setup.listControls;
 
   DialogProcedure procedure;

@@ -67,8 +67,9 @@ WizardResult RunSetupWizard(Context& ctx, DialogLayer& layer) {
   const int loadResult = ctx.settingsLoadResult;
   if (loadResult == 1) return WizardResult::kDone;
 
-  ShowMessage(ctx.ui, Owner::DataPane, "Error", Greeting(loadResult), loadResult == 0 ? "i" : "!",
-              "O", 1);
+  // A greeting, not an error; only a damaged setup file is one.
+  ShowMessage(ctx.ui, Owner::DataPane, loadResult == 0 ? "" : "Error", Greeting(loadResult),
+              loadResult == 0 ? "i" : "!", "O", 1);
   ShowTransferDriveDialog(ctx, layer);
   ShowMessage(ctx.ui, Owner::MainWindow, "", DiskInstructions(), "!", "O", 1);
   ConfigureWorkGroup(ctx, layer);

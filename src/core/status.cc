@@ -1,7 +1,10 @@
 #include "core/status.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
+#include "core/action_item_table.h"
 #include "core/text.h"
 #include "core/user_interface.h"
 
@@ -11,11 +14,25 @@ namespace {
 
 constexpr size_t kStatusTextSize = 128;
 constexpr int kCounterWidth = 8;
+constexpr long long kUnknownTotalStep = 1 << 20;  // repaint each MiB while the total is unknown
+constexpr long long kSmallestStep = 64 << 10;
 
 void RepaintNow(UserInterface& ui) {
   if (ui.desktop != nullptr) ui.desktop->RepaintStatus(ui.status);
   // The paint draws a waiting count once; the next full paint of the line covers it.
   ui.status.counterText.assign(kCounterWidth, ' ');
+}
+
+std::string Plural(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+long long ParseSize(std::string_view text) {
+  long long n = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 }  // namespace
@@ -39,6 +56,151 @@ bool StopRequested(UserInterface& ui) {
   if (ui.desktop == nullptr) return false;
   ui.desktop->PumpMessages();
   return ui.desktop->StopRequested();
+}
+
+long long SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal) {
+  Progress& p = ui.status.progress;
+  p = Progress();
+  p.active = true;
+  p.filesTotal = filesTotal;
+  p.bytesTotal = bytesTotal;
+  p.startMilliseconds = SteadyMilliseconds();
+  RepaintNow(ui);
+}
+
+void BeginSendProgress(UserInterface& ui, const ActionItemTable& table) {
+  long long files = 0;
+  long long bytes = 0;
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const ActionItemRow& row = table.rows[r];
+    if (row.sendMark != '+' || (row.kind != kCreatedMark && row.kind != kUpdatedMark)) continue;
+    ++files;
+    bytes += ParseSize(table.SizeText(r));
+  }
+  BeginProgress(ui, files, bytes);
+}
+
+void SetProgressTotals(UserInterface& ui, long long filesTotal, long long bytesTotal) {
+  ui.status.progress.filesTotal = filesTotal;
+  ui.status.progress.bytesTotal = bytesTotal;
+  RepaintNow(ui);
+}
+
+void ProgressFile(UserInterface& ui, std::string_view name) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  if (!p.currentFile.empty()) ++p.filesDone;
+  p.currentFile.assign(name.empty() ? std::string_view(" ") : name);
+  RepaintNow(ui);
+}
+
+void ProgressBytes(UserInterface& ui, long long bytes) {
+  Progress& p = ui.status.progress;
+  if (!p.active || bytes <= 0) return;
+  const long long step =
+      p.bytesTotal > 0 ? std::max(p.bytesTotal / 1000, kSmallestStep) : kUnknownTotalStep;
+  const long long before = p.bytesDone;
+  // A file copied again after a Retry counts its bytes again: the total caps the count.
+  p.bytesDone += bytes;
+  if (p.bytesTotal > 0) p.bytesDone = std::min(p.bytesDone, p.bytesTotal);
+  if (before / step != p.bytesDone / step) RepaintNow(ui);
+}
+
+void ProgressLeftOut(UserInterface& ui, std::string_view reason) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  if (p.filesLeftOut++ == 0) p.leftOutReason.assign(reason);
+}
+
+void ProgressDisk(UserInterface& ui, int number) {
+  Progress& p = ui.status.progress;
+  if (!p.active || number == p.lastDisk) return;
+  p.lastDisk = number;
+  ++p.disks;
+  RepaintNow(ui);
+}
+
+void EndProgress(UserInterface& ui, bool sent, bool stopped) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  // The file in hand is done, unless the work stopped before its end.
+  if (!p.currentFile.empty() && !stopped) ++p.filesDone;
+  p.currentFile.clear();
+  p.report = EndReportText(p, sent, stopped, SteadyMilliseconds());
+  p.active = false;
+  RepaintNow(ui);
+}
+
+std::string ByteCountText(long long bytes) {
+  if (bytes < 1000) return Plural(bytes, "byte", "bytes");
+  static constexpr const char* kUnits[] = {"kB", "MB", "GB", "TB"};
+  double value = double(bytes) / 1000;
+  int unit = 0;
+  while (value >= 1000 && unit < 3) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, value < 100 ? "%.1f %s" : "%.0f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string DurationText(long long milliseconds) {
+  const long long seconds = std::max(0LL, milliseconds) / 1000;
+  if (seconds < 60) return std::to_string(seconds) + " s";
+  if (seconds < 3600) {
+    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  }
+  return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+}
+
+std::string ProgressText(const Progress& p, long long nowMilliseconds) {
+  std::string text;
+  if (p.filesTotal > 0) {
+    text = std::to_string(std::min(p.filesDone, p.filesTotal)) + " of " +
+           Plural(p.filesTotal, "file", "files");
+  } else {
+    text = Plural(p.filesDone, "file", "files");
+  }
+  text += ", " + ByteCountText(p.bytesDone);
+  int percent = -1;
+  if (p.bytesTotal > 0) {
+    text += " of " + ByteCountText(p.bytesTotal);
+    percent = int(p.bytesDone * 100 / p.bytesTotal);
+  } else if (p.filesTotal > 0) {
+    percent = int(std::min(p.filesDone, p.filesTotal) * 100 / p.filesTotal);
+  }
+  if (percent >= 0) text += " (" + std::to_string(percent) + "%)";
+  const long long elapsed = nowMilliseconds - p.startMilliseconds;
+  if (elapsed >= 1000 && p.bytesDone > 0) {
+    text += ", " + ByteCountText(p.bytesDone * 1000 / elapsed) + "/s";
+  }
+  return text;
+}
+
+std::string EndReportText(const Progress& p, bool sent, bool stopped, long long nowMilliseconds) {
+  std::string text;
+  if (stopped) {
+    text = "Stopped after " + (p.filesTotal > 0 ? std::to_string(p.filesDone) + " of " +
+                                                      Plural(p.filesTotal, "file", "files")
+                                                : Plural(p.filesDone, "file", "files"));
+    text += sent ? " sent" : " received";
+  } else {
+    text = (sent ? "Sent " : "Received ") + Plural(p.filesDone, "file", "files");
+  }
+  text += " (" + ByteCountText(p.bytesDone) + ")";
+  if (p.disks > 0) text += " on " + Plural(p.disks, "disk", "disks");
+  text += " in " + DurationText(nowMilliseconds - p.startMilliseconds);
+  if (p.filesLeftOut > 0) {
+    text += "; " + std::to_string(p.filesLeftOut) + " left out";
+    if (!p.leftOutReason.empty()) text += ": " + p.leftOutReason;
+  }
+  return text;
 }
 
 }  // namespace px

@@ -1,11 +1,14 @@
 // The status line and the message pump of long work.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace px {
 
 struct UserInterface;
+struct Progress;
+struct ActionItemTable;
 
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
 // modes leave the text as it was. Repaints at once.
@@ -19,5 +22,39 @@ void SetStatusCounter(UserInterface& ui, int32_t n);
 void PumpMessages(UserInterface& ui);
 // Lets waiting messages through, then tells whether the user asked the running work to stop.
 bool StopRequested(UserInterface& ui);
+
+// The counter of long work (the copying of a Send, a Receive), kept in ui.status.progress.
+// Begin starts it with its totals (0 while not known) and the start time and forgets the last
+// end report; a new file starts with ProgressFile (the one before it is then done); copied
+// bytes are added with ProgressBytes; End closes it and leaves the end report in its place.
+// Each repaints the status line, except that ProgressBytes repaints only when the counter's
+// text can change (each thousandth of the total, or each MiB while the total is not known), so
+// that copying a large file repaints a bounded number of times.
+void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal);
+// The same, with the totals of the review list: its created and updated items marked to send.
+void BeginSendProgress(UserInterface& ui, const ActionItemTable& table);
+void SetProgressTotals(UserInterface& ui, long long filesTotal, long long bytesTotal);
+void ProgressFile(UserInterface& ui, std::string_view name);
+void ProgressBytes(UserInterface& ui, long long bytes);
+// The current file is given up: it counts as done and as left out; the first reason is kept.
+void ProgressLeftOut(UserInterface& ui, std::string_view reason);
+// Transfer Disk `number` is in use: a disk not in use just before counts as one more.
+void ProgressDisk(UserInterface& ui, int number);
+// `sent` tells a Send from a Receive; `stopped` that the work ended before its end.
+void EndProgress(UserInterface& ui, bool sent, bool stopped);
+
+// Milliseconds of a steady clock: the start and the rate of the work.
+long long SteadyMilliseconds();
+
+// The counter's text at `nowMilliseconds`: "12 of 340 files, 45.2 MB of 1.5 GB (3%), 12.3 MB/s".
+// Without a total its part is left out ("12 files, 45.2 MB"); the rate shows after a second.
+std::string ProgressText(const Progress& p, long long nowMilliseconds);
+// The end report: "Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s" or "Received ...", or
+// "Stopped after 5 of 12 files ..." when stopped; "; 1 left out: <reason>" follows.
+std::string EndReportText(const Progress& p, bool sent, bool stopped, long long nowMilliseconds);
+// "512 bytes", "12.3 kB", "45.2 MB", "1.5 GB": decimal units, one decimal below 100.
+std::string ByteCountText(long long bytes);
+// "0 s", "59 s", "1 min 3 s", "2 h 5 min".
+std::string DurationText(long long milliseconds);
 
 }  // namespace px

@@ -52,6 +52,13 @@ struct Progress {
   long long bytesTotal = 0;
   std::string currentFile;          // bytes as the engine makes them
   long long startMilliseconds = 0;  // steady clock at the start of the work
+  long long filesLeftOut = 0;       // given up (they are counted as done, too)
+  std::string leftOutReason;        // why the first of them was left out
+  int disks = 0;                    // Transfer Disks written or read so far
+  int lastDisk = 0;                 // the number of the disk in use
+  // What the ended work did ("Sent 12 files, 45.2 MB, on 2 disks in 1 min 3 s"): shown in the
+  // counter field once `active` is false, until the next work begins. Empty when none.
+  std::string report;
 };
 
 struct StatusLine {

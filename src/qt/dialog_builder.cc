@@ -17,6 +17,7 @@
 
 #include "core/messages.h"
 #include "platform/desktop.h"
+#include "qt/dialogs.h"
 
 namespace px {
 namespace {
@@ -281,6 +282,7 @@ int QtDialogLayer::RunDialog(int templateId, const DialogProcedure& procedure) {
   }
   if (!running.ended() && !exit) {
     if (onShown) onShown(*dialog);
+    SetModalToItsWindow(*dialog);
     dialog->exec();
   }
   const int code = running.ended() ? running.code() : kIdCancel;

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -32,6 +33,26 @@ void CenterOver(QDialog& dialog, QWidget* owner) {
 }
 
 }  // namespace
+
+namespace {
+
+class NoButtonIconsStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
+void UseOneButtonLook() { QApplication::setStyle(new NoButtonIconsStyle); }
+
+void SetModalToItsWindow(QDialog& dialog) {
+  dialog.setWindowModality(dialog.parentWidget() != nullptr ? Qt::WindowModal
+                                                            : Qt::ApplicationModal);
+}
 
 Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::string& text) {
   QDialog dialog(owner);
@@ -61,9 +82,9 @@ Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::
   };
   auto* fileBox = new QGroupBox("For this file only:");
   auto* fileRow = new QHBoxLayout(fileBox);
-  QPushButton* yes = button("&Yes", "control1002", Answer::Yes);
-  fileRow->addWidget(yes);
-  fileRow->addWidget(button("&No", "control1003", Answer::No));
+  QPushButton* no = button("&No", "control1003", Answer::No);
+  fileRow->addWidget(button("&Yes", "control1002", Answer::Yes));
+  fileRow->addWidget(no);
   auto* folderBox = new QGroupBox("For this folder:");
   auto* folderRow = new QHBoxLayout(folderBox);
   folderRow->addWidget(button("Yes to &All", "control1004", Answer::YesToAll));
@@ -75,9 +96,10 @@ Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::
   auto* layout = new QVBoxLayout(&dialog);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
-  yes->setDefault(true);
-  yes->setFocus();
+  no->setDefault(true);
+  no->setFocus();
   CenterOver(dialog, owner);
+  SetModalToItsWindow(dialog);
   dialog.exec();  // Escape and the close box reject: No
   return answer;
 }
@@ -100,6 +122,7 @@ bool RunTipDialog(QWidget* owner, const std::string& text, bool dontShow) {
   layout->addWidget(check);
   layout->addWidget(ok);
   CenterOver(dialog, owner);
+  SetModalToItsWindow(dialog);
   dialog.exec();
   return check->isChecked();
 }

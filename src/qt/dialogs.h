@@ -5,12 +5,22 @@
 
 #include "platform/desktop.h"
 
+class QDialog;
 class QWidget;
 
 namespace px {
 
+// One look for the buttons of every box and dialog of the three programs: without the icons
+// that some styles put on the buttons of message boxes only.
+void UseOneButtonLook();
+
+// A dialog with an owner blocks that owner's window only, not the whole program, so that the
+// help window stays usable beside it; one without an owner blocks the program.
+void SetModalToItsWindow(QDialog& dialog);
+
 // "&Yes" 1002, "&No" 1003, "Yes to &All" 1004, "N&o to All" 1005 in the group boxes "For this
-// file only:" and "For this folder:"; the close box and Escape answer No.
+// file only:" and "For this folder:"; No is the default button (the question asks before
+// deleting), and the close box and Escape answer No.
 Answer RunFourButtonDialog(QWidget* owner, const std::string& title, const std::string& text);
 
 // "File Selection Window": the explanation (control 1121), the check box "Don't show this again"

@@ -5,6 +5,7 @@
 #include "app/computer.h"
 #include "core/context.h"
 #include "core/messages.h"
+#include "qt/dialogs.h"
 #include "qt/main_window.h"
 #include "qt/pictures.h"
 #include "qt/qt_desktop.h"
@@ -12,14 +13,21 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  px::UseOneButtonLook();
   app.setApplicationName("Paxtrel");
   app.setWindowIcon(px::ProgramIcon());
   QStringList arguments = app.arguments();
   arguments.removeFirst();
 
-  // A second start brings the first window up and ends.
+  // A second start brings the first window up and ends; with "/r" or "/s" (the reminder's Yes)
+  // the first window runs that command.
   const QString socket = px::WindowSocketName("TitleBarWindow", px::kProgramName);
-  if (px::SendToWindow(socket, px::kShowNormalMessage)) return 0;
+  const int command =
+      px::StartupCommand(arguments.isEmpty() ? "" : arguments.first().toStdString());
+  const char* message = command == px::kCommandReceiveFiles ? px::kReceiveMessage
+                        : command == px::kCommandSendFiles  ? px::kSendMessage
+                                                            : px::kShowNormalMessage;
+  if (px::SendToWindow(socket, message)) return 0;
 
   px::QtDesktop desktop;
   px::Computer computer;
@@ -34,6 +42,8 @@ int main(int argc, char** argv) {
   desktop.Attach(&window);
   px::WindowRegistration registration(socket, [&window](const QByteArray& message) {
     if (message == px::kShowNormalMessage) window.ShowNormalAndRaise();
+    if (message == px::kReceiveMessage) window.RunForSecondStart(px::kCommandReceiveFiles);
+    if (message == px::kSendMessage) window.RunForSecondStart(px::kCommandSendFiles);
     if (message == px::kCloseMessage) window.close();
   });
   window.show();

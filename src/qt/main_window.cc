@@ -7,17 +7,23 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
 
 #include "app/help_topics.h"
 #include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
 #include "qt/dialogs.h"
+#include "qt/notification.h"
 #include "qt/pictures.h"
 #include "qt/qt_canvas.h"
 
@@ -60,23 +66,54 @@ int ScrollCodeOf(int sliderAction) {
   }
 }
 
-int ScrollCodeOfKey(int key) {
-  switch (key) {
+// The list's key of a key press; false for a key the list does not take.
+bool ListKeyOf(const QKeyEvent& event, ListKey* key) {
+  switch (event.key()) {
     case Qt::Key_Up:
-      return kLineUp;
+      *key = ListKey::kUp;
+      return true;
     case Qt::Key_Down:
-      return kLineDown;
+      *key = ListKey::kDown;
+      return true;
     case Qt::Key_PageUp:
-      return kPageUp;
+      *key = ListKey::kPageUp;
+      return true;
     case Qt::Key_PageDown:
-      return kPageDown;
+      *key = ListKey::kPageDown;
+      return true;
     case Qt::Key_Home:
-      return kTop;
+      *key = ListKey::kHome;
+      return true;
     case Qt::Key_End:
-      return kBottom;
+      *key = ListKey::kEnd;
+      return true;
+    case Qt::Key_Left:
+      *key = ListKey::kLeft;
+      return true;
+    case Qt::Key_Right:
+      *key = ListKey::kRight;
+      return true;
+    case Qt::Key_Space:
+      *key = ListKey::kSpace;
+      return true;
+    case Qt::Key_Menu:
+      *key = ListKey::kMenu;
+      return true;
+    case Qt::Key_F10:
+      *key = ListKey::kMenu;
+      return event.modifiers() & Qt::ShiftModifier;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      *key = ListKey::kEnter;
+      return true;
     default:
-      return -1;
+      return false;
   }
+}
+
+// Where the window's place and size are kept for the user: beside the drive map and registry.
+QSettings WindowSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, "paxtrel", "window");
 }
 
 }  // namespace
@@ -160,6 +197,22 @@ MainWindow::MainWindow(Context& ctx, QStringList arguments, QWidget* parent)
   const int menuHeight = menuBar()->sizeHint().height();
   const int height = FinalWindowHeight(first.height, d.lineHeight, menuHeight, paneFrame);
   setGeometry(first.x, first.y, first.width, height);
+  // Room for the two pictures and a few lines of the list; then the place the user left it.
+  setMinimumSize(kSendPictureRect.x + kSendPictureRect.width + 40,
+                 menuHeight + 2 * d.barHeight + 5 * d.lineHeight + paneFrame);
+  restoreGeometry(WindowSettings().value("geometry").toByteArray());
+
+  cancel_ = new QPushButton("Cancel", status_);
+  cancel_->setObjectName("cancelButton");
+  cancel_->setFocusPolicy(Qt::NoFocus);  // the keys stay with the list and Escape
+  cancel_->setToolTip("Stop after the file being copied (Esc)");
+  cancel_->hide();
+  connect(cancel_, &QPushButton::clicked, this, [this] { RequestStop(); });
+  d.cancelWidth = cancel_->sizeHint().width() + d.lineHeight / 2;
+  progressTimer_.setInterval(500);
+  connect(&progressTimer_, &QTimer::timeout, this, [this] {
+    if (ctx_.ui.status.progress.active) status_->update();
+  });
 
   hoverTimer_.setSingleShot(true);
   hoverTimer_.setInterval(kHoverDelayMs);
@@ -179,7 +232,12 @@ void MainWindow::BuildMenus() {
     if (column.command != 0) {
       QAction* action = menuBar()->addAction(column.title);
       const int command = column.command;
-      connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+      // Posted: the bar lets go of its item before the dialog opens, so the item does not
+      // stay highlighted behind it.
+      connect(action, &QAction::triggered, this, [this, command] {
+        QTimer::singleShot(0, this, [this, command] { Command(command); });
+      });
+      busyActions_.push_back(action);
       continue;
     }
     QMenu* menu = menuBar()->addMenu(column.title);
@@ -191,6 +249,10 @@ void MainWindow::BuildMenus() {
       QAction* action = menu->addAction(entry.text);
       const int command = entry.command;
       connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+      // Help and Exit act while work runs (Exit asks first); the others wait for it.
+      const bool helpColumn = std::string_view(column.title) == "&Help";
+      if (!(helpColumn && command != kCommandAbout) && command != kCommandExit)
+        busyActions_.push_back(action);
     }
   }
 }
@@ -210,6 +272,9 @@ void MainWindow::LayoutPanes() {
   place(title_, p.title);
   place(data_, p.data);
   place(status_, p.status);
+  const QRect line = status_->contentsRect();
+  const int cancelWidth = state_.display.cancelWidth - state_.display.lineHeight / 2;
+  cancel_->setGeometry(line.right() - cancelWidth + 1, line.top(), cancelWidth, line.height());
   const QRect inside = data_->contentsRect();
   scrollBar_->setGeometry(inside.right() - scrollBar_->sizeHint().width() + 1, inside.top(),
                           scrollBar_->sizeHint().width(), inside.height());
@@ -259,7 +324,56 @@ void MainWindow::PaintPane(PaneWidget* pane, QPainter& painter) {
 
 void MainWindow::Startup() {
   const std::string first = arguments_.isEmpty() ? "" : arguments_.first().toStdString();
-  AfterCommand(RunStartup(ctx_, state_, first));
+  RunBusy([this, first] { return RunStartup(ctx_, state_, first); });
+}
+
+void MainWindow::RunBusy(const std::function<CommandOutcome()>& work) {
+  if (state_.commandRunning) {
+    // Asked from inside running work (its pump): the engine drops it.
+    AfterCommand(work());
+    return;
+  }
+  stopRequested_ = false;
+  const std::string reportBefore = ctx_.ui.status.progress.report;
+  SetMenusEnabled(false);
+  const CommandOutcome outcome = work();
+  SetMenusEnabled(true);
+  progressTimer_.stop();
+  cancel_->hide();
+  // Long work that ended while the user looked elsewhere: the desktop says so.
+  const Progress& progress = ctx_.ui.status.progress;
+  if (!progress.active && !progress.report.empty() && progress.report != reportBefore &&
+      !isActiveWindow() &&
+      SteadyMilliseconds() - progress.startMilliseconds >= kNotifyAfterMilliseconds) {
+    NotifyDesktop("Paxtrel has finished", ToQString(progress.report));
+  }
+  AfterCommand(outcome);
+  if (closeAfterWork_) {
+    closeAfterWork_ = false;
+    close();
+  }
+}
+
+void MainWindow::SetMenusEnabled(bool enabled) {
+  for (QAction* action : busyActions_) action->setEnabled(enabled);
+}
+
+void MainWindow::RequestStop() {
+  if (!ctx_.ui.status.progress.active || stopRequested_) return;
+  stopRequested_ = true;
+  cancel_->setEnabled(false);
+  cancel_->setText("Stopping");
+}
+
+void MainWindow::ShowItemMenu(QPoint at) {
+  QMenu menu(this);
+  menu.setObjectName("menu102");
+  for (const MenuEntry& entry : ItemMenu()) {
+    QAction* item = menu.addAction(entry.text);
+    item->setData(entry.command);
+  }
+  QAction* chosen = menu.exec(data_->mapToGlobal(at));
+  if (chosen != nullptr) Command(chosen->data().toInt());
 }
 
 void MainWindow::Mouse(PaneWidget* pane, MouseAction action, QPoint at,
@@ -276,27 +390,51 @@ void MainWindow::Mouse(PaneWidget* pane, MouseAction action, QPoint at,
                          out.repaint.width + 1, out.repaint.height + 1));
   }
   if (out.startTimer) hoverTimer_.start();
+  if (state_.view.listShown == 'd' && action == MouseAction::kMove) {
+    // The whole path of the row under the pointer: names may be cut, and items show no folder.
+    const int line = std::max(state_.display.lineHeight, 1);
+    const int row = y / line + state_.list.topRow;
+    data_->setToolTip(y < 0 ? QString() : ToQString(RowPath(ctx_.actionItems, row)));
+  }
   if (out.listClick) {
     const ClickOutcome click = ClickActionItems(
         ctx_.actionItems, state_.list, state_.display.lineHeight, action == MouseAction::kRightDown,
         modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier, x, y);
     if (click.repaint) data_->repaint();
-    if (click.showMenu) {
-      QMenu menu(this);
-      menu.setObjectName("menu102");
-      for (const MenuEntry& entry : ItemMenu()) {
-        QAction* item = menu.addAction(entry.text);
-        item->setData(entry.command);
-      }
-      QAction* chosen = menu.exec(pane->mapToGlobal(at));
-      if (chosen != nullptr) Command(chosen->data().toInt());
-    }
+    if (click.showMenu) ShowItemMenu(at);
   }
   if (out.command != 0) Command(out.command);
-  if (out.continueSend) AfterCommand(RunContinueSend(ctx_, state_));
+  if (out.continueSend) RunBusy([this] { return RunContinueSend(ctx_, state_); });
 }
 
-void MainWindow::Command(int command) { AfterCommand(RunCommand(ctx_, state_, command)); }
+void MainWindow::ShowAbout() {
+  QMessageBox box(this);
+  box.setObjectName("aboutBox");
+  box.setWindowTitle("Paxtrel: About");
+  box.setIconPixmap(ProgramIcon().pixmap(64, 64));
+  box.setTextFormat(Qt::RichText);
+  box.setText(QString("<h3>Paxtrel %1</h3>"
+                      "<p>Keeps the files of a few computers identical without a network: "
+                      "changes travel on removable Transfer Disks.</p>"
+                      "<p>Free software; see the copyright file that came with Paxtrel for its "
+                      "licence. It comes with no warranty.</p>"
+                      "<p><a href=\"%2\">%2</a></p>")
+                  .arg(PAXTREL_VERSION, PAXTREL_PROJECT_URL));
+  box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+  box.setStandardButtons(QMessageBox::Ok);
+  SetModalToItsWindow(box);
+  box.exec();
+}
+
+void MainWindow::Command(int command) {
+  if (command == kCommandAbout && !state_.commandRunning) return ShowAbout();
+  // Help answers also while work runs; the engine drops every other command then.
+  if (state_.commandRunning && (command == kCommandHelpContents || command == kCommandHelpIndex)) {
+    ShowHelp(command == kCommandHelpContents ? 0 : -1);
+    return;
+  }
+  RunBusy([this, command] { return RunCommand(ctx_, state_, command); });
+}
 
 void MainWindow::AfterCommand(const CommandOutcome& outcome) {
   switch (outcome.kind) {
@@ -304,6 +442,7 @@ void MainWindow::AfterCommand(const CommandOutcome& outcome) {
       close();
       return;
     case CommandOutcome::Kind::kExit:
+      WindowSettings().setValue("geometry", saveGeometry());
       hide();
       exitProgram(outcome.exitCode);
       return;
@@ -333,31 +472,31 @@ void MainWindow::MaybeShowTip() {
 }
 
 void MainWindow::ShowHelp(int topic) {
-  if (help_ == nullptr) {
-    help_ = new QTextBrowser(this);
-    help_->setWindowFlag(Qt::Window);
-    help_->setObjectName("helpWin");
-    help_->setWindowTitle("Paxtrel Help");
-    // Beside the program, as high as its window, so both stay in view.
-    const QRect main = frameGeometry();
-    const QRect screen = this->screen()->availableGeometry();
-    const int width = std::min(640, std::max(320, screen.right() - main.right() - 8));
-    help_->resize(width, main.height());
-    help_->move(std::min(main.right() + 8, screen.right() - width), main.top());
-  }
-  const QString path = QString::fromStdString(HelpFilePath(ctx_));
-  if (QFile::exists(path)) {
-    QUrl url = QUrl::fromLocalFile(path);
-    url.setFragment(QString::fromStdString(HelpAnchor(topic)));
-    help_->setSource(url, QTextDocument::HtmlResource);
-  } else {
-    help_->setPlainText("The help file " + path + " cannot be found.");
-  }
-  help_->show();
-  help_->raise();
+  if (help_ == nullptr) help_ = std::make_unique<HelpWindow>();
+  help_->ShowTopic(QString::fromStdString(HelpFilePath(ctx_)),
+                   QString::fromStdString(HelpAnchor(topic)), this);
 }
 
-void MainWindow::RepaintStatus() { status_->repaint(); }
+void MainWindow::RepaintStatus() {
+  const bool working = ctx_.ui.status.progress.active;
+  if (working != cancel_->isVisible()) {
+    cancel_->setText("Cancel");
+    cancel_->setEnabled(!stopRequested_);
+    cancel_->setVisible(working);
+    if (working) {
+      progressTimer_.start();
+    } else {
+      progressTimer_.stop();
+    }
+  }
+  // What the line cannot hold whole: the message and the report, in the pane's tooltip.
+  const StatusLine& line = ctx_.ui.status;
+  QString tip = line.mode == 'm' ? ToQString(line.text) : QString();
+  if (!line.progress.active && !line.progress.report.empty())
+    tip += (tip.isEmpty() ? "" : "\n") + ToQString(line.progress.report);
+  status_->setToolTip(tip);
+  status_->repaint();
+}
 
 void MainWindow::RepaintPanes() {
   // The view may have changed under a running command: the list's bar comes and goes with it.
@@ -373,11 +512,32 @@ void MainWindow::ShowNormalAndRaise() {
   activateWindow();
 }
 
+void MainWindow::RunForSecondStart(int command) {
+  ShowNormalAndRaise();
+  if (state_.commandRunning || state_.view.listShown == 'd') return;
+  QTimer::singleShot(0, this, [this, command] { Command(command); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!MayClose(ctx_)) {
     event->ignore();
     return;
   }
+  const std::string question = CloseQuestion(ctx_, state_);
+  if (!question.empty() && !closeAfterWork_) {
+    if (ShowMessage(ctx_.ui, Owner::MainWindow, "", question, "?", "YN", 2) != 1) {
+      event->ignore();
+      return;
+    }
+    if (state_.commandRunning) {
+      // The work stops at its next file boundary, with the set whole; the window closes then.
+      RequestStop();
+      closeAfterWork_ = true;
+      event->ignore();
+      return;
+    }
+  }
+  WindowSettings().setValue("geometry", saveGeometry());
   if (state_.commandRunning) {
     // The running command ends at its next pump, and the program with it.
     closeRequested_ = true;
@@ -390,23 +550,34 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (state_.view.listShown != 'd') return;
-  const int code = ScrollCodeOfKey(event->key());
-  if (code >= 0) {
-    if (ScrollRows(state_.list, int(ctx_.actionItems.RowCount()), code)) {
-      scrollBar_->setValue(state_.list.topRow);
-      data_->repaint();
-    }
+  if (event->key() == Qt::Key_Escape) {
+    RequestStop();
     return;
   }
-  const int step = state_.display.clientWidth / 25;
-  int delta = 0;
-  if (event->key() == Qt::Key_Left) delta = step;
-  if (event->key() == Qt::Key_Right) delta = -step;
-  if (delta != 0 && ScrollSideways(state_.list, delta, state_.display.clientWidth)) {
+  ListKey key;
+  if (state_.view.listShown != 'd' || state_.commandRunning || !ListKeyOf(*event, &key)) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  const KeyOutcome out =
+      PressListKey(ctx_.actionItems, state_.list, key, event->modifiers() & Qt::ShiftModifier,
+                   event->modifiers() & Qt::ControlModifier, state_.display.clientWidth);
+  if (out.repaint) {
+    scrollBar_->setValue(state_.list.topRow);
     data_->repaint();
     title_->repaint();
   }
+  if (out.command != 0) Command(out.command);
+  if (out.showMenu) {
+    const QRect client = data_->ClientRect();
+    const int line = state_.display.lineHeight;
+    const ActionItemRow& row = ctx_.actionItems.rows[size_t(state_.list.cursorRow)];
+    const int x =
+        std::clamp(row.textRight + state_.list.horizontalOffset, line, client.width() / 2);
+    ShowItemMenu(client.topLeft() +
+                 QPoint(x, (state_.list.cursorRow - state_.list.topRow) * line + line));
+  }
+  if (out.continueSend) RunBusy([this] { return RunContinueSend(ctx_, state_); });
 }
 
 }  // namespace px

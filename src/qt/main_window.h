@@ -13,7 +13,10 @@
 
 #include "app/main_window.h"
 #include "qt/dialog_builder.h"
+#include "qt/help_window.h"
 
+class QAction;
+class QPushButton;
 class QScrollBar;
 class QTextBrowser;
 
@@ -52,7 +55,10 @@ class MainWindow : public QMainWindow {
   PaneWidget* dataPane() const { return data_; }
   PaneWidget* statusPane() const { return status_; }
   QScrollBar* scrollBar() const { return scrollBar_; }
-  QTextBrowser* helpWindow() const { return help_; }
+  // The help window's browser (null until help was first asked for) and the window itself.
+  QTextBrowser* helpWindow() const { return help_ ? help_->browser() : nullptr; }
+  HelpWindow* helpFrame() const { return help_.get(); }
+  QPushButton* cancelButton() const { return cancel_; }
   QtDialogLayer& dialogs() { return *dialogs_; }
   const QFont& mainFont() const { return font_; }
 
@@ -63,6 +69,10 @@ class MainWindow : public QMainWindow {
   void RepaintStatus();
   void RepaintPanes();  // status, data and title, in this order
   bool CloseRequested() const { return closeRequested_; }
+  // The user asked the running Send or Receive to stop (Cancel, Escape, or a close answered
+  // Yes); asked anew by each command.
+  bool StopRequested() const { return stopRequested_; }
+  void RequestStop();
 
   // What the panes and the menus call.
   void PaintPane(PaneWidget* pane, QPainter& painter);
@@ -70,6 +80,9 @@ class MainWindow : public QMainWindow {
   void Command(int command);
   void ShowHelp(int topic);
   void ShowNormalAndRaise();  // a second start asked for this window
+  // A second start asked for Receive Files or Send Files (the reminder's Yes): the window comes
+  // up and runs it, unless work runs or a list waits for review (then it only comes up).
+  void RunForSecondStart(int command);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -78,6 +91,11 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  // Runs a command's work with the menus that cannot act greyed, then carries out its outcome.
+  void RunBusy(const std::function<CommandOutcome()>& work);
+  void SetMenusEnabled(bool enabled);
+  void ShowItemMenu(QPoint at);
+  void ShowAbout();  // icon, version, licence and the project's address
   void LayoutPanes();
   void AfterCommand(const CommandOutcome& outcome);
   void SyncScrollBar();
@@ -95,8 +113,13 @@ class MainWindow : public QMainWindow {
   QScrollBar* scrollBar_ = nullptr;
   QTimer hoverTimer_;
   std::unique_ptr<QtDialogLayer> dialogs_;
-  QTextBrowser* help_ = nullptr;
+  std::unique_ptr<HelpWindow> help_;
+  QPushButton* cancel_ = nullptr;
+  QTimer progressTimer_;  // the rate and the time go on while the engine paints nothing
+  std::vector<QAction*> busyActions_;  // greyed while a command's work runs
   bool closeRequested_ = false;
+  bool stopRequested_ = false;
+  bool closeAfterWork_ = false;
 };
 
 }  // namespace px

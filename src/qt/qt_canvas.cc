@@ -1,5 +1,9 @@
 #include "qt/qt_canvas.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
 #include "platform/desktop.h"
 #include "qt/pictures.h"
 
@@ -9,6 +13,26 @@ namespace {
 QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
+
+std::string LocaleSize(long long bytes) { return QLocale().toString(bytes).toStdString(); }
+
+std::string LocaleDate(std::string_view listDate) {
+  const QString text = QString::fromLatin1(listDate.data(), qsizetype(listDate.size()));
+  QDate date = QDate::fromString(text, "MM/dd/yy");
+  if (!date.isValid()) return std::string(listDate);
+  if (date.year() < 1980) date = date.addYears(100);  // "yy" reads 1900-1999
+  return QLocale().toString(date, QLocale::ShortFormat).toStdString();
+}
+
+std::string LocaleTime(std::string_view listTime) {
+  const QString text = QString::fromLatin1(listTime.data(), qsizetype(listTime.size()));
+  const QTime time = QTime::fromString(text, "HH:mm:ss");
+  if (!time.isValid()) return std::string(listTime);
+  // The short format drops the seconds in many locales; the list shows them.
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  if (!format.contains('s')) format.replace("mm", "mm:ss");
+  return QLocale().toString(time, format).toStdString();
+}
 
 QString ToQString(std::string_view bytes) {
   const std::string text = DisplayText(bytes);
@@ -46,5 +70,16 @@ void QtCanvas::DrawPicture(Picture picture, const Rect& r) {
 int MeasuringCanvas::TextWidth(std::string_view text) {
   return metrics_.horizontalAdvance(ToQString(text));
 }
+
+}  // namespace px
+
+namespace px {
+
+std::string QtCanvas::LocalSize(long long bytes) { return LocaleSize(bytes); }
+std::string QtCanvas::LocalDate(std::string_view listDate) { return LocaleDate(listDate); }
+std::string QtCanvas::LocalTime(std::string_view listTime) { return LocaleTime(listTime); }
+std::string MeasuringCanvas::LocalSize(long long bytes) { return LocaleSize(bytes); }
+std::string MeasuringCanvas::LocalDate(std::string_view listDate) { return LocaleDate(listDate); }
+std::string MeasuringCanvas::LocalTime(std::string_view listTime) { return LocaleTime(listTime); }
 
 }  // namespace px

@@ -16,6 +16,9 @@ class QtCanvas : public Canvas {
   void DrawText(int x, int y, std::string_view text, Color color, Color background) override;
   int TextWidth(std::string_view text) override;
   void DrawPicture(Picture picture, const Rect& r) override;
+  std::string LocalSize(long long bytes) override;
+  std::string LocalDate(std::string_view listDate) override;
+  std::string LocalTime(std::string_view listTime) override;
 
  private:
   QPainter& painter_;
@@ -31,11 +34,21 @@ class MeasuringCanvas : public Canvas {
   void DrawText(int, int, std::string_view, Color, Color) override {}
   int TextWidth(std::string_view text) override;
   void DrawPicture(Picture, const Rect&) override {}
+  std::string LocalSize(long long bytes) override;
+  std::string LocalDate(std::string_view listDate) override;
+  std::string LocalTime(std::string_view listTime) override;
 
  private:
   QFontMetrics metrics_;
 };
 
 QString ToQString(std::string_view bytes);  // DisplayText, as a QString
+
+// The list's size, date ("MM/DD/YY", years 80-99 in the 1900s) and time ("HH:MM:SS") as the
+// user's locale writes them (QLocale, short formats; sizes with digit groups); a text that is
+// no date or time stays as it is.
+std::string LocaleSize(long long bytes);
+std::string LocaleDate(std::string_view listDate);
+std::string LocaleTime(std::string_view listTime);
 
 }  // namespace px

@@ -61,8 +61,11 @@ QWidget* QtDesktop::OwnerWidget(Owner owner) const {
 }
 
 Answer QtDesktop::ShowMessageBox(const MessageBox& box) {
-  QMessageBox dialog(IconOf(box.icon), ToQString(box.title), ToQString(box.text),
-                     QMessageBox::NoButton, OwnerWidget(box.owner));
+  // An address starts a line of its own, so that the box does not break it after "https://".
+  QString text = ToQString(box.text);
+  text.replace(" https://", "\nhttps://").replace(" http://", "\nhttp://");
+  QMessageBox dialog(IconOf(box.icon), ToQString(box.title), text, QMessageBox::NoButton,
+                     OwnerWidget(box.owner));
   const std::vector<ButtonSpec> specs = ButtonsOf(box.buttons);
   for (const ButtonSpec& spec : specs) dialog.addButton(spec.button);
   const size_t defaultIndex = (box.defaultButton >= 2 && size_t(box.defaultButton) <= specs.size())
@@ -72,6 +75,7 @@ Answer QtDesktop::ShowMessageBox(const MessageBox& box) {
   // Escape or the close box answers as the cautious button: Cancel where there is one, else
   // the last button (No, Ignore) or OK.
   dialog.setEscapeButton(specs.back().button);
+  SetModalToItsWindow(dialog);
   dialog.exec();
   const auto pressed = dialog.standardButton(dialog.clickedButton());
   for (const ButtonSpec& spec : specs) {
@@ -98,6 +102,8 @@ void QtDesktop::PumpMessages() {
 }
 
 void QtDesktop::Sound(Beep) { QApplication::beep(); }
+
+bool QtDesktop::StopRequested() { return window_ != nullptr && window_->StopRequested(); }
 
 void QtDesktop::Sleep(int milliseconds) {
   // The window stays painted while the program waits; the user's input waits with it.

@@ -23,6 +23,8 @@ class QtDesktop : public Desktop {
   void PumpMessages() override;
   void Sound(Beep beep) override;
   void Sleep(int milliseconds) override;
+  // Cancel or Escape in the main window, or its close answered Yes while work runs.
+  bool StopRequested() override;
 
  private:
   QWidget* OwnerWidget(Owner owner) const;

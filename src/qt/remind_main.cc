@@ -12,11 +12,13 @@
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "qt/dialogs.h"
 #include "qt/qt_desktop.h"
 #include "qt/single_instance.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  px::UseOneButtonLook();
   app.setApplicationName("PXLremind");
   // Its boxes are its only windows: closing one must not end the program.
   app.setQuitOnLastWindowClosed(false);

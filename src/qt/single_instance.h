@@ -29,5 +29,8 @@ class WindowRegistration {
 
 constexpr char kShowNormalMessage[] = "show normal";
 constexpr char kCloseMessage[] = "close";
+// A second start with "/r" or "/s" (the reminder's Yes): the running window does it.
+constexpr char kReceiveMessage[] = "receive";
+constexpr char kSendMessage[] = "send";
 
 }  // namespace px

@@ -7,11 +7,13 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "qt/dialogs.h"
 #include "qt/qt_desktop.h"
 #include "qt/title_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  px::UseOneButtonLook();
   app.setApplicationName("Paxtrel");
   px::QtDesktop desktop;
   px::Context ctx;

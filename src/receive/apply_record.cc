@@ -206,6 +206,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
         const int64_t before = w.written;
         if (CopyIntoTarget(&w, *in, int64_t(chunk), &copied)) {
           if (copied == kIoOk) {
+            ProgressBytes(ctx.ui, int64_t(chunk));
             PumpMessages(ctx.ui);
             pieceLeft -= int64_t(chunk);
             continue;
@@ -239,6 +240,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
         break;
       }
       pieceLeft -= int64_t(chunk);
+      ProgressBytes(ctx.ui, int64_t(chunk));
     }
     in->Close();
     if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
@@ -344,6 +346,7 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 // journal was told) or a new file handed to the commit queue.
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
                  const std::string& destination, const std::string& target) {
+  ProgressFile(ctx.ui, target);
   if (!PrepareTargetFolder(ctx, run, target)) {
     LeaveOut(run, target);
     return false;

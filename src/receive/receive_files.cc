@@ -255,7 +255,10 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
   for (;;) {
     IoStatus s = ctx.files->Stat(control, &info);
     if (s == kIoOk && (info.attributes & (kAttrSystem | kAttrFolder))) s = kIoAccessDenied;
-    if (s == kIoOk) break;
+    if (s == kIoOk) {
+      ProgressDisk(ctx.ui, run.diskNumber);
+      break;
+    }
     if (ReportIoError(ctx.ui, 'R', s == kIoNotFound ? kIoNotFound : s, control, kCancelSkipDisk) ==
         0) {
       return false;
@@ -510,6 +513,7 @@ RunOutcome ReceiveFiles(Context& ctx) {
   const RunLock lock(ctx);  // one Send or Receive at a time (disks/run_lock.h)
   if (!lock.taken()) return RunOutcome::NothingDone;
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
+  BeginProgress(ctx.ui, 0, 0);
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
   ReceiveJournal journal(ctx);
@@ -535,11 +539,13 @@ RunOutcome ReceiveFiles(Context& ctx) {
                           : "NOT FINISHED: " + disk +
                                 " was taken out. The next Receive brings in "
                                 "the rest");
+    EndProgress(ctx.ui, false, true);
     return run.stopped ? RunOutcome::Stopped : RunOutcome::LeftOut;
   }
   FinishRun(ctx, run, journal);
   WriteLeftOutList(ctx, run);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  EndProgress(ctx.ui, false, false);
   if (run.nothingDone) return RunOutcome::NothingDone;
   return run.leftOut.empty() ? RunOutcome::Done : RunOutcome::LeftOut;
 }

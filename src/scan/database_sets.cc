@@ -42,9 +42,8 @@ bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
 }  // namespace
 
 std::string FormatDatabaseStamp(const LocalTime& t) {
-  // The usual 12-hour clock: midnight is 12 AM, noon 12 PM.
-  int hour = t.hour % 12;
-  if (hour == 0) hour = 12;
+  // To the second on the 24-hour clock, in the same 19 columns as the minutes and AM/PM of older
+  // stamps: sets made within one minute (a wizard's scan and the first Sends) differ.
   std::string out;
   out.reserve(kStampLength);
   AppendRightAligned(out, t.month, 2);
@@ -53,12 +52,11 @@ std::string FormatDatabaseStamp(const LocalTime& t) {
   out += '/';
   AppendZeroPadded(out, t.year, 4);
   out += ' ';
-  AppendRightAligned(out, hour, 2);
+  AppendZeroPadded(out, t.hour, 2);
   out += ':';
   AppendZeroPadded(out, t.minute, 2);
-  out += ' ';
-  out += t.hour < 12 ? 'A' : 'P';
-  out += 'M';
+  out += ':';
+  AppendZeroPadded(out, t.second, 2);
   return out;
 }
 

@@ -197,6 +197,7 @@ bool StartDisk(CopyRun& r, bool ask) {
     if (s == kIoOk) {
       r.reserveGone = false;
       r.diskFull = false;
+      ProgressDisk(r.ctx.ui, r.currentDisk);
       return true;
     }
     // Cancel: the same disk is asked for again (another one may be put in).
@@ -317,6 +318,7 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   }
   if (status == kIoOk) {
     r.pieceBytes += size;
+    ProgressBytes(r.ctx.ui, size);
     PumpMessages(r.ctx.ui);
     return true;
   }
@@ -390,6 +392,7 @@ Next CopyAttempt(CopyRun& r) {
     s = r.data->Write(r.chunk.get(), size_t(chunkBytes));
     if (s == kIoOk) {
       r.pieceBytes += chunkBytes;
+      ProgressBytes(ctx.ui, chunkBytes);
     } else {
       r.pending = chunkBytes;
       if (Next next = WriteFailure(r, s); next != Next::Go) return next;
@@ -420,6 +423,7 @@ bool CopyOneFile(CopyRun& r) {
   const std::string_view name =
       TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
   r.sourcePath += name;
+  ProgressFile(r.ctx.ui, r.sourcePath);
   r.sourceHost.clear();
   if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
     r.sourceHost.assign(r.sourceFolderHost);
@@ -438,6 +442,7 @@ bool CopyOneFile(CopyRun& r) {
         return false;
       case Next::GiveUp:
         ++r.givenUp;
+        ProgressLeftOut(r.ctx.ui, "could not be copied");
         CloseFiles(r);
         r.ctx.files->Remove(r.dataPath);  // a placeholder's number names no data file
         r.record.clear();

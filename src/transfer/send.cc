@@ -83,6 +83,7 @@ SendStage SendFiles(Context& ctx) {
 }
 
 SendStage ContinueSend(Context& ctx) {
+  BeginSendProgress(ctx.ui, ctx.actionItems);  // before the list is released
   const ReviewedList list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
   SendJournal journal;
   ReadSendJournal(ctx, &journal);
@@ -92,9 +93,11 @@ SendStage ContinueSend(Context& ctx) {
   if (result != CopyResult::Finished) {
     // Whole records only are on the disks; they are taken back, so the set is as before.
     RepairSendDisks(ctx, &journal);
+    EndProgress(ctx.ui, true, true);
     return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
   FinishSend(ctx);
+  EndProgress(ctx.ui, true, false);
   return givenUp > 0 ? SendStage::FilesLeftOut : SendStage::Finished;
 }
 

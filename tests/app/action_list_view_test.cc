@@ -249,5 +249,159 @@ TEST(PaintList, ColoursSelectionAndColumns) {
   EXPECT_EQ(header.Find("Time")->background, kGrey);
 }
 
+// The keys of the review list, each from the same start: 30 rows, 10 shown, the cursor on row
+// 12 with rows 12 and 13 selected (anchor 12), the list shown from row 8.
+TEST(ListKeys, EachKeyMovesTheCursorOrActs) {
+  struct Case {
+    ListKey key;
+    bool shift, ctrl;
+    int cursor, top;
+    const char* selected;  // rows 10 to 16
+    int offset;
+    bool menu, go;
+    int command;
+  };
+  const Case cases[] = {
+      {ListKey::kDown, false, false, 13, 8, "   s   ", 0, false, false, 0},
+      {ListKey::kUp, false, false, 11, 8, " s     ", 0, false, false, 0},
+      {ListKey::kDown, true, false, 13, 8, "  ss   ", 0, false, false, 0},
+      {ListKey::kUp, true, false, 11, 8, " ss    ", 0, false, false, 0},
+      {ListKey::kDown, false, true, 13, 8, "  ss   ", 0, false, false, 0},  // cursor only
+      {ListKey::kPageDown, false, false, 22, 18, "       ", 0, false, false, 0},
+      {ListKey::kPageUp, false, false, 2, 1, "       ", 0, false, false, 0},
+      {ListKey::kHome, false, false, 1, 1, "       ", 0, false, false, 0},
+      {ListKey::kEnd, false, false, 30, 30, "       ", 0, false, false, 0},
+      {ListKey::kRight, false, false, 12, 8, "  ss   ", -40, false, false, 0},
+      {ListKey::kLeft, false, false, 12, 8, "  ss   ", 0, false, false, 0},
+      {ListKey::kSpace, false, false, 12, 8, "  ss   ", 0, false, false, kCommandExcludeNow},
+      {ListKey::kMenu, false, false, 12, 8, "  ss   ", 0, true, false, 0},
+      {ListKey::kEnter, false, false, 12, 8, "  ss   ", 0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    ListFixture list;
+    for (int i = 1; i <= 30; ++i) list.Item("F" + std::to_string(i));
+    list.table.rows[12].rowSelected = 's';
+    list.table.rows[13].rowSelected = 's';
+    ActionListView view;
+    view.pageRows = 10;
+    view.topRow = 8;
+    view.cursorRow = 12;
+    view.selectionAnchor = 12;
+    const KeyOutcome out = PressListKey(list.table, view, c.key, c.shift, c.ctrl, 1000);
+    const std::string name =
+        "key " + std::to_string(int(c.key)) + (c.shift ? " shift" : "") + (c.ctrl ? " ctrl" : "");
+    EXPECT_EQ(view.cursorRow, c.cursor) << name;
+    EXPECT_EQ(view.topRow, c.top) << name;
+    EXPECT_EQ(Marks(list.table, &ActionItemRow::rowSelected).substr(9, 7), c.selected) << name;
+    EXPECT_EQ(view.horizontalOffset, c.offset) << name;
+    EXPECT_EQ(out.showMenu, c.menu) << name;
+    EXPECT_EQ(out.continueSend, c.go) << name;
+    EXPECT_EQ(out.command, c.command) << name;
+  }
+}
+
+// Space and the Menu key act on the cursor row when it lies outside the selection; Space
+// includes what is excluded.
+TEST(ListKeys, SpaceAndMenuTakeTheCursorRowOutsideTheSelection) {
+  ListFixture list;
+  for (int i = 1; i <= 5; ++i) list.Item("F" + std::to_string(i), kCreatedMark, i == 4 ? ' ' : '+');
+  list.table.rows[1].rowSelected = 's';
+  ActionListView view;
+  view.pageRows = 3;
+  view.cursorRow = 4;
+  const KeyOutcome out = PressListKey(list.table, view, ListKey::kSpace, false, false, 1000);
+  EXPECT_EQ(out.command, kCommandIncludeNow);
+  EXPECT_EQ(Marks(list.table, &ActionItemRow::rowSelected), "   s ");
+  EXPECT_EQ(view.topRow, 2);  // the cursor row is brought into view
+  EXPECT_EQ(view.selectionAnchor, 4);
+  ListFixture empty;
+  EXPECT_FALSE(PressListKey(empty.table, view, ListKey::kMenu, false, false, 1000).showMenu);
+}
+
+// Only the name column shifts; a name too long for it ends in an ellipsis; sizes, dates and
+// times come as the canvas's locale writes them; the cursor row is framed.
+TEST(PaintList, ShiftedNamesEllipsisLocaleAndCursor) {
+  struct LocaleCanvas : RecordingCanvas {
+    std::string LocalSize(long long bytes) override { return "<" + std::to_string(bytes) + ">"; }
+    std::string LocalDate(std::string_view d) override { return "D" + std::string(d); }
+  };
+  ListFixture list;
+  list.Folder("C:\\DATA");
+  list.Item(std::string(200, 'n'));
+  list.Item("SHORT.TXT");
+  LocaleCanvas canvas;
+  ActionListView view;
+  view.columns = LayoutColumns(1000, canvas);
+  view.horizontalOffset = -70;
+  view.cursorRow = 3;
+  PaintListRows(list.table, view, canvas, 1000, 16, 3);
+  const RecordingCanvas::Text* size = canvas.Find("<1234>");
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->x + 6 * 7, view.columns.sizeRight);  // not shifted
+  EXPECT_NE(canvas.Find("D12/01/26"), nullptr);
+  const RecordingCanvas::Text* shortName = canvas.Find("SHORT.TXT");
+  ASSERT_NE(shortName, nullptr);
+  EXPECT_EQ(shortName->x, view.columns.kindWidth - 70);
+  // The long name ends in "…" before the size column, however far it is shifted.
+  const RecordingCanvas::Text* cut = nullptr;
+  for (const auto& t : canvas.texts) {
+    if (t.text.size() > 3 && t.text.compare(t.text.size() - 3, 3, "\xE2\x80\xA6") == 0) cut = &t;
+  }
+  ASSERT_NE(cut, nullptr);
+  const int end = cut->x + canvas.TextWidth(cut->text);
+  EXPECT_LE(end, view.columns.sizeRight - 6 * 7 - view.columns.nameMargin);
+  EXPECT_GT(end, view.columns.sizeRight - 6 * 7 - view.columns.nameMargin - 2 * 7);
+  // The kind column is painted over the shifted names, then the mark drawn again.
+  EXPECT_NE(canvas.Find(std::string(1, kCreatedMark)), nullptr);
+  bool framed = false;
+  for (const auto& f : canvas.fills) framed |= f.rect.y == 2 * 16 && f.rect.height == 1;
+  EXPECT_TRUE(framed);
+}
+
+TEST(ListPaths, TooltipPathOfFolderAndItemRows) {
+  ListFixture list;
+  list.Folder("C:\\");
+  list.Item("ROOT.TXT");
+  list.Folder("C:\\DATA\\SUB");
+  list.Item("A B.TXT");
+  EXPECT_EQ(RowPath(list.table, 2), "C:\\ROOT.TXT");
+  EXPECT_EQ(RowPath(list.table, 3), "C:\\DATA\\SUB");
+  EXPECT_EQ(RowPath(list.table, 4), "C:\\DATA\\SUB\\A B.TXT");
+  EXPECT_EQ(RowPath(list.table, 9), "");
+}
+
+// Numbers in names count as numbers; each folder keeps its place and its own items.
+TEST(NaturalOrder, ItemsOfEachFolderSortByTheirNumbers) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"track_2", "track_10", -1},
+      {"track_10", "track_9", 1},
+      {"Track_3", "track_3", 0},
+      {"a007", "a7", 0},
+      {"a7b", "a7c", -1},
+      {"x", "x1", -1},
+      {"IMG_0099.jpg", "IMG_100.jpg", -1},
+  };
+  for (const Case& c : cases) {
+    const int got = CompareNaturally(c.a, c.b);
+    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " " << c.b;
+  }
+  ListFixture list;
+  list.Folder("C:\\MUSIC");
+  for (const char* name : {"track_10.ogg", "track_2.ogg", "track_1.ogg"}) list.Item(name);
+  list.Folder("C:\\MUSIC\\B");
+  for (const char* name : {"b10", "b9"}) list.Item(name, kDeletedMark);
+  SortItemsNaturally(list.table);
+  std::vector<std::string> names;
+  for (size_t r = 1; r < list.table.rows.size(); ++r)
+    names.emplace_back(TrimRight(list.table.Name(r)));
+  EXPECT_EQ(names, (std::vector<std::string>{"C:\\MUSIC", "track_1.ogg", "track_2.ogg",
+                                             "track_10.ogg", "C:\\MUSIC\\B", "b9", "b10"}));
+  EXPECT_EQ(list.table.rows[7].kind, kDeletedMark);  // the marks move with their rows
+}
+
 }  // namespace
 }  // namespace px

@@ -181,11 +181,40 @@ class StatusPanePaint : public testing::Test {
   MainWindowState w;
 };
 
+// Running work: the counter at the right end, left of the Cancel button's room, the message
+// cut before it; once the work ended, its report in the same place while the window is idle.
+TEST_F(StatusPanePaint, ProgressCounterThenEndReport) {
+  w.display.cancelWidth = 70;
+  w.view = {'s', ' '};
+  SetStatus(computer.ctx.ui, 'm', "Copying C:\\" + std::string(100, 'p'));
+  BeginProgress(computer.ctx.ui, 340, 1'500'000'000);
+  computer.ctx.ui.status.progress.filesDone = 12;
+  computer.ctx.ui.status.progress.bytesDone = 45'200'000;
+  RecordingCanvas canvas = Paint();
+  const RecordingCanvas::Text* counter = canvas.Find("12 of 340 files, 45.2 MB of 1.5 GB (3%)");
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->x + canvas.TextWidth(counter->text), 600 - 70);
+  const RecordingCanvas::Text& message = canvas.texts.back();
+  EXPECT_EQ(message.text.rfind("Copying C:\\ppp", 0), 0u);
+  EXPECT_LE(message.x + canvas.TextWidth(message.text), counter->x - 15);
+
+  EndProgress(computer.ctx.ui, true, false);
+  SetStatus(computer.ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  EXPECT_EQ(Paint().texts.size(), 1u);  // no report while the Send's view is up
+  w.view = {' ', ' '};
+  canvas = Paint();
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[0].text.rfind("Sent 12 files (45.2 MB)", 0), 0u) << canvas.texts[0].text;
+  EXPECT_EQ(canvas.texts[0].x + canvas.TextWidth(canvas.texts[0].text), 600);
+  EXPECT_EQ(canvas.texts[1].text, "FINISHED. Please remove your Transfer Disk");
+}
+
 TEST_F(StatusPanePaint, MessagePromptAndCounter) {
   SetStatus(computer.ctx.ui, 'm', std::string(130, 'x'));
   RecordingCanvas canvas = Paint();
   ASSERT_EQ(canvas.texts.size(), 1u);
-  EXPECT_EQ(canvas.texts[0].text.size(), 128u);
+  // 128 bytes kept; what the 600 pixels cannot hold ends in an ellipsis.
+  EXPECT_EQ(canvas.texts[0].text, std::string(82, 'x') + "\xE2\x80\xA6");
   EXPECT_EQ(canvas.texts[0].color, kDarkRed);
 
   SetStatus(computer.ctx.ui, 'x', "");  // the prompt only while a list waits for review
@@ -306,7 +335,8 @@ TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
   EXPECT_FALSE(NoteListShown(w));  // only when it has just come
   EXPECT_TRUE(TipWanted(computer.ctx, w));
   const std::string text = ActionItemsTipText();
-  EXPECT_NE(text.find("Items marked \xBB will be created; Items marked > will be updated; Items "
+  // The marks as the list shows them.
+  EXPECT_NE(text.find("Items marked \xBB will be created; Items marked \x9B will be updated; Items "
                       "marked \xD7 will be deleted;"),
             std::string::npos);
   EXPECT_NE(text.find("deleted).\r\rTo edit"), std::string::npos);

@@ -172,6 +172,23 @@ TEST_F(SetupFixture, CancelRestoresSourceDrivesOptionsAndTheListFile) {
   EXPECT_EQ("C:\\TEMP\\*.*\r\n", ReadTestFile(ListFile("TXexcl.dat")));
 }
 
+// Cancelled or not, the dialog leaves the list it showed: the Send uses those rules, not an
+// empty list of its own.
+TEST_F(SetupFixture, AMissingListIsWrittenWithTheDefaultsItShows) {
+  pc.BindDriveTo('C', 'F', "/");
+  Save('A', "");
+  const std::vector<std::string> defaults = FillDefaultExclusions(pc.ctx);
+  dialogs.Expect(kSendSetupDialog, [&](ScriptedDialog& d) { d.Click(kIdCancel); });
+  ShowSendSetup(pc.ctx, dialogs);
+  std::string expected;
+  for (const std::string& line : defaults) expected += line + "\r\n";
+  EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListFile("TXexcl.dat")));
+  EXPECT_EQ(MatchExclude, QueryExclusions(pc.ctx, "C:\\", FileRecordFor("a.bat"), nullptr));
+  ReleaseExclusions(pc.ctx);
+  EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
+}
+
 TEST_F(SetupFixture, FirstOkWritesTheDefaultListAndHelpKeepsTheDialogOpen) {
   pc.BindDriveTo('C', 'F', "/");
   Save('A', "");

@@ -61,7 +61,7 @@ TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDataba
 
   EXPECT_EQ(WizardResult::kDone, RunSetupWizard(pc.ctx, dialogs));
 
-  EXPECT_EQ("Paxtrel: Error", Box(0).box.title);
+  EXPECT_EQ("Paxtrel", Box(0).box.title);  // a greeting, not an error
   EXPECT_EQ(Icon::Information, Box(0).box.icon);
   EXPECT_EQ(Owner::DataPane, Box(0).box.owner);
   EXPECT_EQ(

@@ -33,13 +33,15 @@ TEST_F(ScanCommand, BuildsTheDatabaseOfTheSourceDrivesAndShowsItsSets) {
   ASSERT_EQ(0, Run({"scan"}).exitCode);
   CliResult after = Run({"database"});
   ASSERT_EQ(0, after.exitCode) << after.err;
-  // Two stamps ("12/16/2026  9:05 AM"), then the set that does not exist yet.
+  // Two stamps ("12/16/2026 09:05:33"), then the set that does not exist yet.
   std::vector<std::string> lines;
   for (size_t p = 0, q; (q = after.out.find('\n', p)) != std::string::npos; p = q + 1)
     lines.push_back(after.out.substr(p, q - p));
   ASSERT_EQ(3u, lines.size()) << after.out;
   EXPECT_EQ(21u, lines[0].size()) << lines[0];
-  EXPECT_EQ('M', lines[1].back()) << lines[1];
+  ASSERT_EQ(21u, lines[1].size()) << lines[1];
+  EXPECT_EQ(':', lines[1][15]) << lines[1];  // to the second
+  EXPECT_EQ(':', lines[1][18]) << lines[1];
   EXPECT_EQ("3 (none)", lines[2]);
 }
 

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "core/action_item_table.h"
 #include "core/context.h"
+#include "core/text.h"
 #include "support/scripted_desktop.h"
 
 namespace px {
@@ -57,6 +59,149 @@ TEST_F(StatusTest, CounterIsRightAlignedAndPaintedOnce) {
   EXPECT_EQ("12345678", Painted().counterText);
   SetStatusCounter(ctx.ui, 123456789);
   EXPECT_EQ("********", Painted().counterText);
+}
+
+// What the counter field shows while work runs, at a given moment.
+TEST(ProgressTextTest, ShowsFilesBytesPercentAndRate) {
+  struct Case {
+    long long filesDone, filesTotal, bytesDone, bytesTotal, elapsed;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 340, 0, 1'500'000'000, 0, "0 of 340 files, 0 bytes of 1.5 GB (0%)"},
+      {12, 340, 45'200'000, 1'500'000'000, 500, "12 of 340 files, 45.2 MB of 1.5 GB (3%)"},
+      {12, 340, 45'200'000, 1'500'000'000, 4000,
+       "12 of 340 files, 45.2 MB of 1.5 GB (3%), 11.3 MB/s"},
+      // A Receive before its counts are known: no total, no percentage.
+      {3, 0, 2048, 0, 2000, "3 files, 2.0 kB, 1.0 kB/s"},
+      // Files known, bytes not: the percentage counts files.
+      {1, 4, 999, 0, 0, "1 of 4 files, 999 bytes (25%)"},
+      {1, 1, 1'000'000'000'000, 1'000'000'000'000, 0, "1 of 1 file, 1.0 TB of 1.0 TB (100%)"},
+  };
+  for (const Case& c : cases) {
+    Progress p;
+    p.active = true;
+    p.filesDone = c.filesDone;
+    p.filesTotal = c.filesTotal;
+    p.bytesDone = c.bytesDone;
+    p.bytesTotal = c.bytesTotal;
+    p.startMilliseconds = 10'000;
+    EXPECT_EQ(c.text, ProgressText(p, 10'000 + c.elapsed)) << c.text;
+  }
+}
+
+TEST(ProgressTextTest, EndReportSaysWhatWasDone) {
+  struct Case {
+    bool sent, stopped;
+    long long filesDone, filesTotal, bytes, leftOut;
+    int disks;
+    long long elapsed;
+    const char* reason;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, false, 12, 12, 45'200'000, 0, 2, 63'000, "",
+       "Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s"},
+      {false, false, 1, 1, 10, 0, 1, 900, "", "Received 1 file (10 bytes) on 1 disk in 0 s"},
+      {true, true, 5, 12, 5000, 0, 1, 7'200'000, "",
+       "Stopped after 5 of 12 files sent (5.0 kB) on 1 disk in 2 h 0 min"},
+      {true, false, 3, 3, 0, 1, 1, 1000, "it could not be read",
+       "Sent 3 files (0 bytes) on 1 disk in 1 s; 1 left out: it could not be read"},
+  };
+  for (const Case& c : cases) {
+    Progress p;
+    p.filesDone = c.filesDone;
+    p.filesTotal = c.filesTotal;
+    p.bytesDone = c.bytes;
+    p.filesLeftOut = c.leftOut;
+    p.leftOutReason = c.reason;
+    p.disks = c.disks;
+    EXPECT_EQ(c.text, EndReportText(p, c.sent, c.stopped, c.elapsed)) << c.text;
+  }
+}
+
+// The engine's calls through a whole copy: what the desktop is shown at each step.
+TEST_F(StatusTest, ProgressFollowsTheWorkAndEndsInAReport) {
+  ctx.ui.status.progress.report = "Sent 1 file (1 byte) in 0 s";
+  BeginProgress(ctx.ui, 2, 4'000'000);
+  EXPECT_TRUE(Painted().progress.active);
+  EXPECT_EQ("", Painted().progress.report);  // the last run's report is gone
+  ProgressDisk(ctx.ui, 1);
+  ProgressFile(ctx.ui, "C:\\a.bin");
+  EXPECT_EQ(0, Painted().progress.filesDone);
+  EXPECT_EQ("C:\\a.bin", Painted().progress.currentFile);
+
+  // Sixteen-kB blocks: the line repaints each 64 kB (a thousandth is less), not each block.
+  const size_t before = desktop.statusHistory().size();
+  for (int i = 0; i < 125; ++i) ProgressBytes(ctx.ui, 16'000);
+  EXPECT_EQ(2'000'000, ctx.ui.status.progress.bytesDone);
+  const size_t paints = desktop.statusHistory().size() - before;
+  EXPECT_GE(paints, 25u);
+  EXPECT_LE(paints, 35u);
+
+  ProgressFile(ctx.ui, "C:\\b.bin");
+  EXPECT_EQ(1, Painted().progress.filesDone);
+  ProgressLeftOut(ctx.ui, "it could not be read");
+  ProgressLeftOut(ctx.ui, "it changed while it was copied");
+  ProgressDisk(ctx.ui, 2);
+  ProgressDisk(ctx.ui, 2);
+  ProgressBytes(ctx.ui, 9'000'000);  // a Retry copied more than the total: capped
+  EXPECT_EQ(4'000'000, ctx.ui.status.progress.bytesDone);
+  EndProgress(ctx.ui, true, false);
+  const Progress& end = Painted().progress;
+  EXPECT_FALSE(end.active);
+  EXPECT_EQ(2, end.filesDone);
+  EXPECT_EQ(2, end.disks);
+  EXPECT_EQ(0u, end.report.find(
+                    "Sent 2 files (4.0 MB) on 2 disks in 0 s; 2 left out: it could not be read"))
+      << end.report;
+}
+
+// Cancel: the file in hand is not counted as done, and the report says the work stopped.
+TEST_F(StatusTest, StoppedWorkReportsWhatWasDone) {
+  struct StoppingDesktop : ScriptedDesktop {
+    bool stop = false;
+    bool StopRequested() override { return stop; }
+  } stopping;
+  ctx.ui.desktop = &stopping;
+  BeginProgress(ctx.ui, 3, 0);
+  ProgressFile(ctx.ui, "one");
+  EXPECT_FALSE(StopRequested(ctx.ui));
+  ProgressFile(ctx.ui, "two");
+  stopping.stop = true;
+  EXPECT_TRUE(StopRequested(ctx.ui));
+  EXPECT_EQ(2, stopping.pumps());  // each question lets the Cancel click through first
+  EndProgress(ctx.ui, false, true);
+  EXPECT_EQ(0u,
+            ctx.ui.status.progress.report.find("Stopped after 1 of 3 files received (0 bytes) in"))
+      << ctx.ui.status.progress.report;
+  // Calls outside running work change nothing.
+  ProgressFile(ctx.ui, "three");
+  ProgressBytes(ctx.ui, 5);
+  EXPECT_EQ(1, ctx.ui.status.progress.filesDone);
+  EXPECT_EQ(0, ctx.ui.status.progress.bytesDone);
+}
+
+TEST_F(StatusTest, SendTotalsCountTheMarkedFilesOfTheList) {
+  ActionItemTable table;
+  table.rows.resize(1);
+  const auto add = [&](char mark, char kind, std::string_view text) {
+    ActionItemRow row;
+    row.sendMark = mark;
+    row.kind = kind;
+    row.textOffset = table.text.size();
+    row.textLength = uint16_t(text.size());
+    table.text += text;
+    table.rows.push_back(row);
+  };
+  add('+', 'd', "C:\\Photos");
+  add('+', kCreatedMark, "       1000 12/16/26 10:00:00 a.jpg");
+  add('+', kUpdatedMark, "   20000000 12/16/26 10:00:00 b.mkv");
+  add(' ', kCreatedMark, "        500 12/16/26 10:00:00 excluded.jpg");
+  add('+', kDeletedMark, "        700 12/16/26 10:00:00 gone.jpg");
+  BeginSendProgress(ctx.ui, table);
+  EXPECT_EQ(2, ctx.ui.status.progress.filesTotal);
+  EXPECT_EQ(20'001'000, ctx.ui.status.progress.bytesTotal);
 }
 
 TEST_F(StatusTest, PumpReachesTheDesktop) {

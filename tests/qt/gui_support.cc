@@ -96,7 +96,11 @@ void GuiComputer::Menu(int command) {
   for (const MenuColumn& column : MainMenu()) {
     if (column.command == command) {
       for (QAction* a : window->menuBar()->actions()) {
-        if (a->text() == column.title) return a->trigger();
+        if (a->text() != column.title) continue;
+        a->trigger();
+        // The bar's own items post their command, as a click lets go of the bar first.
+        QCoreApplication::processEvents();
+        return;
       }
     }
     for (const MenuEntry& entry : column.items) {

@@ -80,10 +80,13 @@ TEST(MainWindowGui, MenusAboutAndHelp) {
   GuiComputer gui;
   gui.Show();
   DialogAnswerer answers;
-  answers.Expect("Paxtrel version 1.0.03", "OK");
+  // The About box: the version, the licence and the project's address.
+  answers.Expect("Paxtrel " PAXTREL_TEST_VERSION, "OK");
   gui.Menu(kCommandAbout);
   ASSERT_TRUE(answers.Done());
   EXPECT_EQ(answers.seen()[0].title, "Paxtrel: About");
+  EXPECT_TRUE(answers.seen()[0].text.contains("licence"));
+  EXPECT_TRUE(answers.seen()[0].text.contains(PAXTREL_TEST_PROJECT_URL));
 
   WriteTestFile(HelpFilePath(gui.computer.ctx),
                 "<html><body><h1><a name=\"contents\"></a>Start</h1><p>x</p>"

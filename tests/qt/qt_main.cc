@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "qt/dialogs.h"
+
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  px::UseOneButtonLook();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "gui_support.h"
+#include "qt/dialogs.h"
+#include "qt/title_window.h"
 
 namespace px {
 namespace {
@@ -37,12 +40,19 @@ class CounterShotDesktop : public QtDesktop {
  public:
   void RepaintStatus(const StatusLine& status) override {
     QtDesktop::RepaintStatus(status);
+    // The copying of the Send: its counter and Cancel halfway through the files.
+    if (!progressShot && status.progress.active && status.progress.filesTotal > 0 &&
+        status.progress.filesDone * 2 >= status.progress.filesTotal) {
+      progressShot = true;
+      Shoot("3b-send-progress.png");
+    }
     if (shot || std::atoi(status.counterText.c_str()) < threshold) return;
     shot = true;
     Shoot("3-status-counter.png");
   }
   int threshold = 1000;
   bool shot = false;
+  bool progressShot = false;
 };
 
 // Answers the boxes that open, in order: each is photographed, then `button` is clicked.
@@ -55,12 +65,15 @@ class ShotAnswerer {
   }
   void Expect(const char* shot, const QString& button) { expected_.push_back({shot, button}); }
   bool Done() const { return expected_.empty(); }
+  bool boxesOnly = false;  // dialogs of the dialog layer are a test's own business
 
  private:
   void Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == last_ || expected_.empty()) return;
-    last_ = modal;
+    // Marked once seen: the next box may be made at the same address as the last one.
+    if (modal == nullptr || modal->property("shot.seen").toBool() || expected_.empty()) return;
+    if (boxesOnly && qobject_cast<QMessageBox*>(modal) == nullptr) return;
+    modal->setProperty("shot.seen", true);
     const auto [shot, button] = expected_.front();
     expected_.pop_front();
     Shoot(shot);
@@ -74,7 +87,6 @@ class ShotAnswerer {
   }
   std::deque<std::pair<const char*, QString>> expected_;
   QTimer timer_;
-  QWidget* last_ = nullptr;
 };
 
 // A Source Drive as a person has it: letters, a year of photos, a project.
@@ -132,6 +144,13 @@ TEST_F(Screenshots, EveryWindow) {
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
   });
   gui.Click(gui.window->dataPane(), {5, 2 * line + 3}, Qt::RightButton);
+  // The keyboard: the cursor row three rows on, and its menu from Shift+F10.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(gui.window.get(), Qt::Key_Down);
+  QTimer::singleShot(400, [] {
+    Shoot("2b-list-cursor-menu.png");
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  QTest::keyClick(gui.window.get(), Qt::Key_F10, Qt::ShiftModifier);
 
   // A file that went away after the compare: the copying reports it, and Cancel skips it.
   const ActionItemTable& t = gui.computer.ctx.actionItems;
@@ -156,8 +175,109 @@ TEST_F(Screenshots, EveryWindow) {
   WriteTestFile(HelpFilePath(gui.computer.ctx), ReadTestFile(PAXTREL_HELP_FILE));
   gui.window->ShowHelp(108);
   Shoot("8-help.png");
+  gui.window->helpFrame()->close();
+
+  // Every question as it opens, over the window.
+  struct Question {
+    const char* shot;
+    const char* text;
+    const char* icon;
+    const char* buttons;
+    int defaultButton;
+  };
+  const Question questions[] = {
+      {"9a-question-newer.png",
+       "The file below was last modified at the same time or later than the file which will "
+       "replace it:\r\rC:\\Documents\\Letters\\To the bank.odt\r\rWould you like to replace "
+       "the existing file\r1,800 bytes\rmodified on 12-16-2026 10:04:05\r\rwith this one?\r"
+       "1,800 bytes\rmodified on 12-15-2026  9:00:00",
+       "?", "YN", 2},
+      {"9b-question-folder.png", "Delete this folder?\r\rC:\\Projects\\old", "?", "YN", 1},
+      {"9c-question-exit.png", "Are you sure you want to exit Paxtrel?", "?", "YN", 2},
+      {"9d-question-reminder.png", "Start Paxtrel to receive files?", "?", "YN", 1},
+      {"9e-check-version.png",
+       "Click OK to check the latest version release of Paxtrel at https://paxtrel.org/releases",
+       "i", "OC", 1},
+  };
+  for (const Question& q : questions) {
+    QTimer::singleShot(300, [shot = q.shot] {
+      Shoot(shot);
+      QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    ShowMessage(gui.computer.ctx.ui, Owner::MainWindow, "", q.text, q.icon, q.buttons,
+                q.defaultButton);
+  }
+  gui.window->state().view = {'s', 'd'};
+  QTimer::singleShot(300, [] {
+    Shoot("9f-question-close.png");
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  gui.window->close();
+  gui.window->state().view = {' ', ' '};
+
+  // The tip, the About box, and the help window beside an open dialog.
+  QTimer::singleShot(300, [] {
+    Shoot("10-tip.png");
+    QApplication::activeModalWidget()->close();
+  });
+  RunTipDialog(gui.window.get(), ActionItemsTipText(), false);
+  QTimer::singleShot(300, [] {
+    Shoot("11-about.png");
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  gui.Menu(kCommandAbout);
+  gui.window->dialogs().onShown = [&](QDialog& d) {
+    QTimer::singleShot(300, &d, [&gui, &d] {
+      gui.window->ShowHelp(102);
+      Shoot("12-help-beside-dialog.png");
+      gui.window->helpFrame()->close();
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+  };
+  gui.Menu(kCommandPreferences);
+  gui.window->dialogs().onShown = nullptr;
   desktop.Attach(nullptr);
   gui.computer.ctx.ui.desktop = &gui.desktop;
+}
+
+// The first start: the greeting, each setup dialog of the wizard, its boxes.
+TEST_F(Screenshots, TheWizard) {
+  TempDir set;
+  GuiComputer gui;
+  gui.computer.BindDriveTo('A', 'R', set.path());
+  gui.computer.BindDrive('C', 'F');
+  gui.computer.ctx.settingsLoadResult = 0;
+  int step = 0;
+  gui.window->dialogs().onShown = [&](QDialog& d) {
+    QTimer::singleShot(300, &d, [&d, &step] {
+      const std::string name = "w" + std::to_string(++step) + "-dialog.png";
+      Shoot(name.c_str());
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+  };
+  ShotAnswerer answers;
+  answers.boxesOnly = true;
+  answers.Expect("w0-greeting.png", "OK");
+  answers.Expect("w2a-disk-instructions.png", "OK");
+  answers.Expect("w2b-insert-disk.png", "OK");
+  answers.Expect("w6-database-question.png", "Cancel");
+  answers.Expect("w7-exit-question.png", "Yes");
+  gui.window->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return gui.exitCode >= 0; }, 20000));
+  EXPECT_TRUE(answers.Done());
+}
+
+// The uninstaller's window with its bar.
+TEST_F(Screenshots, TheUninstaller) {
+  TitleWindow window([](const std::function<void(int)>& showProgress) {
+    for (int percent : {10, 35, 60}) {
+      showProgress(percent);
+      QTest::qWait(100);
+    }
+    Shoot("u1-uninstaller.png");
+  });
+  window.showFullScreen();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.progress() == 60; }, 5000));
 }
 
 }  // namespace

@@ -11,19 +11,18 @@
 namespace px {
 namespace {
 
-TEST(FormatDatabaseStamp, TwelveHourClockInFixedColumns) {
+TEST(FormatDatabaseStamp, ToTheSecondInFixedColumns) {
+  const auto at = MakeLocalTime;
   struct Case {
     LocalTime time;
     const char* stamp;
   } cases[] = {
-      {MakeLocalTime(2003, 3, 7, 21, 5),
-       " 3/07/2003  9:05 PM"},  // leading blanks, minute with zero
-      {MakeLocalTime(2024, 12, 25, 0, 0), "12/25/2024 12:00 AM"},  // midnight
-      {MakeLocalTime(2024, 1, 1, 12, 30), " 1/01/2024 12:30 PM"},  // noon
-      {MakeLocalTime(1999, 10, 31, 11, 59), "10/31/1999 11:59 AM"},
-      {MakeLocalTime(2010, 6, 9, 13, 0), " 6/09/2010  1:00 PM"},
-      {MakeLocalTime(2010, 6, 9, 23, 59), " 6/09/2010 11:59 PM"},
-      {MakeLocalTime(2010, 6, 9, 1, 7), " 6/09/2010  1:07 AM"},
+      {at(2003, 3, 7, 21, 5, 9), " 3/07/2003 21:05:09"},   // leading blank, zeros
+      {at(2024, 12, 25, 0, 0, 0), "12/25/2024 00:00:00"},  // midnight
+      {at(2024, 1, 1, 12, 30, 59), " 1/01/2024 12:30:59"},
+      // Two sets made within one minute carry different labels.
+      {at(2026, 12, 16, 9, 5, 1), "12/16/2026 09:05:01"},
+      {at(2026, 12, 16, 9, 5, 42), "12/16/2026 09:05:42"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDatabaseStamp(c.time), c.stamp);
@@ -36,10 +35,10 @@ struct DatabaseSetsTest : ::testing::Test {
   std::string file = pc.ctx.programFolder + "/PX_DATABASE.dat";
 
   void Stamp() { StampDatabaseSets(pc.ctx, pc.ctx.programFolder); }
-  // The stamp of a scan made now (the minute may turn over during the call).
+  // The stamp of a scan made now (seconds may pass during the call).
   ::testing::AssertionResult IsStampOfNow(const std::string& stamp, const std::string& before) {
     std::string after = FormatDatabaseStamp(CurrentLocalTime());
-    if (stamp == before || stamp == after) return ::testing::AssertionSuccess();
+    if (stamp >= before && stamp <= after) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "\"" << stamp << "\" is neither \"" << before << "\" nor \"" << after << "\"";
   }
