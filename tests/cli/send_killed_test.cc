@@ -105,6 +105,12 @@ void Prepare(Computer& pc, const std::string& stick, int id) {
   ASSERT_EQ(0, pc.Run({"scan"}).exitCode);
 }
 
+// The stick of a set: a folder that holds something, as a blank stick does.
+std::string StickIn(const TempDir& set) {
+  WriteTestFile(set.path() + "/stick/.keep", "");
+  return set.path() + "/stick";
+}
+
 std::map<std::string, std::string> Tree(const std::string& root) {
   std::map<std::string, std::string> files;
   std::string list = root + "/../tree.txt";
@@ -137,8 +143,7 @@ void ExpectSameFiles(const std::map<std::string, std::string>& sent,
 
 TEST(SendKilled, KilledAnywhereThenSentAgainLosesNothingAndSendsNothingTwice) {
   TempDir set;
-  const std::string stick = set.path() + "/stick";
-  WriteTestFile(stick + "/.keep", "");
+  const std::string stick = StickIn(set);
   Computer a, b, c;
   Prepare(a, stick, 1);
   Prepare(b, stick, 2);
@@ -216,8 +221,7 @@ TEST(SendKilled, KilledAnywhereThenSentAgainLosesNothingAndSendsNothingTwice) {
 // and the next Send sends it all.
 TEST(SendKilled, CtrlCStopsAtAFileBoundaryAndTheNextSendSendsIt) {
   TempDir set;
-  const std::string stick = set.path() + "/stick";
-  WriteTestFile(stick + "/.keep", "");
+  const std::string stick = StickIn(set);
   Computer a;
   Prepare(a, stick, 1);
   for (int i = 0; i < 300; ++i) {
@@ -249,8 +253,7 @@ TEST(SendKilled, CtrlCStopsAtAFileBoundaryAndTheNextSendSendsIt) {
 // (exit status 5) and writes nothing.
 TEST(SendKilled, ASecondRunIsRefusedAtOnce) {
   TempDir set;
-  const std::string stick = set.path() + "/stick";
-  WriteTestFile(stick + "/.keep", "");
+  const std::string stick = StickIn(set);
   Computer a;
   Prepare(a, stick, 1);
   WriteTestFile(a.user.Path("c/W/x.txt"), "x");

@@ -119,6 +119,7 @@ void GuiComputer::Menu(int command) {
 std::string GuiComputer::JoinWorkGroup(int id, const std::string& diskFolder) {
   Context& ctx = computer.ctx;
   const std::string source = computer.BindDrive('C');
+  WriteTestFile(diskFolder + "/.blank", "");  // a blank stick; an empty folder is no disk
   computer.BindDriveTo('A', 'R', diskFolder);
   Settings& s = ctx.settings;
   s.computerId = id;

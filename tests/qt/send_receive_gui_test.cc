@@ -162,6 +162,8 @@ TEST(SendReceiveGui, MenuCommandsOpenTheirDialogs) {
 TEST(SendReceiveGui, FirstStartRunsTheWizardBeforeTheSwitch) {
   GuiComputer gui({"/s"});
   ASSERT_EQ(0, mkdir(gui.computer.Path("stick").c_str(), 0755));
+  WriteTestFile(gui.computer.Path("stick/.blank"),
+                "");  // a blank stick; an empty folder is no disk
   gui.computer.BindDriveTo('A', 'R', gui.computer.Path("stick"));
   gui.computer.BindDrive('C', 'F');
   gui.computer.ctx.settingsLoadResult = 0;

@@ -198,11 +198,8 @@ TEST(SendTest, ComputerWithoutAnIdSendsNothing) {
   EXPECT_TRUE(TestFileExists(a.pc.ctx.programFolder + "/XinList.num"));
 }
 
-TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
-  TempDir set;
-  SendingComputer a("pc1", 1, set.path());
-  WriteTestFile(a.source + "/X.TXT", "x");
-  // This computer's last Send ended on disk 9999, and that disk has no room left.
+// A set whose last change was this computer's Send that ended on disk 9999; returns its counts.
+DiskSetCounts LastSendEndedOnDisk9999(SendingComputer& a) {
   DiskSetCounts counts;
   counts.writerKind = 'W';
   counts.writerId = 1;
@@ -210,6 +207,15 @@ TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
   WriteTestFile(a.Disk(1) + "/px_diskID.0001", "");
   WriteTestFile(a.pc.ctx.programFolder + "/px_lastdisk.dat", "9999\r\n");
   a.Disk(9999);
+  return counts;
+}
+
+TEST(SendTest, ASetNeedingDisk10000StopsReadable) {
+  TempDir set;
+  SendingComputer a("pc1", 1, set.path());
+  WriteTestFile(a.source + "/X.TXT", "x");
+  // This computer's last Send ended on disk 9999, and that disk has no room left.
+  const DiskSetCounts counts = LastSendEndedOnDisk9999(a);
   a.desktop.ExpectContaining("The Transfer Disk set is full", Answer::Ok);
   // Disk 9999 is full: its free bytes read as 1000.
   struct NoRoomOnDisk9999 : FaultyFileSystem {
@@ -239,13 +245,7 @@ TEST(SendTest, AFileThatMustSplitAtDisk9999IsNotSplit) {
   TempDir set;
   SendingComputer a("pc1", 1, set.path());
   WriteTestFile(a.source + "/BIG.BIN", Pattern(300000, 3));
-  DiskSetCounts counts;
-  counts.writerKind = 'W';
-  counts.writerId = 1;
-  WriteTestFile(a.Disk(1) + "/px_nfiles.dat", EncodeDiskSetCounts(counts));
-  WriteTestFile(a.Disk(1) + "/px_diskID.0001", "");
-  WriteTestFile(a.pc.ctx.programFolder + "/px_lastdisk.dat", "9999\r\n");
-  a.Disk(9999);
+  const DiskSetCounts counts = LastSendEndedOnDisk9999(a);
   FaultyFileSystem faulty(a.pc.ctx.files);
   a.pc.ctx.files = &faulty;
   std::string control9999;  // what disk 9999 holds when the set is found full
