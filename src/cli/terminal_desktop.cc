@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/messages.h"
+#include "core/status.h"
 #include "core/text.h"
 
 namespace px {
@@ -160,9 +161,20 @@ void TerminalDesktop::RepaintStatus(const StatusLine& status) {
     // Only the count is drawn; the message keeps what it showed.
     counter_.assign(counter);
   }
+  const Progress& progress = status.progress;
+  if (!progress.active && !progress.report.empty() && progress.report != reportShown_) {
+    // The end report stands on a line of its own, on a terminal and in a log alike.
+    reportShown_ = progress.report;
+    ClearStatusLine();
+    err_ << DisplayText(progress.report) << '\n';
+    err_.flush();
+  }
+  // The counter of long work rides on the updating line of a terminal only: a log gets the
+  // file lines and the end report, not a line for every block copied.
+  const bool showProgress = progress.active && options_.statusOnTerminal;
   // A scan counts once per folder: draw counts only now and then, so that the terminal (or a
   // log) is not what the scan waits for. Messages are always drawn.
-  if (!counter.empty()) {
+  if (!counter.empty() || (showProgress && message_ == statusLine_.substr(0, message_.size()))) {
     auto now = std::chrono::steady_clock::now();
     auto gap = options_.statusOnTerminal ? std::chrono::milliseconds(100) : std::chrono::seconds(1);
     if (now - lastCountDrawn_ < gap) return;
@@ -170,6 +182,9 @@ void TerminalDesktop::RepaintStatus(const StatusLine& status) {
   }
   std::string line = message_;
   if (!counter_.empty()) line += (line.empty() ? "" : "  ") + counter_;
+  if (showProgress) {
+    line += (line.empty() ? "" : "  ") + DisplayText(ProgressText(progress, SteadyMilliseconds()));
+  }
   if (line == statusLine_ && (statusShown_ == !line.empty() || !options_.statusOnTerminal)) return;
   statusLine_ = line;
   if (options_.statusOnTerminal) {

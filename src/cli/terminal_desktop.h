@@ -65,6 +65,7 @@ class TerminalDesktop : public Desktop {
   std::string statusLine_;    // the line as last drawn
   bool statusShown_ = false;  // a terminal status line is on the screen
   std::chrono::steady_clock::time_point lastCountDrawn_{};
+  std::string reportShown_;  // the end report last printed, so that it is printed once
   bool inputEnded_ = false;
 };
 

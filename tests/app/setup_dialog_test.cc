@@ -184,7 +184,8 @@ TEST_F(SetupFixture, AMissingListIsWrittenWithTheDefaultsItShows) {
   for (const std::string& line : defaults) expected += line + "\r\n";
   EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
   ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListFile("TXexcl.dat")));
-  EXPECT_EQ(MatchExclude, QueryExclusions(pc.ctx, "C:\\", FileRecordFor("a.bat"), nullptr));
+  EXPECT_EQ(MatchNoList,
+            QueryExclusions(pc.ctx, "C:\\lost+found", FileRecordFor("a.txt"), nullptr));
   ReleaseExclusions(pc.ctx);
   EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
 }

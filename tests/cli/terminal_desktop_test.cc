@@ -1,13 +1,14 @@
 // The terminal desktop's sources belong to the paxtrel program, not to a library that this test
 // binary links, so they are compiled in here.
 #include "cli/terminal_desktop.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "core/messages.h"
+#include "core/status.h"
+#include "core/status.h"
 #include "core/user_interface.h"
 
 namespace px {
@@ -208,6 +209,38 @@ TEST(TerminalDesktopTest, StatusLineUpdatesInPlaceOnATerminal) {
   status.mode = 'r';
   t.desktop.RepaintStatus(status);
   EXPECT_EQ("\r\x1b[K", t.err.str());
+}
+
+// Long work: the counter rides on a terminal's updating line, never on a log's lines, and the
+// end report is printed once on a line of its own in both.
+TEST(TerminalDesktopTest, ProgressOnATerminalAndTheEndReportOnce) {
+  for (bool onTerminal : {false, true}) {
+    TerminalOptions options;
+    options.statusOnTerminal = onTerminal;
+    options.columns = 200;
+    Terminal t("", options);
+    StatusLine status;
+    status.mode = 'm';
+    status.text = "Copying C:\\a.bin";
+    status.progress.active = true;
+    status.progress.filesTotal = 2;
+    status.progress.bytesDone = 2000;
+    status.progress.bytesTotal = 4000;
+    status.progress.startMilliseconds = SteadyMilliseconds();
+    t.desktop.RepaintStatus(status);
+    EXPECT_EQ(onTerminal, t.err.str().find("0 of 2 files") != std::string::npos) << t.err.str();
+    EXPECT_EQ(onTerminal, t.err.str().find("(50%)") != std::string::npos) << t.err.str();
+
+    status.progress.active = false;
+    status.progress.report = "Sent 2 files (4 kB) on 1 disk in 0 s";
+    status.text = "FINISHED. Please remove your Transfer Disk";
+    t.desktop.RepaintStatus(status);
+    t.desktop.RepaintStatus(status);
+    const std::string err = t.err.str();
+    const size_t at = err.find("Sent 2 files (4 kB) on 1 disk in 0 s\n");
+    ASSERT_NE(std::string::npos, at) << err;
+    EXPECT_EQ(std::string::npos, err.find("Sent 2 files", at + 1)) << err;
+  }
 }
 
 }  // namespace

@@ -22,8 +22,15 @@ namespace {
 class StoppingDesktop : public StickDesktop {
  public:
   bool StopRequested() override {
+    // The counter repaints a file's line as its bytes go: a file counts when its line appears.
     int copied = 0;
-    for (const StatusLine& line : statusHistory()) copied += line.text.rfind("Copying ", 0) == 0;
+    const std::string* previous = nullptr;
+    for (const StatusLine& line : statusHistory()) {
+      if (line.text.rfind("Copying ", 0) == 0 && (previous == nullptr || *previous != line.text)) {
+        ++copied;
+      }
+      previous = &line.text;
+    }
     return stopAfterFiles >= 0 && copied >= stopAfterFiles;
   }
   int stopAfterFiles = -1;
