@@ -1,13 +1,13 @@
 // The terminal desktop's sources belong to the paxtrel program, not to a library that this test
 // binary links, so they are compiled in here.
 #include "cli/terminal_desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "core/messages.h"
-#include "core/status.h"
 #include "core/status.h"
 #include "core/user_interface.h"
 
