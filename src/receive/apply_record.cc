@@ -73,11 +73,15 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
       IoStatus s = ctx.files->Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
       if (s == kIoNotFound) DrainCommits(run.commits);  // folders come before their files
-      if (s == kIoNotFound && ctx.files->MakeFolder(part) == kIoOk) {
+      if (s == kIoNotFound && (s = ctx.files->MakeFolder(part)) == kIoOk) {
         if (sep == last) run.madeFolder = folder;
         break;
       }
-      std::string text = "Error creating folder: \r" + part +
+      // Retry only helps when the user can see what is in the way.
+      const std::string reason =
+          s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
+                     : IoStatusReason(s);
+      std::string text = "Error creating folder: \r" + part + "\r" + reason +
                          "\r\rRetry or click Cancel to skip this file:\r" + target;
       if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
     }

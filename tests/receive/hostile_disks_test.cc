@@ -116,7 +116,10 @@ TEST(HostileDisks, RefusedWithAMessageAndTheNextRecordStillApplied) {
          d.AddRecord(1, FileRecord("evil.txt", 4, kT, 50, "*2*"));
          d.AddData(1, 50, "evil");
        },
-       2, "Error creating folder: \rC:\\Docs\r", Answer::Cancel},
+       2,
+       "Error creating folder: \rC:\\Docs\rA file, symbolic link or special file stands where "
+       "this folder belongs.",
+       Answer::Cancel},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
