@@ -52,7 +52,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent) {
     case ControlKind::kCheckBox:
       return new QCheckBox(text, parent);
     case ControlKind::kRadioButton: {
-      // The procedures decide which choice is on, as the Parts' radio buttons do.
+      // The procedures decide which choice is on, as radio buttons of a group do.
       auto* radio = new QRadioButton(text, parent);
       radio->setAutoExclusive(false);
       return radio;
