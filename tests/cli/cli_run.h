@@ -50,17 +50,21 @@ class CliUser {
     return path ? path : "";
   }
 
+  // The environment of a program started for this user: its HOME and folders in the tree.
+  std::vector<std::string> ChildEnvironment() const {
+    return {"HOME=" + env.home, "XDG_CONFIG_HOME=" + env.configHome,
+            "XDG_DATA_HOME=" + env.dataHome, "USER=" + env.user, "PATH=/usr/bin:/bin",
+            // Local sockets of the programs stay in the tree.
+            "TMPDIR=" + tree.path()};
+  }
+
   // Runs `program` with `args` in the tree, `input` on standard input.
   CliResult Run(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input = "") const {
     WriteTestFile(Path("stdin"), input);
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<std::string> vars = {"HOME=" + env.home, "XDG_CONFIG_HOME=" + env.configHome,
-                                     "XDG_DATA_HOME=" + env.dataHome, "USER=" + env.user,
-                                     "PATH=/usr/bin:/bin",
-                                     // Local sockets of the programs stay in the tree.
-                                     "TMPDIR=" + tree.path()};
+    std::vector<std::string> vars = ChildEnvironment();
     std::vector<char*> argv, envp;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

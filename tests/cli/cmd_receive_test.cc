@@ -77,9 +77,7 @@ bool ReceiveKilledAfter(const CliUser& user, const std::string& program, int kil
                         int signal = SIGKILL, int* exitCode = nullptr) {
   int pipeFds[2];
   EXPECT_EQ(0, pipe(pipeFds));
-  std::vector<std::string> vars = {
-      "HOME=" + user.env.home, "XDG_CONFIG_HOME=" + user.env.configHome,
-      "XDG_DATA_HOME=" + user.env.dataHome, "USER=ann", "PATH=/usr/bin:/bin"};
+  std::vector<std::string> vars = user.ChildEnvironment();
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);

@@ -30,9 +30,7 @@ bool SendKilled(const CliUser& user, const std::string& program, int killAfter, 
   int errPipe[2], inPipe[2];
   EXPECT_EQ(0, pipe(errPipe));
   EXPECT_EQ(0, pipe(inPipe));
-  std::vector<std::string> vars = {
-      "HOME=" + user.env.home, "XDG_CONFIG_HOME=" + user.env.configHome,
-      "XDG_DATA_HOME=" + user.env.dataHome, "USER=ann", "PATH=/usr/bin:/bin"};
+  std::vector<std::string> vars = user.ChildEnvironment();
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(v.data());
   envp.push_back(nullptr);

@@ -46,6 +46,21 @@ void ExpectNewerQuestion(Receiver& r) {
   r.desktop().ExpectContaining("C:\\Set\\newer.txt\r\rWould you like to replace", Answer::Yes);
 }
 
+// The set for computers 2 and 3 of the group, both with their older copy of newer.txt; computer
+// 3 answers the question about it, computer 2 when `bAnswers`.
+struct TwoReceivers {
+  explicit TwoReceivers(bool bAnswers) {
+    MakeSet(disks);
+    PrepareComputer(b);
+    PrepareComputer(third);
+    if (bAnswers) ExpectNewerQuestion(b);
+    ExpectNewerQuestion(third);
+  }
+  DiskSet disks;
+  Receiver b{disks, 2};
+  Receiver third{disks, 3};
+};
+
 void CheckComputer(Receiver& r) {
   for (int i = 1; i <= kFiles; ++i) {
     EXPECT_EQ(Content(i), ReadTestFile(r.C("Set/f" + std::to_string(i)))) << i;
@@ -128,13 +143,10 @@ TEST(Interrupted, StopOrDiskTakenOutLeavesTheRestForTheNextReceive) {
   for (const Case& c : cases) {
     for (int at = 3; at < 60; at += 7) {
       SCOPED_TRACE(std::string(c.name) + ", after pump " + std::to_string(at));
-      DiskSet disks;
-      MakeSet(disks);
-      Receiver b(disks, 2);
-      Receiver third(disks, 3);
-      PrepareComputer(b);
-      PrepareComputer(third);
-      ExpectNewerQuestion(third);
+      TwoReceivers set(false);
+      DiskSet& disks = set.disks;
+      Receiver& b = set.b;
+      Receiver& third = set.third;
       EventDesktop events(disks, b, c.event, at, c.putBack);
       b.ctx().ui.desktop = &events;
       const RunOutcome outcome = ReceiveFiles(b.ctx());
@@ -200,14 +212,10 @@ class CrashingDesktop : public DiskSwappingDesktop {
 TEST(Interrupted, KilledThenTheDiskChangesByAnotherReceiveThenRunAgain) {
   for (int at = 5; at < 60; at += 6) {
     SCOPED_TRACE("killed at pump " + std::to_string(at));
-    DiskSet disks;
-    MakeSet(disks);
-    Receiver b(disks, 2);
-    Receiver third(disks, 3);
-    PrepareComputer(b);
-    PrepareComputer(third);
-    ExpectNewerQuestion(b);
-    ExpectNewerQuestion(third);
+    TwoReceivers set(true);
+    DiskSet& disks = set.disks;
+    Receiver& b = set.b;
+    Receiver& third = set.third;
     CrashingDesktop crashing(disks, b, at);
     b.ctx().ui.desktop = &crashing;
     bool crashed = false;
@@ -237,14 +245,10 @@ TEST(Interrupted, KilledWhileBlankingItsCharacter) {
     for (bool otherBetween : {false, true}) {
       SCOPED_TRACE(std::to_string(blanksWritten) + " blanks written, " +
                    (otherBetween ? "other computer between" : "alone"));
-      DiskSet disks;
-      MakeSet(disks);
-      Receiver b(disks, 2);
-      Receiver third(disks, 3);
-      PrepareComputer(b);
-      PrepareComputer(third);
-      ExpectNewerQuestion(b);
-      ExpectNewerQuestion(third);
+      TwoReceivers set(true);
+      DiskSet& disks = set.disks;
+      Receiver& b = set.b;
+      Receiver& third = set.third;
       FaultyFileSystem faulty(b.ctx().files);
       faulty.FailAfterBytes(FileCall::Write, blanksWritten, kIoWriteError, "CONTROL.0001", -1);
       FileSystem* real = b.ctx().files;
