@@ -40,6 +40,7 @@ Environment ReadEnvironment() {
   env.cacheHome = XdgFolder("XDG_CACHE_HOME", env.home, "/.cache");
   env.stateHome = XdgFolder("XDG_STATE_HOME", env.home, "/.local/state");
   env.userId = std::to_string(getuid());
+  env.noChecksums = std::getenv("PAXTREL_NO_CHECKSUMS") != nullptr;
   env.user = Variable("USER");
   // Sessions started without a login shell may lack USER; the media folders use the login name.
   if (env.user.empty() && known) env.user = found->pw_name;

@@ -13,6 +13,9 @@ struct Environment {
   std::string cacheHome;   // $XDG_CACHE_HOME; empty: $HOME/.cache (see CacheFolder)
   std::string stateHome;   // $XDG_STATE_HOME; empty: $HOME/.local/state (see StateFolder)
   std::string userId;      // the numeric user id, as in a trash folder's name ".Trash-1000"
+  // $PAXTREL_NO_CHECKSUMS set (to anything): a Send writes no check file. Only for the
+  // benchmarks' runs that measure what the checksums cost.
+  bool noChecksums = false;
 };
 
 // Reads HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_STATE_HOME and USER; relative XDG

@@ -23,4 +23,16 @@ IoStatus SetPermissionBits(const std::string& hostPath, uint32_t bits) {
   return status;
 }
 
+IoStatus SetExactLastWriteTime(const std::string& hostPath, int64_t seconds, int32_t nanoseconds) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = time_t(seconds);
+  times[1].tv_nsec = nanoseconds;
+  if (utimensat(AT_FDCWD, hostPath.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    return IoStatusFromErrno(errno, true);
+  }
+  return kIoOk;
+}
+
 }  // namespace px

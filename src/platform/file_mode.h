@@ -13,4 +13,8 @@ IoStatus ReadPermissionBits(const std::string& hostPath, uint32_t* bits);
 // Sets them on a regular file; a link is refused (kIoAccessDenied), never followed.
 IoStatus SetPermissionBits(const std::string& hostPath, uint32_t bits);
 
+// Sets the last-write time of the entry at `hostPath` to the nanosecond (UTC), without following
+// a link.
+IoStatus SetExactLastWriteTime(const std::string& hostPath, int64_t seconds, int32_t nanoseconds);
+
 }  // namespace px

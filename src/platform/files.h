@@ -29,8 +29,10 @@ constexpr uint16_t kAttrArchive = 0x20;
 enum class EntryKind : uint8_t { Unknown, File, Folder, Other };
 
 struct EntryInfo {
-  int64_t size = 0;       // bytes, 64-bit
-  int64_t lastWrite = 0;  // seconds since the epoch
+  int64_t size = 0;                  // bytes, 64-bit
+  int64_t lastWrite = 0;             // seconds since the epoch
+  int32_t lastWriteNanoseconds = 0;  // and the nanoseconds after them
+  uint16_t permissions = 0;          // mode & 07777
   LocalTime lastWriteLocal;
   uint16_t attributes = 0;
   uint64_t device = 0;  // st_dev, so that walks stay on one filesystem
@@ -88,6 +90,12 @@ class File {
   // Gives the file, written in full, its last-write time. kIoSystemError where a file cannot.
   virtual IoStatus SetLastWriteTime(const LocalTime& time) {
     (void)time;
+    return kIoSystemError;
+  }
+  // Gives the file, written in full, an exact last-write time (UTC) and, with `bits` >= 0, those
+  // permission bits. kIoSystemError where a file cannot.
+  virtual IoStatus SetExactTimeAndMode(int64_t seconds, int32_t nanoseconds, int32_t bits) {
+    (void)seconds, (void)nanoseconds, (void)bits;
     return kIoSystemError;
   }
   // Gives a file made by FileSystem::CreateUnnamed the name `hostPath`; an entry already there

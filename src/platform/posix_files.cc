@@ -34,6 +34,8 @@ void FillInfo(mode_t mode, int64_t size, int64_t lastWrite, uint64_t device, std
   info->size = size;
   info->lastWrite = lastWrite;
   info->lastWriteLocal = ToLocalTime(lastWrite);
+  info->lastWriteNanoseconds = 0;
+  info->permissions = uint16_t(mode & 07777);
   uint16_t attributes = 0;
   if (!(mode & S_IWUSR)) attributes |= kAttrReadOnly;
   if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
@@ -53,6 +55,7 @@ void FillInfo(const struct stat& st, std::string_view name, EntryInfo* info) {
   FillInfo(st.st_mode, int64_t(st.st_size), int64_t(st.st_mtim.tv_sec), uint64_t(st.st_dev), name,
            info);
   info->inode = uint64_t(st.st_ino);
+  info->lastWriteNanoseconds = int32_t(st.st_mtim.tv_nsec);
 }
 
 class PosixFile : public File {
@@ -112,6 +115,17 @@ class PosixFile : public File {
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = time_t(FromLocalTime(time));
     times[1].tv_nsec = 0;
+    return futimens(fd_, times) == 0 ? kIoOk : LastError(true);
+  }
+
+  IoStatus SetExactTimeAndMode(int64_t seconds, int32_t nanoseconds, int32_t bits) override {
+    if (fd_ < 0) return kIoSystemError;
+    if (bits >= 0 && fchmod(fd_, mode_t(bits & 07777)) != 0) return LastError(true);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(seconds);
+    times[1].tv_nsec = nanoseconds;
     return futimens(fd_, times) == 0 ? kIoOk : LastError(true);
   }
 
@@ -242,6 +256,7 @@ class PosixDirectoryReader : public DirectoryReader {
     if (statx(fd_, name, AT_SYMLINK_NOFOLLOW, kMask, &sx) != 0) return LastError(false);
     FillInfo(sx.stx_mode, int64_t(sx.stx_size), int64_t(sx.stx_mtime.tv_sec),
              uint64_t(makedev(sx.stx_dev_major, sx.stx_dev_minor)), entry.name, info);
+    info->lastWriteNanoseconds = int32_t(sx.stx_mtime.tv_nsec);
     return kIoOk;
   }
 

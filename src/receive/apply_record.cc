@@ -14,6 +14,7 @@
 #include "lists/received_changes.h"
 #include "platform/file_mode.h"
 #include "platform/files.h"
+#include "receive/checked_file.h"
 #include "receive/commit_queue.h"
 #include "receive/confirmations.h"
 #include "receive/deletion.h"
@@ -197,9 +198,12 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
       }
       continue;
     }
+    if (pieceLimit < 0 && w.checked && !DataFileFits(ctx, run, w)) return CopyResult::kCancelled;
     int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
     char failedKind = 0;
-    bool inKernel = true;  // until the kernel cannot copy these two files, or a copy fails
+    // Until the kernel cannot copy these two files, or a copy fails; never while a checksum
+    // needs the bytes.
+    bool inKernel = !w.hasher;
     while (s == kIoOk && w.written < w.size && pieceLeft > 0) {
       size_t chunk =
           size_t(std::min<int64_t>({pieceLeft, w.size - w.written, int64_t(run.buffer.size())}));
@@ -262,6 +266,11 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
 // received-changes entry, and the rename over the target. True when the file went to the
 // commit queue, which notes the record as done in the journal.
 bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
+  if (!ReceivedFileMatches(ctx, run, w)) {
+    LeaveOut(run, w.target);
+    DropTargetWrite(ctx, &w);
+    return false;
+  }
   if (run.commits && CanQueueCommit(w)) {
     QueueCommit(*run.commits, std::move(w), run.recordIndex);
     return true;
@@ -322,6 +331,7 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
   if (ResumeTargetWrite(ctx, &w) != kIoOk) {
     SplitMissingBox(ctx, split);  // its first pieces are gone from this computer
   } else {
+    TakeFileCheck(run, r, &w);
     result = CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1);
   }
   switch (result) {
@@ -371,9 +381,10 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
     return false;
   }
   const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
-  if (exists && maybeDone && info.size == r.size && SameTime(info.lastWriteLocal, r.time)) {
+  const LocalTime arrivedTime = ReceivedLocalTime(run, r);
+  if (exists && maybeDone && info.size == r.size && SameTime(info.lastWriteLocal, arrivedTime)) {
     DrainCommits(run.commits);
-    AppendReceivedChange(ctx, target, r.time);  // it arrived before the crash
+    AppendReceivedChange(ctx, target, arrivedTime);  // it arrived before the crash
     return false;
   }
 
@@ -382,11 +393,12 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   w.hostTarget = hostTarget;
   w.size = r.size;
   w.time = r.time;
+  TakeFileCheck(run, r, &w);
   if (exists) {
     SetStatus(ctx.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
     if (!ConfirmProtectedUpdate(ctx, target, existing)) return false;
-    if (!ConfirmNewerFile(ctx, target, existing, FileFacts{r.size, r.time, 0})) return false;
+    if (!ConfirmNewerFile(ctx, target, existing, FileFacts{r.size, w.time, 0})) return false;
     uint32_t bits = 0;
     if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
   } else {
@@ -437,6 +449,25 @@ void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view recor
   run.folder.currentDrive = UpperAZ(r.folderPath[0]);
   run.folder.currentFolder = std::string(r.folderPath);
   if (run.folder.currentFolder.back() != '\\') run.folder.currentFolder += '\\';
+}
+
+// A new empty folder of the Send (its disk's check file lists it): made where the files of that
+// folder would go.
+void MakeNewFolder(Context& ctx, ReceiveRun& run) {
+  if (run.folder.currentDrive == ' ') return;
+  std::string mapped;
+  const std::string probe = std::string(30, ' ') + "?.?";
+  if (QueryExclusions(ctx, run.folder.currentFolder, probe, &mapped) != MatchInclude) return;
+  const std::string& folder = mapped.empty() ? run.folder.currentFolder : mapped;
+  if (!DriveKnown(ctx, folder[0])) return;
+  run.touchedDrives |= 1u << (UpperAZ(folder[0]) - 'A');
+  if (!PrepareTargetFolder(ctx, run, folder)) {
+    LeaveOut(run, folder);
+    return;
+  }
+  // Noted without a time (no file has one of all zeros), so the next Send does not send it back.
+  DrainCommits(run.commits);
+  AppendReceivedChange(ctx, std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
 }
 
 // Deletions, folder removals, created and updated files of the current folder.
@@ -542,6 +573,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   switch (r.kind) {
     case RecordKind::Folder:
       EnterFolder(run, r, record, replaying);
+      if (!replaying && ListsNewFolder(run.checks, r.folderPath)) MakeNewFolder(ctx, run);
       return;
     case RecordKind::Placeholder:
     case RecordKind::Other:

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
@@ -178,10 +179,34 @@ void CompactControlFile(Context& ctx, int disk) {
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
 }
 
+// The check file keeps the entries of the data files and folder records still needed, and of
+// the data files in `keep`.
+void TidyCheckFile(Context& ctx, int disk, const std::vector<int32_t>& keep) {
+  if (!FileExists(*ctx.files, CheckFilePath(TransferDrive(ctx)))) return;
+  std::vector<int32_t> data(keep);
+  std::vector<std::string> folders;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, ControlPath(ctx, disk)) != kIoOk) return;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    ControlRecord r;
+    if (s != kIoOk || ParseControlRecord(TrimRight(line), &r) != nullptr) return;  // keep it all
+    if (NobodyNeeds(r)) continue;
+    if (r.dataNumber >= 0) data.push_back(r.dataNumber);
+    if (r.kind == RecordKind::Folder) folders.emplace_back(TrimRight(r.folderPath));
+  }
+  reader.Close();
+  std::sort(data.begin(), data.end());
+  PruneCheckFile(*ctx.files, TransferDrive(ctx), data, folders);
+}
+
 // What any Receive may do to a disk whose records it has dealt with: the data files nobody
 // needs go first (they hold the room the rest needs), then the records nobody needs.
-void TidyDisk(Context& ctx, int disk) {
-  SweepDataFiles(ctx, disk);
+void TidyDisk(Context& ctx, int disk, const std::vector<int32_t>& keep = {}) {
+  SweepDataFiles(ctx, disk, keep);
+  TidyCheckFile(ctx, disk, keep);
   CompactControlFile(ctx, disk);
 }
 
@@ -195,7 +220,7 @@ void BlankAndTidy(Context& ctx, ReceiveRun& run, std::vector<int64_t>& offsets) 
     if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
   }
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  TidyDisk(ctx, run.diskNumber);
+  TidyDisk(ctx, run.diskNumber, run.keptData);
 }
 
 // The disk's records are all applied: this computer's character goes from each record that
@@ -269,6 +294,9 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
               [&] { return reader.Open(*ctx.files, control); }) != kIoOk) {
     return false;
   }
+  // Without a readable check file the disk's files are received as they always were.
+  if (ReadDiskChecks(*ctx.files, TransferDrive(ctx), &run.checks) != kIoOk) run.checks.Clear();
+  run.keptData.clear();
   run.blanks.clear();
   run.recordIndex = 0;
   run.damagedRecords = 0;
@@ -465,7 +493,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
 
 }  // namespace
 
-void SweepDataFiles(Context& ctx, int disk) {
+void SweepDataFiles(Context& ctx, int disk, const std::vector<int32_t>& keep) {
   std::vector<int32_t> named;
   ControlFileReader reader;
   if (reader.Open(*ctx.files, ControlPath(ctx, disk)) != kIoOk) return;
@@ -478,6 +506,7 @@ void SweepDataFiles(Context& ctx, int disk) {
     if (r.dataNumber >= 0 && !NobodyNeeds(r)) named.push_back(r.dataNumber);
   }
   reader.Close();
+  named.insert(named.end(), keep.begin(), keep.end());
   std::sort(named.begin(), named.end());
 
   const std::string data = DiskPath(TransferDrive(ctx), kDataFolderName);
@@ -547,6 +576,7 @@ RunOutcome ReceiveFiles(Context& ctx) {
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
   EndProgress(ctx.ui, false, false);
   if (run.nothingDone) return RunOutcome::NothingDone;
+  if (run.failedChecks > 0) return RunOutcome::Failed;
   return run.leftOut.empty() ? RunOutcome::Done : RunOutcome::LeftOut;
 }
 

@@ -13,6 +13,9 @@
 // yet applied.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/run_outcome.h"
 
 namespace px {
@@ -27,12 +30,14 @@ struct Context;
 // between two records, with the journal kept: the next Receive carries on there. What the run
 // did not bring in (files skipped at an error box, records that could not be used, skipped
 // disks, the rest of a disk left for the next run) is listed in "px_leftout.txt" in the program
-// folder and told in one box. Outcome: Done, LeftOut (something is in that list), Stopped, or
-// NothingDone (this computer has no ID in the Work Group).
+// folder and told in one box. Outcome: Done, LeftOut (something is in that list), Stopped,
+// NothingDone (this computer has no ID in the Work Group), or Failed (a file did not match the
+// checksum its Send took, receive/checked_file.h).
 RunOutcome ReceiveFiles(Context& ctx);
 
 // Deletes every data file (seven-digit name) in DATA of the disk in the Transfer Drive that no
-// record of its control file names. Not when DATA is a link, nor when a record cannot be read.
-void SweepDataFiles(Context& ctx, int disk);
+// record of its control file names and that is not in `keep`. Not when DATA is a link, nor when
+// a record cannot be read.
+void SweepDataFiles(Context& ctx, int disk, const std::vector<int32_t>& keep = {});
 
 }  // namespace px

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
@@ -38,6 +39,12 @@ struct TargetWrite {
   int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
   bool resumed = false;        // opened again after a disk change or a crash
   bool unnamed = false;        // `file` has no name yet (`temp` is only the fallback name)
+  // The entry of the disk's check file for the file (receive/checked_file.h): with it the file is
+  // checked before it is linked in, and gets the sender's exact time and permission bits.
+  bool checked = false;
+  FileCheck check;
+  std::shared_ptr<DataHasher> hasher;  // the checksum of the bytes as they are written
+  int64_t hashed = 0;                  // it covers the first `hashed` bytes
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that
@@ -84,7 +91,10 @@ struct ReceiveRun {
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
-  int refusedRecords = 0;  // records of this disk naming what must not be written here
+  DiskChecks checks;              // the check file of this disk (disks/check_file.h)
+  std::vector<int32_t> keptData;  // data files of this disk whose check failed: left on it
+  int failedChecks = 0;           // files of the run whose check failed
+  int refusedRecords = 0;         // records of this disk naming what must not be written here
   std::string firstRefused;
   bool diskGone = false;     // the disk was taken out and not put back: the rest waits
   bool stopped = false;      // the user asked the run to stop

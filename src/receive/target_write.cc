@@ -42,13 +42,24 @@ IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w) {
 
 IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset) {
   w->written = offset;
+  if (offset == 0 && w->hasher) {
+    w->hasher->Reset();
+    w->hashed = 0;
+  }
   return w->file->Seek(offset);
 }
 
 IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
   IoStatus s = w->file->Write(data, size);
-  if (s == kIoOk) w->written += int64_t(size);
-  return s;
+  if (s != kIoOk) return s;
+  // After a rewind past the start the checksum no longer follows the file: the check then reads
+  // the file itself.
+  if (w->hasher && w->hashed == w->written) {
+    w->hasher->Add(data, size);
+    w->hashed += int64_t(size);
+  }
+  w->written += int64_t(size);
+  return kIoOk;
 }
 
 bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status) {
@@ -91,7 +102,10 @@ IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
 // in under the target's name, which nothing else holds.
 IoStatus NameUnnamedTarget(TargetWrite* w) {
   if (w->written != w->size) return kIoWriteError;
-  if (IoStatus s = w->file->SetLastWriteTime(w->time)) return s;
+  IoStatus s = w->checked ? w->file->SetExactTimeAndMode(w->check.seconds, w->check.nanoseconds,
+                                                         int32_t(w->check.mode))
+                          : w->file->SetLastWriteTime(w->time);
+  if (s != kIoOk) return s;
   if (IoStatus s = w->file->LinkAs(w->hostTarget)) return s;
   ReleaseNamedFile(w);
   return kIoOk;
@@ -112,6 +126,14 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
     EntryInfo info;
     if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
     if (info.size != w->size) return kIoWriteError;
+  }
+  if (w->checked) {
+    // The sender's bits, never more than read, write and execute for the three classes.
+    if (IoStatus s = SetPermissionBits(w->temp, w->check.mode & 0777u)) return s;
+    if (IoStatus s = SetExactLastWriteTime(w->temp, w->check.seconds, w->check.nanoseconds)) {
+      return s;
+    }
+    return ctx.files->Rename(w->temp, w->hostTarget);
   }
   if (w->keepBits >= 0) {
     if (IoStatus s = SetPermissionBits(w->temp, uint32_t(w->keepBits))) return s;

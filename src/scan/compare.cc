@@ -226,9 +226,21 @@ void CompareFolder(Walk& w, ListWalk& oldList, ListWalk& newList) {
 
 void ListCreatedFolder(Walk& w, ListWalk& newList) {
   w.hasLastName = false;
+  bool empty = true;
   while (NextFileLine(w, newList)) {
+    empty = false;
     if (!TakeName(w, FileLineName(newList.reader.line()), kFromNew)) return;
     AddActionItem(w, kCreatedItem, newList.reader.folder(), newList.reader.line());
+  }
+  // A new folder without files gets its folder line alone, so that the Send can have it made
+  // on the other computers.
+  const std::string_view folder = newList.reader.folder();
+  // A folder that a Receive made here is noted with no time, so it does not travel back.
+  if (empty && !w.stopped && newList.reader.damage() == ListDamage::None &&
+      QueryExclusions(w.ctx, folder, "?.?", &w.mappedFolder) != MatchNoList &&
+      !IsReceivedChange(w.ctx, TrimRight(folder), LocalTime{})) {
+    w.ctx.lastListedFolder.assign(folder);
+    WriteFolderLine(w, folder);
   }
 }
 

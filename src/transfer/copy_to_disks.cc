@@ -8,9 +8,11 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
+#include "platform/environment.h"
 #include "scan/compare.h"
 #include "scan/list_format.h"
 #include "transfer/send_journal.h"
@@ -74,6 +76,17 @@ struct CopyRun {
   bool diskFull = false;          // records filled this disk: the next line goes to the next one
   int32_t givenUp = 0;            // files the user gave up (placeholder records)
 
+  // The check file of the disk (disks/check_file.h): the checksum of every copied file is taken
+  // from the bytes as they are written, so the source is read once.
+  bool checking = true;
+  std::unique_ptr<ControlFileWriter> checks;  // while the disk takes records; dropped on a failure
+  DataHasher hasher;
+  int64_t hashedBytes = 0;  // the checksum covers the file's first hashedBytes bytes
+  FileCheck check;          // time and bits of the version being copied
+  std::string checkLine;
+  std::string newFolder;  // a selected folder line with nothing under it so far
+  int newFolderDisk = 0;  // the disk its record went to
+
   std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
 
   std::string ControlPath() const { return DiskPath(drive, ControlFileName(currentDisk)); }
@@ -90,10 +103,19 @@ void SyncDisk(CopyRun& r) {
   RetryIo(r.ctx.ui, 'W', root, kCancelNone, [&] { return r.ctx.files->SyncFileSystem(root); });
 }
 
+// The entries of the check file go to the disk before the records they describe. Writing them
+// is best effort: a disk without room for them only loses the checks of its files.
+void FlushChecks(CopyRun& r, bool close) {
+  if (!r.checks) return;
+  // A writer dropped after a failure cuts its file back to whole lines.
+  if ((close ? r.checks->Close() : r.checks->Flush()) != kIoOk || close) r.checks.reset();
+}
+
 // Writes the buffered records (and closes the control file when `close`). A disk that fills up
 // with records gives up its reserve for them, which always holds what is buffered (disks/
 // disk_files.h), and takes no further record.
 IoStatus WriteControl(CopyRun& r, bool close) {
+  FlushChecks(r, close);
   IoStatus s = close ? r.control.Close() : r.control.Flush();
   if (s == kIoDiskFull && !r.reserveGone) {
     r.ctx.files->Remove(r.ReservePath());
@@ -167,6 +189,13 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
   *failedPath = DiskPath(r.drive, kDataFolderName);
   if (IoStatus s = PrepareDataFolder(*r.ctx.files, r.drive)) return s;
   if (IoStatus s = r.ctx.files->Resolve(*failedPath, &r.dataFolderHost)) return s;
+  r.checks.reset();
+  if (r.checking) {
+    r.checks.reset(new ControlFileWriter);
+    if (r.checks->Open(*r.ctx.files, r.dataFolderHost + "/" + std::string(kCheckFileName))) {
+      r.checks.reset();
+    }
+  }
   *failedPath = r.ControlPath();
   return r.control.Open(*r.ctx.files, r.ControlPath());
 }
@@ -202,6 +231,14 @@ bool StartDisk(CopyRun& r, bool ask) {
     }
     // Cancel: the same disk is asked for again (another one may be put in).
   }
+}
+
+// Bytes of the file now on the disk go into its checksum, which so covers exactly what the
+// disks hold, however often a piece was written again.
+void HashWritten(CopyRun& r, const char* data, int64_t size) {
+  if (!r.checking || r.hashedBytes != r.pieceStart + r.pieceBytes) return;
+  r.hasher.Add(data, size_t(size));
+  r.hashedBytes += size;
 }
 
 // Ends the file's piece on this disk and makes the next disk ready for the rest.
@@ -252,6 +289,7 @@ Next WriteFailure(CopyRun& r, IoStatus status) {
     if (r.pending > 0) {
       status = r.data->Write(r.chunk.get(), size_t(r.pending));
       if (status != kIoOk) continue;
+      HashWritten(r, r.chunk.get(), r.pending);
       r.pieceBytes += r.pending;
       r.pending = 0;
     }
@@ -311,10 +349,12 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   }
   int64_t copied = 0;
   IoStatus status = kIoOk;
-  if (!r.data->CopyFrom(*r.source, size, &copied, &status)) {
+  // The checksum needs the bytes: the kernel copies them only when no check file is written.
+  if (r.checking || !r.data->CopyFrom(*r.source, size, &copied, &status)) {
     if (!r.block) r.block.reset(new char[kCopyBlockBytes]);
     status = ReadChunk(*r.source, r.block.get(), size);
     if (status == kIoOk) status = r.data->Write(r.block.get(), size_t(size));
+    if (status == kIoOk) HashWritten(r, r.block.get(), size);
   }
   if (status == kIoOk) {
     r.pieceBytes += size;
@@ -330,6 +370,21 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   }
   if (IoStatus s = r.data->Seek(r.pieceBytes)) *next = WriteFailure(r, s);
   return false;
+}
+
+// A piece written again after Retry follows bytes already in the checksum: it is taken again
+// from the source's pieces on earlier disks (a rare path, and the source is checked unchanged).
+IoStatus RehashEarlierPieces(CopyRun& r) {
+  if (!r.checking || r.hashedBytes == r.pieceStart) return kIoOk;
+  r.hasher.Reset();
+  r.hashedBytes = 0;
+  if (IoStatus s = r.source->Seek(0)) return s;
+  if (IoStatus s =
+          HashFile(*r.source, r.pieceStart, r.hasher, r.chunk.get(), size_t(kChunkBytes))) {
+    return s;
+  }
+  r.hashedBytes = r.pieceStart;
+  return kIoOk;
 }
 
 // One attempt at the file from Start: measure and open the source, open the data file of this
@@ -355,8 +410,19 @@ Next CopyAttempt(CopyRun& r) {
     SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
     r.fileSize = info.size;
     r.fileTime = info.lastWrite;
+    r.check.seconds = info.lastWrite;
+    r.check.nanoseconds = info.lastWriteNanoseconds;
+    r.check.mode = info.permissions & 0777u;
+    r.check.stamp = info.lastWriteLocal;
+    r.hasher.Reset();
+    r.hashedBytes = 0;
   } else if (SourceChanged(r, info)) {
     return Next::GiveUp;
+  }
+  if (r.split && (s = RehashEarlierPieces(r)) != kIoOk) {
+    CloseFiles(r);
+    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                             : Next::GiveUp;
   }
   if (r.split && (s = r.source->Seek(r.pieceStart)) != kIoOk) {
     CloseFiles(r);
@@ -391,6 +457,7 @@ Next CopyAttempt(CopyRun& r) {
     PumpMessages(ctx.ui);
     s = r.data->Write(r.chunk.get(), size_t(chunkBytes));
     if (s == kIoOk) {
+      HashWritten(r, r.chunk.get(), chunkBytes);
       r.pieceBytes += chunkBytes;
       ProgressBytes(ctx.ui, chunkBytes);
     } else {
@@ -413,6 +480,29 @@ Next CopyAttempt(CopyRun& r) {
                                                                            : Next::GiveUp;
   }
   return Next::Go;
+}
+
+// The entry of the check file for the file just copied, on the disk of its file record.
+void AddFileCheck(CopyRun& r) {
+  if (!r.checks || r.hashedBytes != r.fileSize) return;
+  r.check.dataNumber = r.dataNumber;
+  r.check.size = r.fileSize;
+  r.check.checksum = r.hasher.Digest();
+  r.checkLine.clear();
+  AppendFileCheckLine(r.checkLine, r.check);
+  r.checks->Add(r.checkLine);
+}
+
+// A folder line with no item under it lists a new empty folder (scan/compare.h): the check file
+// of the disk that holds its record asks the Receive to make it. Called with the next line.
+void AddNewFolder(CopyRun& r, bool folderFollows) {
+  if (r.newFolder.empty()) return;
+  if (folderFollows && r.checks && r.newFolderDisk == r.currentDisk) {
+    r.checkLine.clear();
+    AppendFolderCheckLine(r.checkLine, r.newFolder);
+    r.checks->Add(r.checkLine);
+  }
+  r.newFolder.clear();
 }
 
 // Returns false when the set has no disk left.
@@ -450,6 +540,7 @@ bool CopyOneFile(CopyRun& r) {
         WriteRecord(r);
         return true;
       case Next::Go:
+        AddFileCheck(r);
         r.record.clear();
         AppendFileRecord(r.record, r.itemLine, r.dataNumber, r.recipients);
         WriteRecord(r);
@@ -512,6 +603,7 @@ void LeaveDisk(CopyRun& r) {
 CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
                        SendJournal* journal, int32_t* filesGivenUp) {
   CopyRun r(ctx, journal);
+  r.checking = !ctx.files->Env().noChecksums;
   *filesGivenUp = 0;
   r.drive = UpperAZ(ctx.settings.transferDrive);
   r.recipients = RecipientList(ctx.workGroup, ctx.settings.computerId);
@@ -540,8 +632,12 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
     while ((s = reader.Next(&line)) != kIoOk && s != kIoEndOfFile) {
       ReportIoError(ctx.ui, 'R', s, listPath, kCancelExit);
     }
-    if (s == kIoEndOfFile) break;
+    if (s == kIoEndOfFile) {
+      AddNewFolder(r, true);
+      break;
+    }
     if (TrimRight(line).empty()) continue;
+    AddNewFolder(r, line.size() > 2 && UpperAZ(line[2]) == 'D');
     // A file boundary: the user may stop here, and a disk that records filled is left here.
     if (StopRequested(ctx.ui)) {
       LeaveDisk(r);
@@ -562,6 +658,10 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
       }
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
+      if (mark == '+' && !r.sourceFolderHost.empty()) {
+        r.newFolder = r.sourceFolder;
+        r.newFolderDisk = r.currentDisk;
+      }
     } else if (mark == '+' && kind == kDeletedMark) {
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);

@@ -139,7 +139,8 @@ TEST_F(CompareTest, FoldersCreatedAndDeletedBesideUnchangedNeighbours) {
   WriteLists(old, now);
   EXPECT_EQ(Walk(), FolderLine('+', "C:\\A\\X") + Deleted(FileLine("x1")) +
                         Deleted(FileLine("x2")) + FolderDeleted() + FolderLine('+', "C:\\Empty") +
-                        FolderDeleted() + FolderLine('+', "C:\\New") + Created(FileLine("n")));
+                        FolderDeleted() + FolderLine('+', "C:\\New") + Created(FileLine("n")) +
+                        FolderLine('+', "C:\\New\\Empty"));
 }
 
 TEST_F(CompareTest, DeletionsNotAllowedAreListedUnselected) {
@@ -223,7 +224,10 @@ TEST_F(CompareTest, DamagedListsEndWhereTheyAreDamaged) {
       {"new list with a bad line after line 9", good,
        good + ":      0 C:\\Z1\r\n:      0 C:\\Z2\r\n:      0 C:\\Z3\r\n:      0 C:\\Z4\r\n"
               ":      0 C:\\Z5\r\nnot a file line\r\n",
-       "line 12 is not a line of a file list", ""},
+       "line 12 is not a line of a file list",
+       // New empty folders before the damage are listed, as new files there are.
+       FolderLine('+', "C:\\Z1") + FolderLine('+', "C:\\Z2") + FolderLine('+', "C:\\Z3") +
+           FolderLine('+', "C:\\Z4") + FolderLine('+', "C:\\Z5")},
       {"new folder out of order", good,
        ":      3 C:\r\n" + a + "\r\n" + b + "\r\n" + c + "\r\n:      0 C:\\Z\r\n:      0 C:\\Y\r\n",
        "line 6 is out of order", FolderLine('+', "C:\\Z") + Deleted(FileLine("z"))},

@@ -1,0 +1,103 @@
+// The check file "DATA\px_check.dat": what this program adds beside the disk format so that a
+// Receive can check every byte it brings in, and give a file its exact time and permission bits.
+// Other computers' programs never look inside DATA for anything but seven-digit names, so they
+// pass over it; a set without it reads exactly as one without it always did.
+//
+// Text, one line per entry, CR LF, appended by every Send that writes data files to the disk:
+//   "F" data number (7 digits) size checksum (32 hex digits, XXH3-128 of the whole file, high
+//       half first) last-write time in UTC ("seconds.nanoseconds", seconds signed) permission
+//       bits (4 octal digits) and the record's time as it stands in columns 17-33 of the
+//       record, with its year in four digits ("YYYYMMDDhhmmss"); fields separated by one blank
+//   "D" blank and the full path of a new empty folder, from its drive letter
+// The entry of a file lies on the disk that holds its file record (its last piece), and names
+// the record by data number, size and time: an entry that matches no record is not used.
+// A later line for the same data number replaces an earlier one (a Send taken back and done
+// again writes its entries once more). Lines that do not parse are passed over, so a damaged
+// entry costs only the check of its file. The Receive drops the entries whose records nobody
+// needs any more, with the data files they describe.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "disks/layout.h"
+#include "platform/files.h"
+
+struct XXH3_state_s;
+
+namespace px {
+
+constexpr std::string_view kCheckFileName = "px_check.dat";
+
+struct Checksum {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  bool operator==(const Checksum& other) const = default;
+};
+
+// One data file as its Send copied it.
+struct FileCheck {
+  int32_t dataNumber = 0;
+  int64_t size = 0;
+  Checksum checksum;
+  int64_t seconds = 0;      // last write, UTC
+  int32_t nanoseconds = 0;  // 0-999999999
+  uint32_t mode = 0;        // permission bits, at most 0777
+  LocalTime stamp;          // the time in the record, with its four-digit year
+};
+
+// "A:\DATA\px_check.dat".
+std::string CheckFilePath(char drive);
+
+void AppendFileCheckLine(std::string& out, const FileCheck& check);
+void AppendFolderCheckLine(std::string& out, std::string_view folderPath);
+
+// One line (without its line end): 'F' with *file filled, 'D' with *folder pointing into the
+// line, or 0 with *damage telling what is wrong.
+char ParseCheckLine(std::string_view line, FileCheck* file, std::string_view* folder,
+                    const char** damage);
+
+// What the check file of one disk says.
+struct DiskChecks {
+  bool present = false;
+  std::unordered_map<int32_t, FileCheck> files;
+  std::vector<std::string> folders;
+  int damagedLines = 0;
+  const char* firstDamage = nullptr;
+  void Clear();
+};
+// A missing file reads as absent (kIoOk); a link or another kind of entry is refused.
+IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks);
+
+// The entry of the file record `record`, or nullptr.
+const FileCheck* FindFileCheck(const DiskChecks& checks, const ControlRecord& record);
+bool ListsNewFolder(const DiskChecks& checks, std::string_view folderPath);
+
+// Keeps only the entries of data numbers in `neededData` (sorted) and of folders in
+// `neededFolders`; removes the file when none is left. A disk without room for the shorter
+// copy keeps the file as it is: unused entries do no harm.
+void PruneCheckFile(FileSystem& fs, char drive, const std::vector<int32_t>& neededData,
+                    const std::vector<std::string>& neededFolders);
+
+// XXH3-128 over data given in any number of parts.
+class DataHasher {
+ public:
+  DataHasher();
+  ~DataHasher();
+  DataHasher(const DataHasher&) = delete;
+  DataHasher& operator=(const DataHasher&) = delete;
+  void Reset();
+  void Add(const char* data, size_t size);
+  Checksum Digest() const;
+
+ private:
+  XXH3_state_s* state_;
+};
+
+// Reads the first `size` bytes of `file` from its current position into the hasher (with
+// `buffer` of `bufferSize` bytes). kIoEndOfFile when the file is shorter.
+IoStatus HashFile(File& file, int64_t size, DataHasher& hasher, char* buffer, size_t bufferSize);
+
+}  // namespace px

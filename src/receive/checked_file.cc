@@ -1,0 +1,96 @@
+#include "receive/checked_file.h"
+
+#include <memory>
+#include <string>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "disks/check_file.h"
+#include "scan/list_format.h"
+
+namespace px {
+namespace {
+
+// Says why the file is not brought in, and keeps its data on the disk for another look.
+void TellCheckFailed(Context& ctx, ReceiveRun& run, const TargetWrite& w, const std::string& why) {
+  ++run.failedChecks;
+  run.keptData.push_back(w.check.dataNumber);
+  std::string text = w.keepBits >= 0 ? "The file below was not updated and keeps its old contents: "
+                                     : "The file below was not created: ";
+  text += "its data on Transfer Disk # " + std::to_string(run.diskNumber) +
+          " is not what was sent (" + why +
+          "). The data is left on the disk. Send the file again from the computer that has "
+          "it.\r\r" +
+          w.target;
+  ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+}
+
+// The time of a file at `seconds` as this computer's next scan lists it (its file lines keep
+// two digits of the year), which is what the received-changes list must hold for it.
+LocalTime ListedLocalTime(int64_t seconds) {
+  std::string line;
+  AppendFileLine(line, 0, ToLocalTime(seconds), "x");
+  return FileLineTime(line);
+}
+
+}  // namespace
+
+LocalTime ReceivedLocalTime(const ReceiveRun& run, const ControlRecord& record) {
+  const FileCheck* check = FindFileCheck(run.checks, record);
+  return check ? ListedLocalTime(check->seconds) : record.time;
+}
+
+void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWrite* w) {
+  if (!record.isPiece) {
+    if (const FileCheck* check = FindFileCheck(run.checks, record)) {
+      w->checked = true;
+      w->check = *check;
+      // What the scan of this computer will see, so that the received-changes list matches it.
+      w->time = ListedLocalTime(check->seconds);
+    }
+  }
+  if (!w->hasher && w->written == 0 && run.checks.present) {
+    w->hasher = std::make_shared<DataHasher>();
+    w->hashed = 0;
+  }
+}
+
+bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w) {
+  EntryInfo info;
+  const int64_t missing = w.size - w.written;
+  if (ctx.files->Stat(run.dataFileHost, &info) != kIoOk || info.size == missing) return true;
+  TellCheckFailed(ctx, run, w,
+                  "its data file " + DataFileName(w.check.dataNumber) + " holds " +
+                      std::to_string(info.size) + " bytes where " + std::to_string(missing) +
+                      " were sent");
+  return false;
+}
+
+bool ReceivedFileMatches(Context& ctx, ReceiveRun& run, TargetWrite& w) {
+  if (!w.checked) return true;
+  Checksum sum;
+  if (w.hasher && w.hashed == w.size) {
+    sum = w.hasher->Digest();
+  } else {
+    // The checksum did not follow every byte (a piece written again, a Receive that carried on
+    // after a crash): the file is read back.
+    DataHasher hasher;
+    std::unique_ptr<File> file;
+    IoStatus s = w.unnamed ? kIoSystemError : ctx.files->Open(w.temp, OpenMode::Read, &file);
+    if (s == kIoOk) {
+      if (run.buffer.size() < 65536) run.buffer.resize(65536);
+      s = HashFile(*file, w.size, hasher, run.buffer.data(), run.buffer.size());
+      file->Close();
+    }
+    if (s != kIoOk) {
+      TellCheckFailed(ctx, run, w, "the received bytes could not be read back to check them");
+      return false;
+    }
+    sum = hasher.Digest();
+  }
+  if (sum == w.check.checksum) return true;
+  TellCheckFailed(ctx, run, w, "its checksum differs from the sender's");
+  return false;
+}
+
+}  // namespace px
