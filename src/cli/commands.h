@@ -24,6 +24,7 @@ int RunDatabaseCommand(Context& ctx, const Args& args);  // database
 int RunWorkGroupCommand(Context& ctx, const Args& args);
 int RunSendCommand(Context& ctx, const Args& args);     // send [--database-set N]
 int RunReceiveCommand(Context& ctx, const Args& args);  // receive
+int RunVerifyCommand(Context& ctx, const Args& args);   // verify
 // install [--program-folder DIR]: runs before the registry is read.
 int RunInstallCommand(const Args& args, const std::string& selfPath);
 // start [ARGUMENTS]: installs for this user from the packaged programs when needed, then starts

@@ -47,6 +47,8 @@ constexpr char kUsage[] =
     "                                  compared with database set N (default 1)\n"
     "  receive                         receive the other computers' changes from the\n"
     "                                  Transfer Disks\n"
+    "  verify                          check the Transfer Disk set disk by disk without\n"
+    "                                  receiving anything\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line, 3 finished with files left out,\n"
     "4 stopped by the user, 5 nothing could be done (not installed, no Computer ID, no disk).\n"
@@ -64,6 +66,7 @@ constexpr Command kCommands[] = {
     {"rules", RunRulesCommand},       {"scan", RunScanCommand},
     {"database", RunDatabaseCommand}, {"workgroup", RunWorkGroupCommand},
     {"send", RunSendCommand},         {"receive", RunReceiveCommand},
+    {"verify", RunVerifyCommand},
 };
 
 // The path of this very executable, so that the installer copies what is running.

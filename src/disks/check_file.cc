@@ -203,11 +203,43 @@ bool ListsNewFolder(const DiskChecks& checks, std::string_view folderPath) {
          checks.folders.end();
 }
 
-void PruneCheckFile(FileSystem& fs, char drive, const std::vector<int32_t>& neededData,
-                    const std::vector<std::string>& neededFolders) {
-  const std::string path = CheckFilePath(drive);
+namespace {
+
+// The data numbers (sorted) and folder paths that the records of a control file still need.
+bool NeededByRecords(FileSystem& fs, const std::string& controlPath, std::vector<int32_t>* data,
+                     std::vector<std::string>* folders) {
   ControlFileReader reader;
-  if (!FileExists(fs, path) || reader.Open(fs, path) != kIoOk) return;
+  if (reader.Open(fs, controlPath) != kIoOk) return false;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    ControlRecord r;
+    if (s != kIoOk || ParseControlRecord(TrimRight(line), &r) != nullptr) return false;
+    if (r.recipients.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (r.dataNumber >= 0) data->push_back(r.dataNumber);
+    if (r.kind == RecordKind::Folder) folders->emplace_back(TrimRight(r.folderPath));
+  }
+  reader.Close();
+  return true;
+}
+
+}  // namespace
+
+void PruneCheckFile(FileSystem& fs, char drive, const std::string& controlPath,
+                    const std::vector<int32_t>& keep) {
+  const std::string path = CheckFilePath(drive);
+  if (!FileExists(fs, path)) return;
+  std::vector<int32_t> neededData(keep);
+  std::vector<std::string> neededFolders;
+  // A disk without a control file has no records that need anything.
+  if (FileExists(fs, controlPath) &&
+      !NeededByRecords(fs, controlPath, &neededData, &neededFolders)) {
+    return;
+  }
+  std::sort(neededData.begin(), neededData.end());
+  ControlFileReader reader;
+  if (reader.Open(fs, path) != kIoOk) return;
   std::string kept;
   bool dropped = false;
   for (;;) {

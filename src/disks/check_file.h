@@ -75,11 +75,12 @@ IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks);
 const FileCheck* FindFileCheck(const DiskChecks& checks, const ControlRecord& record);
 bool ListsNewFolder(const DiskChecks& checks, std::string_view folderPath);
 
-// Keeps only the entries of data numbers in `neededData` (sorted) and of folders in
-// `neededFolders`; removes the file when none is left. A disk without room for the shorter
-// copy keeps the file as it is: unused entries do no harm.
-void PruneCheckFile(FileSystem& fs, char drive, const std::vector<int32_t>& neededData,
-                    const std::vector<std::string>& neededFolders);
+// Keeps only the entries of the data numbers and folders that a record of the control file
+// `controlPath` still needs (one whose recipients are not all blank), and of the data numbers in
+// `keep`; removes the file when none is left. Nothing changes when a record cannot be read, and a
+// disk without room for the shorter copy keeps the file as it is: unused entries do no harm.
+void PruneCheckFile(FileSystem& fs, char drive, const std::string& controlPath,
+                    const std::vector<int32_t>& keep);
 
 // XXH3-128 over data given in any number of parts.
 class DataHasher {

@@ -179,34 +179,11 @@ void CompactControlFile(Context& ctx, int disk) {
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
 }
 
-// The check file keeps the entries of the data files and folder records still needed, and of
-// the data files in `keep`.
-void TidyCheckFile(Context& ctx, int disk, const std::vector<int32_t>& keep) {
-  if (!FileExists(*ctx.files, CheckFilePath(TransferDrive(ctx)))) return;
-  std::vector<int32_t> data(keep);
-  std::vector<std::string> folders;
-  ControlFileReader reader;
-  if (reader.Open(*ctx.files, ControlPath(ctx, disk)) != kIoOk) return;
-  for (;;) {
-    std::string_view line;
-    IoStatus s = reader.Next(&line);
-    if (s == kIoEndOfFile) break;
-    ControlRecord r;
-    if (s != kIoOk || ParseControlRecord(TrimRight(line), &r) != nullptr) return;  // keep it all
-    if (NobodyNeeds(r)) continue;
-    if (r.dataNumber >= 0) data.push_back(r.dataNumber);
-    if (r.kind == RecordKind::Folder) folders.emplace_back(TrimRight(r.folderPath));
-  }
-  reader.Close();
-  std::sort(data.begin(), data.end());
-  PruneCheckFile(*ctx.files, TransferDrive(ctx), data, folders);
-}
-
 // What any Receive may do to a disk whose records it has dealt with: the data files nobody
 // needs go first (they hold the room the rest needs), then the records nobody needs.
 void TidyDisk(Context& ctx, int disk, const std::vector<int32_t>& keep = {}) {
   SweepDataFiles(ctx, disk, keep);
-  TidyCheckFile(ctx, disk, keep);
+  PruneCheckFile(*ctx.files, TransferDrive(ctx), ControlPath(ctx, disk), keep);
   CompactControlFile(ctx, disk);
 }
 

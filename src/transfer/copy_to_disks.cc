@@ -79,7 +79,10 @@ struct CopyRun {
   // The check file of the disk (disks/check_file.h): the checksum of every copied file is taken
   // from the bytes as they are written, so the source is read once.
   bool checking = true;
-  std::unique_ptr<ControlFileWriter> checks;  // while the disk takes records; dropped on a failure
+  // Made on the disk with its first entry, after the files of the disk it describes: a disk
+  // with room for no further file keeps that room for them. Dropped on a failure.
+  std::unique_ptr<ControlFileWriter> checks;
+  bool checksFailed = false;  // on this disk
   DataHasher hasher;
   int64_t hashedBytes = 0;  // the checksum covers the file's first hashedBytes bytes
   FileCheck check;          // time and bits of the version being copied
@@ -108,7 +111,12 @@ void SyncDisk(CopyRun& r) {
 void FlushChecks(CopyRun& r, bool close) {
   if (!r.checks) return;
   // A writer dropped after a failure cuts its file back to whole lines.
-  if ((close ? r.checks->Close() : r.checks->Flush()) != kIoOk || close) r.checks.reset();
+  if ((close ? r.checks->Close() : r.checks->Flush()) != kIoOk) {
+    r.checks.reset();
+    r.checksFailed = true;
+  } else if (close) {
+    r.checks.reset();
+  }
 }
 
 // Writes the buffered records (and closes the control file when `close`). A disk that fills up
@@ -190,12 +198,7 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
   if (IoStatus s = PrepareDataFolder(*r.ctx.files, r.drive)) return s;
   if (IoStatus s = r.ctx.files->Resolve(*failedPath, &r.dataFolderHost)) return s;
   r.checks.reset();
-  if (r.checking) {
-    r.checks.reset(new ControlFileWriter);
-    if (r.checks->Open(*r.ctx.files, r.dataFolderHost + "/" + std::string(kCheckFileName))) {
-      r.checks.reset();
-    }
-  }
+  r.checksFailed = !r.checking;
   *failedPath = r.ControlPath();
   return r.control.Open(*r.ctx.files, r.ControlPath());
 }
@@ -482,25 +485,37 @@ Next CopyAttempt(CopyRun& r) {
   return Next::Go;
 }
 
+// Adds `r.checkLine` to the check file of the disk in the drive.
+void AddCheckLine(CopyRun& r) {
+  if (!r.checks && !r.checksFailed) {
+    r.checks.reset(new ControlFileWriter);
+    if (r.checks->Open(*r.ctx.files, r.dataFolderHost + "/" + std::string(kCheckFileName))) {
+      r.checks.reset();
+      r.checksFailed = true;
+    }
+  }
+  if (r.checks) r.checks->Add(r.checkLine);
+}
+
 // The entry of the check file for the file just copied, on the disk of its file record.
 void AddFileCheck(CopyRun& r) {
-  if (!r.checks || r.hashedBytes != r.fileSize) return;
+  if (r.checksFailed || r.hashedBytes != r.fileSize) return;
   r.check.dataNumber = r.dataNumber;
   r.check.size = r.fileSize;
   r.check.checksum = r.hasher.Digest();
   r.checkLine.clear();
   AppendFileCheckLine(r.checkLine, r.check);
-  r.checks->Add(r.checkLine);
+  AddCheckLine(r);
 }
 
 // A folder line with no item under it lists a new empty folder (scan/compare.h): the check file
 // of the disk that holds its record asks the Receive to make it. Called with the next line.
 void AddNewFolder(CopyRun& r, bool folderFollows) {
   if (r.newFolder.empty()) return;
-  if (folderFollows && r.checks && r.newFolderDisk == r.currentDisk) {
+  if (folderFollows && r.newFolderDisk == r.currentDisk) {
     r.checkLine.clear();
     AppendFolderCheckLine(r.checkLine, r.newFolder);
-    r.checks->Add(r.checkLine);
+    AddCheckLine(r);
   }
   r.newFolder.clear();
 }

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "scan/database_sets.h"
@@ -259,7 +260,10 @@ void RepairSendDisks(Context& ctx, SendJournal* journal) {
     const std::string control = DiskPath(drive, ControlFileName(disk.disk));
     RetryIo(ctx.ui, 'W', control, kCancelExit,
             [&] { return CutControlFile(ctx, control, takeBack ? disk.controlSize : -1); });
-    if (takeBack) RemoveSendDataFiles(ctx, drive, *journal);
+    if (takeBack) {
+      RemoveSendDataFiles(ctx, drive, *journal);
+      PruneCheckFile(*ctx.files, drive, control, {});  // the entries of the records cut off
+    }
     RetryIo(ctx.ui, 'W', DiskPath(drive, ""), kCancelExit,
             [&] { return ctx.files->SyncFileSystem(DiskPath(drive, "")); });
   }
