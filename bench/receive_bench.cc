@@ -11,6 +11,10 @@
 //   - cp -r TREE OUT && sync -f OUT
 // on the same filesystem, and prints the ratio receive / cp. Receive makes its own writes
 // durable (syncfs) before it rewrites the disk, so the two do the same work.
+//
+// Each run then builds the same set once more with the check file a Send writes (checksums,
+// exact times, permission bits) and times the Receive of that too: the column "checked" and its
+// cost against the Receive without it.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,6 +32,7 @@
 #include "bench_support.h"
 #include "core/context.h"
 #include "core/text.h"
+#include "disks/check_file.h"
 #include "disks/layout.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -54,8 +59,31 @@ int Run(const std::string& command) {
   return status;
 }
 
-// The records and data files of a first Send of `tree` to computer 2 only.
-int BuildSet(const fs::path& tree, const fs::path& stick) {
+// The entry a Send writes for `file` as data file `number` (its bytes read once here).
+void AppendCheck(std::string& checks, const fs::path& file, const struct stat& st, int32_t number,
+                 std::vector<char>& buffer) {
+  px::DataHasher hasher;
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) {
+      hasher.Add(buffer.data(), n);
+    }
+    std::fclose(f);
+  }
+  px::FileCheck check;
+  check.dataNumber = number;
+  check.size = st.st_size;
+  check.checksum = hasher.Digest();
+  check.seconds = st.st_mtim.tv_sec;
+  check.nanoseconds = int32_t(st.st_mtim.tv_nsec);
+  check.mode = st.st_mode & 0777;
+  check.stamp = px::ToLocalTime(st.st_mtime);
+  px::AppendFileCheckLine(checks, check);
+  checks += "\r\n";
+}
+
+// The records and data files of a first Send of `tree` to computer 2 only; with `checked`, the
+// check file too.
+int BuildSet(const fs::path& tree, const fs::path& stick, bool checked) {
   fs::remove_all(stick);
   fs::create_directories(stick / "DATA");
   std::ofstream(stick / "px_diskID.0001") << "Paxtrel Transfer Disk number 0001\r\n";
@@ -66,7 +94,8 @@ int BuildSet(const fs::path& tree, const fs::path& stick) {
     if (it->is_directory() && !it->is_symlink()) folders.push_back(it->path());
   }
   std::sort(folders.begin(), folders.end());
-  std::string control;
+  std::string control, checks;
+  std::vector<char> buffer(1 << 20);
   int32_t number = 0;
   int32_t records = 0;
   for (const fs::path& folder : folders) {
@@ -97,9 +126,13 @@ int BuildSet(const fs::path& tree, const fs::path& stick) {
       control += "\r\n";
       ++records;
       fs::create_hard_link(file, stick / "DATA" / px::DataFileName(number));
+      if (checked) AppendCheck(checks, file, st, number, buffer);
     }
   }
   std::ofstream(stick / "CONTROL.0001", std::ios::binary) << control;
+  if (checked) {
+    std::ofstream(stick / "DATA" / std::string(px::kCheckFileName), std::ios::binary) << checks;
+  }
   px::DiskSetCounts counts;
   counts.writerKind = 'W';
   counts.writerId = 1;
@@ -188,9 +221,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp   first\n");
+      "files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp   first"
+      "   checked      cost\n");
   for (int run = 0; run < runs; ++run) {
-    int sent = BuildSet(tree, work / "stick");
+    int sent = BuildSet(tree, work / "stick", false);
     Run("sync -f '" + work.string() + "'");
     long rssKb = 0;
     double receive = 0, copy = 0, receiveCpu = 0, copyCpu = 0;
@@ -212,9 +246,20 @@ int main(int argc, char** argv) {
     if (copyFirst) timeCopy();
     timeReceive();
     if (!copyFirst) timeCopy();
-    std::printf("%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s   %s\n", sent,
-                receive, copy, receive / copy, rssKb / 1024.0, receiveCpu, copyCpu,
-                copyFirst ? "cp" : "receive");
+    // The same set with its check file: what checking every byte and setting exact times and
+    // bits adds to the Receive.
+    fs::remove_all(work / "out");
+    BuildSet(tree, work / "stick", true);
+    Run("sync -f '" + work.string() + "'");
+    const double plain = receive;
+    long checkedRss = 0;
+    WarmTree(tree);
+    const double checked = TimeReceive(work, work / "out", &checkedRss);
+    std::printf(
+        "%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s   %-7s %8.3f s  %+5.1f "
+        "%%\n",
+        sent, plain, copy, plain / copy, rssKb / 1024.0, receiveCpu, copyCpu,
+        copyFirst ? "cp" : "receive", checked, (checked / plain - 1) * 100);
     std::fflush(stdout);
     fs::remove_all(work / "out");
     fs::remove_all(work / "cpout");

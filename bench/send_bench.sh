@@ -4,6 +4,9 @@
 #      a folder, against `cp -r TREE DEST && sync -f DEST`; goal: at most 1.25 times cp's time;
 #   2. a Send of one 1 GiB file, against `cp FILE DEST && sync -f DEST`; goal: at most 1.25;
 #   3. the peak memory (maximum resident set) of a first Send of 300k files; goal: 64 MB.
+# Cases 1 and 2 also time the Send without its check file (PAXTREL_NO_CHECKSUMS=1): the cost of
+# the checksums, exact times and bits, goal within 5 %. SEND_BENCH_FILES and SEND_BENCH_MB make
+# the tree and the big file smaller for a quick look (which leaves case 3 out).
 # The Send's time includes its scan and compare of the Source Drive. Each figure is the median of
 # RUNS runs (default 3) on a warm cache.
 #
@@ -49,7 +52,8 @@ time_first_send() {
   mv "$tree" "$source/tree"
   local start end
   start=$(now)
-  "$program" send </dev/null >/dev/null 2>"$work/send.err" || { tail "$work/send.err"; exit 1; }
+  env ${NO_CHECKSUMS:+PAXTREL_NO_CHECKSUMS=1} "$program" send </dev/null >/dev/null \
+    2>"$work/send.err" || { tail "$work/send.err"; exit 1; }
   end=$(now)
   mv "$source/tree" "$tree"
   echo "$end - $start" | bc
@@ -68,23 +72,30 @@ time_cp() {
 }
 
 compare() {
-  local label="$1" tree="$2" ours theirs
+  local label="$1" tree="$2" ours theirs plain
   ours=$(for _ in $(seq "$runs"); do time_first_send "$tree"; done | median)
   theirs=$(for _ in $(seq "$runs"); do time_cp "$tree"; done | median)
-  printf '%-28s send %8.3f s   cp+sync %8.3f s   ratio %.2f\n' "$label" "$ours" "$theirs" \
-    "$(echo "$ours / $theirs" | bc -l)"
+  plain=$(for _ in $(seq "$runs"); do NO_CHECKSUMS=1 time_first_send "$tree"; done | median)
+  printf '%-28s send %8.3f s   cp+sync %8.3f s   ratio %.2f   without checksums %8.3f s   cost %+.1f %%\n' \
+    "$label" "$ours" "$theirs" "$(echo "$ours / $theirs" | bc -l)" "$plain" \
+    "$(echo "($ours / $plain - 1) * 100" | bc -l)"
 }
 
-tree100k="$work/tree100k"
-[ -d "$tree100k" ] || "$mktree" --size-dist small "$tree100k" 100000 1 >/dev/null
-compare "100k small files" "$tree100k"
+files="${SEND_BENCH_FILES:-100000}"
+tree100k="$work/tree$files"
+[ -d "$tree100k" ] || "$mktree" --size-dist small "$tree100k" "$files" 1 >/dev/null
+compare "$files small files" "$tree100k"
 
-big="$work/big"
+megabytes="${SEND_BENCH_MB:-1024}"
+big="$work/big$megabytes"
 if [ ! -f "$big/one.bin" ]; then
   mkdir -p "$big"
-  head -c 1073741824 /dev/urandom >"$big/one.bin"
+  head -c "$((megabytes * 1048576))" /dev/urandom >"$big/one.bin"
 fi
-compare "one 1 GiB file" "$big"
+compare "one $megabytes MiB file" "$big"
+
+# A quick look (a smaller tree) leaves out the memory case.
+[ -z "${SEND_BENCH_FILES:-}" ] || exit 0
 
 tree300k="$work/tree300k"
 [ -d "$tree300k" ] || "$mktree" --size-dist small "$tree300k" 300000 2 >/dev/null

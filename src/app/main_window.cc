@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "receive/receive_files.h"
+#include "receive/verify_set.h"
 #include "settings/settings.h"
 #include "transfer/send.h"
 
@@ -371,6 +372,11 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
           StartReceive(ctx, w);
         }
         break;
+      case kCommandVerifyDisks: {
+        std::vector<std::string> faults;  // the report box lists them
+        VerifyDiskSet(ctx, &faults);
+        break;
+      }
       case kCommandHelpContents:
       case kCommandHelpIndex:
       case kCommandItemHelp:
@@ -459,7 +465,8 @@ const std::vector<MenuColumn>& MainMenu() {
   static const std::vector<MenuColumn> menu = {
       {"&File",
        0,
-       {{0, ""},
+       {{kCommandVerifyDisks, "&Verify Transfer Disks"},
+        {0, ""},
         {kCommandCheckVersion, "&Check for new version"},
         {0, ""},
         {kCommandExit, "&Exit"}}},

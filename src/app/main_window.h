@@ -34,6 +34,8 @@ constexpr int kCommandDatabase = 40023;
 constexpr int kCommandHelpIndex = 40025;
 constexpr int kCommandCheckVersion = 40028;
 constexpr int kCommandItemHelp = 40030;
+// File > Verify Transfer Disks: checks the set in the drive without receiving anything.
+constexpr int kCommandVerifyDisks = 40041;
 
 // What the main window shows: the activity that runs and whether the Action Items list is on
 // screen. Whoever changes it repaints the panes.

@@ -5,6 +5,7 @@
 
 #include "core/context.h"
 #include "core/messages.h"
+#include "core/status.h"
 #include "disks/check_file.h"
 #include "scan/list_format.h"
 
@@ -15,6 +16,7 @@ namespace {
 void TellCheckFailed(Context& ctx, ReceiveRun& run, const TargetWrite& w, const std::string& why) {
   ++run.failedChecks;
   run.keptData.push_back(w.check.dataNumber);
+  ProgressLeftOut(ctx.ui, "its data is not what was sent");
   std::string text = w.keepBits >= 0 ? "The file below was not updated and keeps its old contents: "
                                      : "The file below was not created: ";
   text += "its data on Transfer Disk # " + std::to_string(run.diskNumber) +

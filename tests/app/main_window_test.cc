@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/status.h"
 #include "disks/disk_prompt.h"
+#include "disks/layout.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
 #include "support/scripted_dialogs.h"
@@ -296,6 +297,21 @@ TEST_F(MainWindowCommands, MenuCommandsOpenTheirDialogs) {
     }
     EXPECT_TRUE(found) << c.command;
   }
+}
+
+// File > Verify Transfer Disks reads the set in the drive and says what it found.
+TEST_F(MainWindowCommands, VerifyTransferDisksIsOnTheFileMenu) {
+  const std::string stick = computer.BindDrive('A', 'R');
+  computer.ctx.settings.transferDrive = 'A';
+  WriteTestFile(stick + "/" + DiskMarkerName(1), "Paxtrel Transfer Disk number 0001\r\n");
+  WriteTestFile(stick + "/" + std::string(kCountsFileName), EncodeDiskSetCounts(DiskSetCounts{}));
+  WriteTestFile(stick + "/" + ControlFileName(1), "not a record\r\n");
+  computer.desktop.ExpectContaining(
+      "The Transfer Disk set has 1 fault(s) (1 disk(s), 0 record(s), 0 data file(s) "
+      "read):\rTransfer Disk # 1: CONTROL.0001 line 1 is damaged",
+      Answer::Ok);
+  EXPECT_EQ(Run(kCommandVerifyDisks).kind, CommandOutcome::Kind::kNone);
+  EXPECT_EQ(MainMenu()[0].items[0].command, kCommandVerifyDisks);
 }
 
 TEST_F(MainWindowCommands, CheckForNewVersionOpensThePageOnOk) {
