@@ -71,11 +71,22 @@ time_cp() {
   echo "$end - $start" | bc
 }
 
+# The Sends with and without checksums take turns, after a Send that only warms the cache.
 compare() {
-  local label="$1" tree="$2" ours theirs plain
-  ours=$(for _ in $(seq "$runs"); do time_first_send "$tree"; done | median)
+  local label="$1" tree="$2" ours theirs plain i
+  time_first_send "$tree" >/dev/null
+  for i in $(seq "$runs"); do
+    if [ $((i % 2)) -eq 1 ]; then
+      echo "with $(time_first_send "$tree")"
+      echo "without $(NO_CHECKSUMS=1 time_first_send "$tree")"
+    else
+      echo "without $(NO_CHECKSUMS=1 time_first_send "$tree")"
+      echo "with $(time_first_send "$tree")"
+    fi
+  done >"$work/times"
+  ours=$(awk '$1 == "with" { print $2 }' "$work/times" | median)
+  plain=$(awk '$1 == "without" { print $2 }' "$work/times" | median)
   theirs=$(for _ in $(seq "$runs"); do time_cp "$tree"; done | median)
-  plain=$(for _ in $(seq "$runs"); do NO_CHECKSUMS=1 time_first_send "$tree"; done | median)
   printf '%-28s send %8.3f s   cp+sync %8.3f s   ratio %.2f   without checksums %8.3f s   cost %+.1f %%\n' \
     "$label" "$ours" "$theirs" "$(echo "$ours / $theirs" | bc -l)" "$plain" \
     "$(echo "($ours / $plain - 1) * 100" | bc -l)"

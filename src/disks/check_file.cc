@@ -179,7 +179,7 @@ IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks) {
         checks->files[file.dataNumber] = file;
         break;
       case 'D':
-        checks->folders.emplace_back(folder);
+        checks->folders.emplace(folder);
         break;
       default:
         if (checks->damagedLines++ == 0) checks->firstDamage = damage;
@@ -198,9 +198,7 @@ const FileCheck* FindFileCheck(const DiskChecks& checks, const ControlRecord& re
 }
 
 bool ListsNewFolder(const DiskChecks& checks, std::string_view folderPath) {
-  folderPath = TrimRight(folderPath);
-  return std::find(checks.folders.begin(), checks.folders.end(), folderPath) !=
-         checks.folders.end();
+  return !checks.folders.empty() && checks.folders.count(std::string(TrimRight(folderPath))) > 0;
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "disks/layout.h"
@@ -63,7 +64,7 @@ char ParseCheckLine(std::string_view line, FileCheck* file, std::string_view* fo
 struct DiskChecks {
   bool present = false;
   std::unordered_map<int32_t, FileCheck> files;
-  std::vector<std::string> folders;
+  std::unordered_set<std::string> folders;
   int damagedLines = 0;
   const char* firstDamage = nullptr;
   void Clear();
