@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp   first"
-      "   checked      cost\n");
+      "   checked      cost    cpu checked  cpu cost\n");
   for (int run = 0; run < runs; ++run) {
     int sent = BuildSet(tree, work / "stick", false);
     Run("sync -f '" + work.string() + "'");
@@ -254,12 +254,15 @@ int main(int argc, char** argv) {
     const double plain = receive;
     long checkedRss = 0;
     WarmTree(tree);
+    const double cpuBefore = ChildrenCpuSeconds();
     const double checked = TimeReceive(work, work / "out", &checkedRss);
+    const double checkedCpu = ChildrenCpuSeconds() - cpuBefore;
     std::printf(
         "%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s   %-7s %8.3f s  %+5.1f "
-        "%%\n",
+        "%%   %6.2f s  %+5.1f %%\n",
         sent, plain, copy, plain / copy, rssKb / 1024.0, receiveCpu, copyCpu,
-        copyFirst ? "cp" : "receive", checked, (checked / plain - 1) * 100);
+        copyFirst ? "cp" : "receive", checked, (checked / plain - 1) * 100, checkedCpu,
+        (checkedCpu / receiveCpu - 1) * 100);
     std::fflush(stdout);
     fs::remove_all(work / "out");
     fs::remove_all(work / "cpout");
