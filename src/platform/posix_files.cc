@@ -120,7 +120,13 @@ class PosixFile : public File {
 
   IoStatus SetExactTimeAndMode(int64_t seconds, int32_t nanoseconds, int32_t bits) override {
     if (fd_ < 0) return kIoSystemError;
-    if (bits >= 0 && fchmod(fd_, mode_t(bits & 07777)) != 0) return LastError(true);
+    // Most files already have the bits they are to get: an unneeded change of the inode costs
+    // a journal entry on most filesystems, a look at it does not.
+    struct stat st;
+    if (bits >= 0 && (fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode_t(bits & 07777)) &&
+        fchmod(fd_, mode_t(bits & 07777)) != 0) {
+      return LastError(true);
+    }
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

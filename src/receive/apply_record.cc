@@ -169,7 +169,7 @@ IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, 
   host.assign(run.dataFolderHost);
   host += '/';
   host += DataFileName(dataNumber);
-  return ctx.files->OpenRegular(host, OpenMode::Read, file);
+  return ctx.files->OpenRegular(host, OpenMode::Read, file, &run.dataFileInfo);
 }
 
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };

@@ -58,13 +58,12 @@ void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWri
 }
 
 bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w) {
-  EntryInfo info;
   const int64_t missing = w.size - w.written;
-  if (ctx.files->Stat(run.dataFileHost, &info) != kIoOk || info.size == missing) return true;
+  if (run.dataFileInfo.size == missing) return true;
   TellCheckFailed(ctx, run, w,
                   "its data file " + DataFileName(w.check.dataNumber) + " holds " +
-                      std::to_string(info.size) + " bytes where " + std::to_string(missing) +
-                      " were sent");
+                      std::to_string(run.dataFileInfo.size) + " bytes where " +
+                      std::to_string(missing) + " were sent");
   return false;
 }
 

@@ -23,7 +23,7 @@ LocalTime ReceivedLocalTime(const ReceiveRun& run, const ControlRecord& record);
 // checksum of a file that begins on a disk with a check file.
 void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWrite* w);
 
-// Before the last piece is copied: its data file (the one last opened, run.dataFileHost) holds
+// Before the last piece is copied: its data file (the one last opened, run.dataFileInfo) holds
 // exactly the bytes still missing. False after telling the user.
 bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w);
 

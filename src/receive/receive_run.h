@@ -88,6 +88,7 @@ struct ReceiveRun {
   bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
   std::string dataFolderHost;      // and its host path
   std::string dataFileHost;        // the data file being opened
+  EntryInfo dataFileInfo;          // and what its open found
   std::vector<char> buffer;        // the one copy buffer of the run
   int damagedRecords = 0;          // records of this disk that do not parse
   const char* firstDamage = nullptr;
