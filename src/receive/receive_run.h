@@ -11,6 +11,7 @@
 #include "disks/disk_files.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "scan/database_sets.h"
 
 namespace px {
 
@@ -38,6 +39,7 @@ struct TargetWrite {
   int64_t keepBits = -1;       // permission bits of the file it replaces, -1 for a new file
   bool resumed = false;        // opened again after a disk change or a crash
   bool unnamed = false;        // `file` has no name yet (`temp` is only the fallback name)
+  bool oldToTrash = false;     // the file it replaces was changed here: to the Trash, always
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that
@@ -94,6 +96,7 @@ struct ReceiveRun {
   std::vector<std::string> leftOut;  // files not brought in, for the list at the end
   uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
   CommitQueue* commits = nullptr;    // new files being named on a second thread (commit_queue.h)
+  DatabaseLookup database;           // what the last Send knew of the files being replaced
 };
 
 }  // namespace px

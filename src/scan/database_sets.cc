@@ -258,4 +258,65 @@ void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n) {
   if (n >= 1 && n <= 3 && choices.enabled[n - 1]) ctx.currentDatabaseSet = n;
 }
 
+namespace {
+
+void OpenLookup(Context& ctx, DatabaseLookup& l) {
+  l.reader.Close();
+  l.readable = l.reader.Open(*ctx.files, l.listPath) == kIoOk;
+  l.hasFolder = l.readable && l.reader.NextFolder();
+}
+
+// A list that cannot be read to its end tells nothing: every file would look changed here.
+void CheckLookup(DatabaseLookup& l) {
+  if (l.reader.damage() != ListDamage::None || l.reader.status() != kIoOk) l.readable = false;
+}
+
+void LoadFolder(Context& ctx, DatabaseLookup& l, std::string_view folder) {
+  l.folder.assign(folder);
+  l.folderLoaded = true;
+  l.lines.clear();
+  if (l.hasFolder && ComparePaths(l.reader.folder(), folder) > 0) OpenLookup(ctx, l);
+  while (l.hasFolder && ComparePaths(l.reader.folder(), folder) < 0) {
+    l.hasFolder = l.reader.NextFolder();
+  }
+  CheckLookup(l);
+  if (!l.readable || !l.hasFolder || ComparePaths(l.reader.folder(), folder) != 0) return;
+  while (l.reader.NextFile()) {
+    l.lines += l.reader.line();
+    l.lines += '\n';
+  }
+  l.hasFolder = l.reader.NextFolder();
+  CheckLookup(l);
+}
+
+}  // namespace
+
+DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
+                                 std::string_view folder, std::string_view name, int64_t size,
+                                 const LocalTime& time) {
+  if (folder.size() > 2 && folder.back() == '\\') folder.remove_suffix(1);
+  if (lookup.listPath != listPath || !lookup.opened) {
+    lookup.listPath = listPath;
+    lookup.opened = true;
+    lookup.folderLoaded = false;
+    OpenLookup(ctx, lookup);
+  }
+  if (!lookup.folderLoaded || ComparePaths(lookup.folder, folder) != 0) {
+    LoadFolder(ctx, lookup, folder);
+  }
+  if (!lookup.readable) return DatabaseAnswer::NoDatabase;
+  std::string_view lines = lookup.lines;
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end + 1);
+    if (CompareNames(FileLineName(line), name) != 0) continue;
+    std::string mine;
+    AppendFileLine(mine, size, time, "");
+    return line.compare(0, kFileLineNameColumn, mine) == 0 ? DatabaseAnswer::Same
+                                                           : DatabaseAnswer::Different;
+  }
+  return DatabaseAnswer::NotListed;
+}
+
 }  // namespace px

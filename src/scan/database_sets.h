@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/local_time.h"
+#include "scan/list_format.h"
 
 namespace px {
 
@@ -62,5 +63,34 @@ DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx);
 
 // A click on choice n (1-3): sets ctx.currentDatabaseSet when the choice is enabled.
 void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n);
+
+}  // namespace px
+
+namespace px {
+
+// What this computer's newest database set says of one file: whether the file changed here since
+// the scan of the last Send. Receive asks it before it replaces a file, so that a local edit that
+// was never sent is not overwritten without a question. Folders are looked up in list order, so
+// a Receive walking its folders in path order reads each list once.
+struct DatabaseLookup {
+  std::string listPath;  // the list being read
+  bool opened = false;
+  bool readable = false;  // opened, and no damage met so far
+  FileListReader reader;
+  bool hasFolder = false;     // the reader stands on a folder header
+  bool folderLoaded = false;  // `lines` holds the lines of `folder`
+  std::string folder;
+  std::string lines;  // that folder's file lines, each ending in "\n"
+};
+
+enum class DatabaseAnswer { NoDatabase, NotListed, Same, Different };
+
+// Compares the file `name` in `folder` (a drive-letter path, with or without its trailing "\")
+// of size `size` and last-write time `time` with its line in the list at `listPath`. NoDatabase
+// when that list cannot be read; names and folders match under a-z folding, as the lists order
+// them.
+DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
+                                 std::string_view folder, std::string_view name, int64_t size,
+                                 const LocalTime& time);
 
 }  // namespace px

@@ -134,7 +134,8 @@ TEST_F(ReceivedChangesTest, ReleaseReadsTheFilesAgain) {
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));
   AppendReceivedChange(pc.ctx, "C:\\A", t);
   CloseReceivedChanges(pc.ctx);
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));  // loaded before the Receive
+  // Loaded before the Receive, and read again for what it appended.
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\A", t));
   ReleaseReceivedChanges(pc.ctx);
   EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\A", t));
 }
