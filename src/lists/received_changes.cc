@@ -318,7 +318,9 @@ std::vector<ReceivedWrite> ReadReceivedWrites(Context& ctx) {
   }
   size_t kept = 0;
   for (size_t i = 0; i < writes.size(); ++i) {
-    if (kinds[i] == 'W') writes[kept++] = std::move(writes[i]);
+    if (kinds[i] != 'W') continue;
+    if (kept != i) writes[kept] = std::move(writes[i]);
+    ++kept;
   }
   writes.resize(kept);
   return writes;
