@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/local_time.h"
 #include "scan/list_format.h"
@@ -92,5 +93,21 @@ enum class DatabaseAnswer { NoDatabase, NotListed, Same, Different };
 DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
                                  std::string_view folder, std::string_view name, int64_t size,
                                  const LocalTime& time);
+
+// An item of a Send's list that the user left out for this time only ("Exclude Now"): the
+// folder's path and the item's file line as listed (for a deletion, the database's line).
+struct HeldBackItem {
+  char kind = 0;  // kCreatedMark, kUpdatedMark or kDeletedMark
+  std::string folder;
+  std::string line;
+};
+
+// After a Send: the newest database set ("FILELIST." + X, the Send's scan) takes back what the
+// compared set `set` said of the held-back files (a created file is dropped, an updated one gets
+// its old line, a deleted one is listed again), so that the next Send offers them again while
+// they still differ. Written beside and renamed over the list; a list that cannot be read whole
+// or written is left as it is (the items are then not offered again), without a message.
+void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
+                    const std::vector<HeldBackItem>& items);
 
 }  // namespace px

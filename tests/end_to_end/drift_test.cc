@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/vfs.h>
 
+#include "core/text.h"
 #include "work_group_fixture.h"
 
 namespace px {
@@ -204,6 +205,57 @@ TEST(Drift, ACaseTwinIsAFileOfItsOwn) {
   EXPECT_EQ("A's readme, another file", ReadTestFile(b.C("Docs/readme.TXT")));
   EXPECT_EQ("notes, updated", ReadTestFile(b.C("Docs/Notes.txt")));
   EXPECT_FALSE(TestFileExists(b.C("Docs/NOTES.TXT")));
+}
+
+}  // namespace
+}  // namespace px
+
+namespace px {
+namespace {
+
+// "Exclude Now" in the review: not this time. The next Send offers the items again.
+TEST(Drift, ItemsExcludedNowAreOfferedAgainByTheNextSend) {
+  TempDir set;
+  Member a("pc-a", 1, set.path()), b("pc-b", 2, set.path());
+  for (const char* f : {"Docs/changed.txt", "Docs/deleted.txt", "Docs/sent.txt"}) {
+    WriteTestFile(a.C(f), f);
+    SetTime(a.C(f), 1);
+  }
+  ASSERT_EQ(SendStage::Finished, a.computer.Send());
+  b.Receive();
+
+  WriteTestFile(a.C("Docs/changed.txt"), "changed on A");
+  SetTime(a.C("Docs/changed.txt"), 2);
+  WriteTestFile(a.C("Docs/created.txt"), "created on A");
+  WriteTestFile(a.C("New/created.txt"), "in a new folder");
+  unlink(a.C("Docs/deleted.txt").c_str());
+  WriteTestFile(a.C("Docs/sent.txt"), "sent this time");
+  SetTime(a.C("Docs/sent.txt"), 3);
+  a.ctx().settings.sendReviewList = kTrue;
+  ASSERT_EQ(SendStage::AwaitingReview, a.computer.Send());
+  ActionItemTable& table = a.ctx().actionItems;
+  int excluded = 0;
+  for (size_t r = 1; r <= table.RowCount(); ++r) {
+    if (table.rows[r].kind != 'd' && TrimRight(table.Name(r)) != "sent.txt") {
+      table.rows[r].sendMark = ' ';
+      ++excluded;
+    }
+  }
+  EXPECT_EQ(4, excluded);
+  ASSERT_EQ(SendStage::Finished, ContinueSend(a.ctx()));
+  b.Receive();
+  EXPECT_EQ("sent this time", ReadTestFile(b.C("Docs/sent.txt")));
+  EXPECT_EQ("Docs/changed.txt", ReadTestFile(b.C("Docs/changed.txt")));
+  EXPECT_TRUE(TestFileExists(b.C("Docs/deleted.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Docs/created.txt")));
+
+  a.ctx().settings.sendReviewList = kFalse;
+  ASSERT_EQ(SendStage::Finished, a.computer.Send());
+  b.Receive();
+  ExpectSameTree(a.computer.source, b.computer.source);
+  // Sent now: no longer offered.
+  a.computer.desktop.Expect(kNoFiles, Answer::Ok);
+  EXPECT_EQ(SendStage::NothingToSend, a.computer.Send());
 }
 
 }  // namespace
