@@ -57,6 +57,11 @@ IoStatus FillScratch(Context& ctx, const std::string& scratch, const std::string
   return kIoOk;
 }
 
+// Each disk also takes its control file and markers: a small share, left out here.
+int64_t DisksNeeded(const SendEstimate& e) {
+  return e.bytes == 0 ? 1 : (e.bytes + e.diskFree - 1) / e.diskFree;
+}
+
 }  // namespace
 
 SendEstimate CountSendEstimate(Context& ctx, const ActionItemTable& table) {
@@ -114,14 +119,23 @@ std::string SendEstimateText(const SendEstimate& e) {
             (e.deletions == 1 ? " deletion" : " deletions");
   }
   if (e.diskFree > 0) {
-    // Each disk also takes its control file and markers: a small share, left out here.
-    const int64_t disks = e.bytes == 0 ? 1 : (e.bytes + e.diskFree - 1) / e.diskFree;
+    const int64_t disks = DisksNeeded(e);
     text += ": about " + std::to_string(disks) + (disks == 1 ? " disk" : " disks") + " of " +
             ByteCountText(e.diskFree) + " free, as the disk in the Transfer Drive has now.";
   } else {
     text += ". How many disks that takes cannot be told: no disk is in the Transfer Drive.";
   }
   return text;
+}
+
+std::string SendEstimateShortText(const SendEstimate& e) {
+  std::string text = "(" + std::to_string(e.files) + (e.files == 1 ? " file, " : " files, ") +
+                     ByteCountText(e.bytes);
+  if (e.diskFree > 0) {
+    const int64_t disks = DisksNeeded(e);
+    text += ": about " + std::to_string(disks) + (disks == 1 ? " disk" : " disks");
+  }
+  return text + ")";
 }
 
 }  // namespace px

@@ -30,4 +30,8 @@ SendEstimate EstimateSend(Context& ctx);
 // (the disk in the drive now)."
 std::string SendEstimateText(const SendEstimate& estimate);
 
+// The same in a few words, for the status line beside the review's prompt:
+// "(12 files, 43.3 MB: about 2 disks)".
+std::string SendEstimateShortText(const SendEstimate& estimate);
+
 }  // namespace px
