@@ -111,6 +111,9 @@ SendEstimate EstimateSend(Context& ctx) {
 }
 
 std::string SendEstimateText(const SendEstimate& e) {
+  if (e.files == 0 && e.deletions == 0) {
+    return "The Send would write nothing: there are no files to transfer.";
+  }
   std::string text = "The Send would write " + std::to_string(e.files) +
                      (e.files == 1 ? " file, " : " files, ") + std::to_string(e.bytes) +
                      " bytes (" + ByteCountText(e.bytes) + ")";
