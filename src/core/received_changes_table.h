@@ -20,8 +20,7 @@ struct ReceivedChanges {
   int64_t appendOffset = 0;         // where the next entry goes (a failed write is redone there)
   bool appendPositioned = false;    // the file's position is appendOffset: no seek needed
   std::unique_ptr<File> kindsFile;  // "PX_RECEIVED.dat", open for appending with the list
-  bool tableLoaded = false;
-  int32_t appendedSinceLoad = 0;  // entries the table does not hold yet
+  bool tableLoaded = false;         // once loaded, each entry appended is added too
   int32_t tableCount = 0;
   std::unordered_set<std::string> table;  // 270-byte keys
   std::string scratch;                    // the entry or key being built, reused

@@ -101,6 +101,16 @@ IoStatus OpenListForAppend(Context& ctx, const std::string& path) {
   return kIoOk;
 }
 
+// A loaded table learns each entry as it is appended, so that it answers for this run's files
+// too. The entry is the list's line with its line end.
+void AddToTable(ReceivedChanges& rc, std::string_view entry) {
+  if (!rc.tableLoaded) return;
+  std::string key(entry.substr(0, std::min(entry.size() - 2, kReceivedKeyLength)));
+  key.resize(kReceivedKeyLength, ' ');
+  rc.table.insert(std::move(key));
+  ++rc.tableCount;
+}
+
 // The line of "PX_RECEIVED.dat" for an entry, with its line end.
 void KindLine(std::string& out, ReceivedKind kind, int64_t size, const LocalTime& time,
               std::string_view path) {
@@ -162,7 +172,6 @@ bool ParseKindLine(std::string_view line, char* kind, ReceivedWrite* entry) {
 void LoadReceivedTable(Context& ctx) {
   ReceivedChanges& rc = ctx.receivedChanges;
   rc.tableLoaded = true;
-  rc.appendedSinceLoad = 0;
   rc.table.clear();
   rc.tableCount = 0;
   std::string path = ProgramFile(ctx, kListName);
@@ -221,7 +230,7 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   if (status != kIoOk) return;
   rc.appendOffset += int64_t(line.size());
   ++rc.entryCount;
-  ++rc.appendedSinceLoad;
+  AddToTable(rc, line);
   KindLine(line, kind, size, time, path);
   WriteKindLine(rc, line);
 }
@@ -239,7 +248,7 @@ bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string
   }
   rc.appendOffset += int64_t(line.size());
   ++rc.entryCount;
-  ++rc.appendedSinceLoad;
+  AddToTable(rc, line);
   KindLine(line, ReceivedKind::Written, size, time, path);
   WriteKindLine(rc, line);
   return true;
@@ -261,7 +270,7 @@ void CloseReceivedChanges(Context& ctx) {
 
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time) {
   ReceivedChanges& rc = ctx.receivedChanges;
-  if (!rc.tableLoaded || rc.appendedSinceLoad > 0) LoadReceivedTable(ctx);
+  if (!rc.tableLoaded) LoadReceivedTable(ctx);
   if (rc.table.empty()) return false;
   std::string& key = rc.scratch;
   key.clear();

@@ -53,9 +53,9 @@ bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(Context& ctx);
 // True when the path (any case) with this time is an entry of "XinList.dat". The first call
-// after a release reads the file, and so does the first call after entries were appended (the
-// caller lets any other thread that appends finish first). Paths are compared up to their 256th
-// byte.
+// after a release reads the file; entries appended after that are added as they are written
+// (the caller lets any other thread that appends finish first). Paths are compared up to their
+// 256th byte.
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
 // A file that Receive wrote, as "PX_RECEIVED.dat" has it last.
 struct ReceivedWrite {
