@@ -225,7 +225,8 @@ void ListReceivedThenDeleted(Walk& w) {
   std::vector<const ReceivedWrite*> gone;
   for (const auto& [key, r] : w.received) {
     EntryInfo info;
-    if (w.ctx.files->Stat(r.path, &info) == kIoNotFound) gone.push_back(&r);
+    // Without its size no record could carry the deletion.
+    if (r.size >= 0 && w.ctx.files->Stat(r.path, &info) == kIoNotFound) gone.push_back(&r);
   }
   auto folderOf = [](const ReceivedWrite* r) {
     return std::string_view(r->path).substr(0, r->path.rfind('\\'));
