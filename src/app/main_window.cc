@@ -17,6 +17,7 @@
 #include "receive/verify_set.h"
 #include "settings/settings.h"
 #include "transfer/send.h"
+#include "transfer/send_estimate.h"
 
 namespace px {
 namespace {
@@ -42,6 +43,7 @@ void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
   if (SendFiles(ctx) == SendStage::AwaitingReview) {
     SortItemsNaturally(ctx.actionItems);
+    w.reviewEstimate = SendEstimateShortText(CountSendEstimate(ctx, ctx.actionItems));
     // A new list opens at its first row, unshifted, whatever the last one showed.
     w.list.topRow = 1;
     w.list.horizontalOffset = 0;
@@ -312,7 +314,9 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
     canvas.DrawText(x, 0, FitText(canvas, TrimRight(status.text), textRight - x), kDarkRed, kGrey);
   } else if (status.mode == 'x' && reviewing) {
     canvas.DrawPicture(Picture::kSendArrow, {kArrowX, 0, d.arrowWidth, d.lineHeight});
-    canvas.DrawText(textX, 0, FitText(canvas, kPromptText, textRight - textX), kDarkRed, kGrey);
+    const std::string prompt =
+        w.reviewEstimate.empty() ? kPromptText : kPromptText + ("  " + w.reviewEstimate);
+    canvas.DrawText(textX, 0, FitText(canvas, prompt, textRight - textX), kDarkRed, kGrey);
   }
   if (status.counterText.find_first_not_of(' ') != std::string::npos) {
     const int x = width - d.counterWidth;
@@ -391,6 +395,7 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
       case kCommandIncludeNow:
       case kCommandIncludeAlways:
         ApplyItemCommand(ctx, ctx.actionItems, command);
+        w.reviewEstimate = SendEstimateShortText(CountSendEstimate(ctx, ctx.actionItems));
         break;
       default:
         break;

@@ -129,6 +129,7 @@ struct MainWindowState {
   bool startupDone = false;           // the first complete paint has run the start-up steps
   bool commandRunning = false;        // a command's long work runs: menu commands are dropped
   bool listWasShown = false;          // the list was on screen at the last look
+  std::string reviewEstimate;         // what the reviewed list would write, beside the prompt
   std::string upgradeUrl;             // the maker's upgrade page (a build setting)
   DialogLayer* dialogs = nullptr;     // the desktop's dialogs (Setup menu, Database, wizard)
 };

@@ -9,12 +9,13 @@
 #include "core/text.h"
 #include "platform/desktop.h"
 #include "transfer/send.h"
+#include "transfer/send_estimate.h"
 
 namespace px {
 
 namespace {
 
-constexpr char kUsage[] = "usage: paxtrel send [--database-set 1|2|3]\n";
+constexpr char kUsage[] = "usage: paxtrel send [--dry-run] [--database-set 1|2|3]\n";
 
 // The reviewed list as the list window shows it: folders, then their items with a kind mark;
 // items that will not be sent are marked "(not sent)".
@@ -40,6 +41,8 @@ SendStage Send(Context& ctx) {
   SendStage stage = SendFiles(ctx);
   if (stage != SendStage::AwaitingReview) return stage;
   PrintActionItems(ctx.actionItems);
+  std::printf("%s\n", SendEstimateText(CountSendEstimate(ctx, ctx.actionItems)).c_str());
+  std::fflush(stdout);
   if (ShowMessage(ctx.ui, Owner::DataPane, "", "Send the marked items to the Transfer Disks?", "?",
                   "YN", 1) == 1) {
     return ContinueSend(ctx);
@@ -55,16 +58,24 @@ SendStage Send(Context& ctx) {
 }  // namespace
 
 int RunSendCommand(Context& ctx, const Args& args) {
-  if (!args.empty()) {
-    if (args.size() != 2 || args[0] != "--database-set" || args[1].size() != 1 ||
-        args[1][0] < '1' || args[1][0] > '3') {
+  bool dryRun = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--dry-run" && !dryRun) {
+      dryRun = true;
+    } else if (args[i] == "--database-set" && i + 1 < args.size() && args[i + 1].size() == 1 &&
+               args[i + 1][0] >= '1' && args[i + 1][0] <= '3') {
+      ctx.currentDatabaseSet = args[++i][0] - '0';
+    } else {
       std::fputs(kUsage, stderr);
       return 2;
     }
-    ctx.currentDatabaseSet = args[1][0] - '0';
   }
   StopOnInterrupt();
   try {
+    if (dryRun) {
+      std::printf("%s\n", SendEstimateText(EstimateSend(ctx)).c_str());
+      return ExitStatus(RunOutcome::Done);
+    }
     return ExitStatus(SendOutcome(Send(ctx)));
   } catch (const ProgramExit& exit) {
     // The user ended the program (or the input ended) before the Send was finished; the next

@@ -1,6 +1,8 @@
 #include "lists/received_changes.h"
 
 #include <algorithm>
+#include <charconv>
+#include <unordered_map>
 
 #include "core/context.h"
 #include "core/messages.h"
@@ -99,6 +101,74 @@ IoStatus OpenListForAppend(Context& ctx, const std::string& path) {
   return kIoOk;
 }
 
+// A loaded table learns each entry as it is appended, so that it answers for this run's files
+// too. The entry is the list's line with its line end.
+void AddToTable(ReceivedChanges& rc, std::string_view entry) {
+  if (!rc.tableLoaded) return;
+  std::string key(entry.substr(0, std::min(entry.size() - 2, kReceivedKeyLength)));
+  key.resize(kReceivedKeyLength, ' ');
+  rc.table.insert(std::move(key));
+  ++rc.tableCount;
+}
+
+// The line of "PX_RECEIVED.dat" for an entry, with its line end.
+void KindLine(std::string& out, ReceivedKind kind, int64_t size, const LocalTime& time,
+              std::string_view path) {
+  out.clear();
+  out += char(kind);
+  out += ' ';
+  out += std::to_string(size);
+  out += ' ';
+  AppendStamp(out, time);
+  out += ' ';
+  out.append(TrimRight(path));
+  out += "\r\n";
+}
+
+// Opened with the list at the first entry of a run. Its line end comes first: a line that a
+// killed run left unfinished ends there, and the entries after it stay whole.
+void OpenKindsFile(Context& ctx) {
+  ReceivedChanges& rc = ctx.receivedChanges;
+  rc.kindsFile.reset();
+  if (ctx.files->Open(ProgramFile(ctx, kReceivedKindsFile), OpenMode::Append, &rc.kindsFile) !=
+          kIoOk ||
+      rc.kindsFile->Write("\r\n", 2) != kIoOk) {
+    rc.kindsFile.reset();
+  }
+}
+
+// Best effort: without the line, a received file deleted here later does not travel as a
+// deletion; nothing else depends on it.
+void WriteKindLine(ReceivedChanges& rc, const std::string& line) {
+  if (rc.kindsFile && rc.kindsFile->Write(line.data(), line.size()) != kIoOk) rc.kindsFile.reset();
+}
+
+bool ParseKindLine(std::string_view line, char* kind, ReceivedWrite* entry) {
+  if (line.size() < 4 || (line[0] != 'W' && line[0] != 'D') || line[1] != ' ') return false;
+  *kind = line[0];
+  line.remove_prefix(2);
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return false;
+  auto [end, error] = std::from_chars(line.data(), line.data() + blank, entry->size);
+  if (error != std::errc() || end != line.data() + blank) return false;
+  line.remove_prefix(blank + 1);
+  if (line.size() < 16 || line[14] != ' ') return false;
+  int v[6];
+  for (int i = 0; i < 6; ++i) {
+    const int width = i == 5 ? 4 : 2;
+    auto [e, err] = std::from_chars(line.data() + 2 * i, line.data() + 2 * i + width, v[i]);
+    if (err != std::errc() || e != line.data() + 2 * i + width) return false;
+  }
+  entry->time.second = int8_t(v[0]);
+  entry->time.minute = int8_t(v[1]);
+  entry->time.hour = int8_t(v[2]);
+  entry->time.day = int8_t(v[3]);
+  entry->time.month = int8_t(v[4]);
+  entry->time.year = int16_t(v[5]);
+  entry->path.assign(line.substr(15));
+  return true;
+}
+
 void LoadReceivedTable(Context& ctx) {
   ReceivedChanges& rc = ctx.receivedChanges;
   rc.tableLoaded = true;
@@ -129,13 +199,15 @@ void LoadReceivedTable(Context& ctx) {
 
 }  // namespace
 
-void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time) {
+void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time, int64_t size,
+                          ReceivedKind kind) {
   ReceivedChanges& rc = ctx.receivedChanges;
   if (!rc.appendOpen) {
     rc.appendOpen = true;
     rc.appendFile.reset();
     rc.appendPositioned = false;
     CountEntries(ctx, &rc.entryCount, &rc.appendOffset);
+    OpenKindsFile(ctx);
   }
   std::string& line = rc.scratch;
   line.clear();
@@ -158,10 +230,13 @@ void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& 
   if (status != kIoOk) return;
   rc.appendOffset += int64_t(line.size());
   ++rc.entryCount;
+  AddToTable(rc, line);
+  KindLine(line, kind, size, time, path);
+  WriteKindLine(rc, line);
 }
 
 bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
-                             const LocalTime& time) {
+                             const LocalTime& time, int64_t size) {
   if (!rc.appendOpen || !rc.appendFile || !rc.appendPositioned) return false;
   line.clear();
   AppendStamp(line, time);
@@ -173,6 +248,9 @@ bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string
   }
   rc.appendOffset += int64_t(line.size());
   ++rc.entryCount;
+  AddToTable(rc, line);
+  KindLine(line, ReceivedKind::Written, size, time, path);
+  WriteKindLine(rc, line);
   return true;
 }
 
@@ -182,6 +260,8 @@ void CloseReceivedChanges(Context& ctx) {
   rc.appendOpen = false;
   if (rc.appendFile) rc.appendFile->Close();
   rc.appendFile.reset();
+  if (rc.kindsFile) rc.kindsFile->Close();
+  rc.kindsFile.reset();
   std::string text = RightAligned(rc.entryCount, kCountDigits) + "\r\n";
   std::string path = ProgramFile(ctx, kCountName);
   RetryIo(ctx.ui, 'W', path, kCancelNone,
@@ -210,7 +290,49 @@ void ReleaseReceivedChanges(Context& ctx) {
 void ClearReceivedChanges(Context& ctx) {
   IoStatus status = ctx.files->Remove(ProgramFile(ctx, kListName));
   // Without the list the count must go too; with the list left, the count still describes it.
-  if (status == kIoOk || IsNotFound(status)) ctx.files->Remove(ProgramFile(ctx, kCountName));
+  if (status == kIoOk || IsNotFound(status)) {
+    ctx.files->Remove(ProgramFile(ctx, kCountName));
+    ctx.files->Remove(ProgramFile(ctx, kReceivedKindsFile));
+  }
+  ReleaseReceivedChanges(ctx);
+}
+
+std::vector<ReceivedWrite> ReadReceivedWrites(Context& ctx) {
+  std::string text;
+  std::vector<ReceivedWrite> writes;
+  if (ReadWholeFile(*ctx.files, ProgramFile(ctx, kReceivedKindsFile), &text) != kIoOk) {
+    return writes;
+  }
+  std::vector<char> kinds;
+  std::unordered_map<std::string, size_t> last;  // folded path -> index in `writes`
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos) break;  // cut off
+    std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ReceivedWrite entry;
+    char kind = 0;
+    if (!ParseKindLine(line, &kind, &entry)) continue;
+    std::string key = UpperAZ(entry.path);
+    auto [at, fresh] = last.emplace(std::move(key), writes.size());
+    if (fresh) {
+      writes.push_back(std::move(entry));
+      kinds.push_back(kind);
+    } else {
+      writes[at->second] = std::move(entry);
+      kinds[at->second] = kind;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if (kinds[i] != 'W') continue;
+    if (kept != i) writes[kept] = std::move(writes[i]);
+    ++kept;
+  }
+  writes.resize(kept);
+  return writes;
 }
 
 }  // namespace px

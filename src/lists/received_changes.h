@@ -11,12 +11,20 @@
 // that was killed it counts too few; a line cut off by the kill is no entry. Lookups read the
 // entries into a hash of their 270-byte keys (14 digits and the blank-padded path), answering
 // exactly as a linear search would, in constant time per query.
+//
+// Beside them, one file of ours that the list's format has no room for, "PX_RECEIVED.dat": one
+// line per entry as it is appended, CR LF: "W" written or "D" deleted, a blank, the size (-1
+// when not known), a blank, the 14 digits of the stamp, a blank, the full path as given. A file
+// that Receive wrote and that is gone at the next Send was deleted here since, and its deletion
+// must travel, with the size and time of the version received; a file Receive deleted must not.
+// Written with the list and removed with it; a line cut off by a kill is skipped.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "core/received_changes_table.h"
 #include "platform/files.h"
@@ -31,22 +39,39 @@ struct Context;
 // path is upper-cased (a-z only) and cut at 256 bytes. A failed write is offered for Retry (the
 // entry is written again in the same place); after Cancel the entry is not counted, and the file
 // will look like this computer's own change at the next Send.
-void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+enum class ReceivedKind : char { Written = 'W', Deleted = 'D' };
+constexpr std::string_view kReceivedKindsFile = "PX_RECEIVED.dat";
+
+void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time,
+                          int64_t size = -1, ReceivedKind kind = ReceivedKind::Written);
 // The same entry written where nothing need be asked: only into a list that this run already
 // has open and positioned, with `line` as the scratch space. False when it was not written in
 // full (AppendReceivedChange then writes it again at the same place).
 bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
-                             const LocalTime& time);
+                             const LocalTime& time, int64_t size = -1);
 // Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(Context& ctx);
 // True when the path (any case) with this time is an entry of "XinList.dat". The first call
-// after a release reads the file. Paths are compared up to their 256th byte.
+// after a release reads the file; entries appended after that are added as they are written
+// (the caller lets any other thread that appends finish first). Paths are compared up to their
+// 256th byte.
 bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+// A file that Receive wrote, as "PX_RECEIVED.dat" has it last.
+struct ReceivedWrite {
+  std::string path;
+  int64_t size = -1;
+  LocalTime time;
+};
+// The files whose last entry (paths compared a-z folded) is a write, in the order of those
+// entries. A file that cannot be read counts as empty.
+std::vector<ReceivedWrite> ReadReceivedWrites(Context& ctx);
+
 // Frees the lookup table, so that the next lookup reads both files again.
 void ReleaseReceivedChanges(Context& ctx);
-// Deletes "XinList.dat" and "XinList.num" (missing files are no error). When "XinList.dat"
-// cannot be deleted, "XinList.num" is kept too, so that the count still describes the file.
+// Deletes "XinList.dat", "XinList.num" and "PX_RECEIVED.dat" (missing files are no error). When
+// "XinList.dat" cannot be deleted, "XinList.num" is kept too, so that the count still describes the
+// file.
 void ClearReceivedChanges(Context& ctx);
 
 }  // namespace px

@@ -20,16 +20,13 @@
 #include "receive/deletion.h"
 #include "receive/record_checks.h"
 #include "receive/target_write.h"
+#include "scan/database_sets.h"
+#include "scan/list_format.h"
 
 namespace px {
 namespace {
 
 constexpr size_t kCopyBuffer = 1 << 18;
-
-bool SameTime(const LocalTime& a, const LocalTime& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-         a.minute == b.minute && a.second == b.second;
-}
 
 void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
   std::string whole(text);
@@ -92,9 +89,13 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
 }
 
 // The host path of `name` in the destination folder `folder` (a drive-letter path ending in
-// "\"): an existing entry whose name equals it under a-z/A-Z folding, else the name as spelt.
+// "\"): the entry of that name; else, for an update (`mayFold`), the one entry whose name
+// equals it under a-z/A-Z folding, the file the sender knew under another spelling; else the
+// name as spelt. A new file beside one that differs only in case is another file, and Linux
+// holds both: it is never written over the other.
 IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
-                       std::string_view name, std::string* host, EntryInfo* info, bool* exists) {
+                       std::string_view name, bool mayFold, std::string* host, EntryInfo* info,
+                       bool* exists) {
   if (folder != run.resolvedFolder) {
     if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
     if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
@@ -121,17 +122,23 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
     std::unique_ptr<DirectoryReader> dir;
     if (ctx.files->OpenDirectory(run.resolvedHostFolder, &dir) == kIoOk) {
       RawEntry entry;
-      while (dir->Next(&entry)) run.foldedNames.emplace(UpperAZ(entry.name), entry.name);
+      while (dir->Next(&entry)) {
+        // Several spellings of one name: blank, as no one of them is the file meant.
+        auto [at, fresh] = run.foldedNames.emplace(UpperAZ(entry.name), entry.name);
+        if (!fresh) at->second.clear();
+      }
     }
   }
   std::string folded = UpperAZ(name);
   auto found = run.foldedNames.find(folded);
-  if (found != run.foldedNames.end()) {
+  if (found == run.foldedNames.end()) {
+    run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
+  } else if (mayFold && !found->second.empty()) {
     host->resize(run.resolvedHostFolder.size());
     *host += found->second;
     *exists = ctx.files->Stat(*host, info) == kIoOk;
   } else {
-    run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
+    found->second.clear();  // a second spelling is about to be made
   }
   return kIoOk;
 }
@@ -277,7 +284,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   }
   DrainCommits(run.commits);
   EntryInfo old;
-  if (w.keepBits >= 0 && IsSet(ctx.settings.recvUpdatedToRecycleBin) &&
+  if (w.keepBits >= 0 && (w.oldToTrash || IsSet(ctx.settings.recvUpdatedToRecycleBin)) &&
       ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
       MoveToRecycleBin(ctx, w.hostTarget, true) != kIoOk) {
     std::string text =
@@ -291,7 +298,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
   // received file without one would be sent back.
-  AppendReceivedChange(ctx, w.target, w.time);
+  AppendReceivedChange(ctx, w.target, w.time, w.size);
   if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
       kIoOk) {
     LeaveOut(run, w.target);
@@ -355,6 +362,24 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
   run.splits.erase(run.splits.begin() + index);
 }
 
+// True when the file about to be replaced holds a version made here that no Send has taken
+// away: this computer's last Send listed it otherwise (or not at all), and no Receive wrote it.
+// Without a database for its drive nothing can be told, and the file is not held back.
+bool ChangedHere(Context& ctx, ReceiveRun& run, const std::string& destination,
+                 const std::string& hostTarget, const FileFacts& mine, const FileFacts& incoming) {
+  if (mine.size == incoming.size && SameLocalTime(mine.time, incoming.time)) return false;
+  const char drive = UpperAZ(destination[0]);
+  // An unfinished Send has its scan in the newest set already; its baseline is what was sent.
+  std::string list = ProgramFile(ctx, std::string(kSendBaseName) + drive);
+  if (!FileExists(*ctx.files, list)) list = ProgramFile(ctx, GenerationName(drive, 0));
+  const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
+  const DatabaseAnswer known =
+      CompareWithListed(ctx, run.database, list, destination, name, mine.size, mine.time);
+  if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
+  DrainCommits(run.commits);  // the received-changes list must hold every file received so far
+  return !IsReceivedChange(ctx, destination + std::string(name), mine.time);
+}
+
 // A created or updated file: whether it is created or updated depends only on whether the
 // target exists now. True when the journal is seen to elsewhere: a split file left waiting (the
 // journal was told) or a new file handed to the commit queue.
@@ -368,7 +393,8 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   std::string hostTarget;
   EntryInfo info;
   bool exists = false;
-  if (ResolveTarget(ctx, run, destination, r.name, &hostTarget, &info, &exists) != kIoOk) {
+  if (ResolveTarget(ctx, run, destination, r.name, r.kind == RecordKind::Updated, &hostTarget,
+                    &info, &exists) != kIoOk) {
     LeaveOut(run, target);
     return false;
   }
@@ -382,9 +408,10 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   }
   const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
   const LocalTime arrivedTime = ReceivedLocalTime(run, r);
-  if (exists && maybeDone && info.size == r.size && SameTime(info.lastWriteLocal, arrivedTime)) {
+  if (exists && maybeDone && info.size == r.size &&
+      SameLocalTime(info.lastWriteLocal, arrivedTime)) {
     DrainCommits(run.commits);
-    AppendReceivedChange(ctx, target, arrivedTime);  // it arrived before the crash
+    AppendReceivedChange(ctx, target, arrivedTime, r.size);  // it arrived before the crash
     return false;
   }
 
@@ -398,7 +425,13 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
     SetStatus(ctx.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
     if (!ConfirmProtectedUpdate(ctx, target, existing)) return false;
-    if (!ConfirmNewerFile(ctx, target, existing, FileFacts{r.size, w.time, 0})) return false;
+    const FileFacts incoming{r.size, w.time, 0};
+    if (ChangedHere(ctx, run, destination, hostTarget, existing, incoming)) {
+      if (!ConfirmConflict(ctx, target, existing, incoming, false)) return false;
+      w.oldToTrash = true;
+    } else if (!ConfirmNewerFile(ctx, target, existing, incoming)) {
+      return false;
+    }
     uint32_t bits = 0;
     if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
   } else {
@@ -500,7 +533,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
     DrainCommits(run.commits);  // the file may be one received a moment ago
     if (TargetFolderIsReal(ctx, target)) {
-      DeleteReceivedFile(ctx, target, &run.folder.folderAnswer);
+      DeleteReceivedFile(ctx, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
     }
     journal.RecordDone(run.recordIndex);
     return;

@@ -17,7 +17,7 @@ constexpr size_t kQueueDepth = 32;
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
   TargetWrite& w = job.write;
   if (job.stepsDone < 1) {
-    if (!TryAppendReceivedChange(queue.ctx.receivedChanges, queue.line, w.target, w.time)) {
+    if (!TryAppendReceivedChange(queue.ctx.receivedChanges, queue.line, w.target, w.time, w.size)) {
       return false;
     }
     job.stepsDone = 1;
@@ -53,7 +53,7 @@ void Work(CommitQueue& queue) {
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   Context& ctx = queue.ctx;
   TargetWrite& w = job.write;
-  if (job.stepsDone < 1) AppendReceivedChange(ctx, w.target, w.time);
+  if (job.stepsDone < 1) AppendReceivedChange(ctx, w.target, w.time, w.size);
   if (job.stepsDone < 2 && RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(ctx, &w); }) != kIoOk) {
     if (queue.leftOut) queue.leftOut->push_back(w.target);

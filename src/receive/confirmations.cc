@@ -28,6 +28,8 @@ int CompareTimes(const LocalTime& a, const LocalTime& b) {
 
 }  // namespace
 
+bool SameLocalTime(const LocalTime& a, const LocalTime& b) { return CompareTimes(a, b) == 0; }
+
 std::string DateText(const LocalTime& t) {
   std::string text;
   AppendRightAligned(text, t.month, 2);
@@ -101,6 +103,30 @@ bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folder
       *folderAnswer = ' ';
       return false;
   }
+}
+
+bool ConfirmConflict(Context& ctx, std::string_view targetPath, const FileFacts& mine,
+                     const FileFacts& theirs, bool deletion) {
+  auto version = [](const FileFacts& f) {
+    return std::to_string(f.size) + " bytes\rmodified on " + DateText(f.time);
+  };
+  std::string text =
+      deletion ? "The file below was deleted on another computer, but your copy is not the "
+                 "version that was deleted:"
+               : "The file below was changed on this computer since your last Send, and another "
+                 "computer sent a different version of it:";
+  text += kBreak;
+  text += targetPath;
+  text += kBreak;
+  text += "Your version:\r" + version(mine);
+  text += kBreak;
+  text += deletion ? "The deleted version:\r" : "The received version:\r";
+  text += version(theirs);
+  text += kBreak;
+  text += deletion ? "Keep your version? Yes keeps it. No moves it to the Trash."
+                   : "Keep your version? Yes keeps it, and your next Send sends it. No replaces "
+                     "it with the received version and moves yours to the Trash.";
+  return ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YNC", 1) == -1;
 }
 
 bool ConfirmFolderRemoval(Context& ctx, std::string_view folderPath) {

@@ -37,6 +37,16 @@ bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folder
 // `folderPath` is shown without its trailing "\".
 bool ConfirmFolderRemoval(Context& ctx, std::string_view folderPath);
 
+// A received change that would replace or delete a version of the file that differs from the
+// one the sender knew: asked whatever the warning settings, with both versions' size and time.
+// Yes (the default) keeps this computer's version; so do Cancel and a question no one can
+// answer. True only for No: the received version is to be taken.
+bool ConfirmConflict(Context& ctx, std::string_view targetPath, const FileFacts& mine,
+                     const FileFacts& theirs, bool deletion);
+
+// Equal to the second.
+bool SameLocalTime(const LocalTime& a, const LocalTime& b);
+
 // The 19-character date text of the questions: " 2-17-2003  9:05:03".
 std::string DateText(const LocalTime& time);
 

@@ -21,23 +21,31 @@ IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleB
   return toRecycleBin ? MoveToTrash(host) : ctx.files->Remove(host);
 }
 
-void DeleteReceivedFile(Context& ctx, const std::string& targetPath, char* folderAnswer) {
+void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileFacts& deleted,
+                        char* folderAnswer) {
   const Settings& s = ctx.settings;
   if (!IsSet(s.recvAllowFileDeletion) || *folderAnswer == 'N') return;
   EntryInfo info;
   if (ctx.files->Stat(targetPath, &info) != kIoOk) return;
   if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
-  if (!ConfirmFileDeletion(ctx, targetPath, folderAnswer)) return;
+  const FileFacts mine{info.size, info.lastWriteLocal, info.attributes};
+  const bool conflict = mine.size != deleted.size || !SameLocalTime(mine.time, deleted.time);
+  if (conflict ? !ConfirmConflict(ctx, targetPath, mine, deleted, true)
+               : !ConfirmFileDeletion(ctx, targetPath, folderAnswer)) {
+    return;  // a kept version is sent back by the next Send when it differs from the database
+  }
   SetStatus(ctx.ui, 'm', "DELETING: " + targetPath);
-  const bool toBin = IsSet(s.recvDeletedToRecycleBin);
+  // Another version than the one deleted there is nowhere else: it is never deleted for good.
+  const bool toBin = conflict || IsSet(s.recvDeletedToRecycleBin);
   if (MoveToRecycleBin(ctx, targetPath, toBin) != kIoOk) {
     std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
                                "large or may be in use by an application program."
                              : "The file below cannot be deleted. It may be in use by an "
                                "application program.";
     ShowMessage(ctx.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
+    if (conflict) return;  // kept: it stays this computer's own version
   }
-  AppendReceivedChange(ctx, targetPath, info.lastWriteLocal);
+  AppendReceivedChange(ctx, targetPath, info.lastWriteLocal, info.size, ReceivedKind::Deleted);
 }
 
 bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/io_status.h"
+#include "receive/confirmations.h"
 
 namespace px {
 
@@ -22,7 +23,11 @@ IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleB
 // (unless recvWarnFileDeletion is off or the answer is 'A'), "DELETING: " on the status line,
 // the Trash (recvDeletedToRecycleBin) or deletion for good, a box when that fails, and in both
 // cases a received-changes entry with the time the file had.
-void DeleteReceivedFile(Context& ctx, const std::string& targetPath, char* folderAnswer);
+// A file whose size or time differs from `deleted` (the version the sender deleted) is another
+// version: the conflict question is asked instead, whatever the warning settings and any Yes to
+// All, and the file goes to the Trash only on its No, never deleted for good.
+void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileFacts& deleted,
+                        char* folderAnswer);
 
 // A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
 // set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to

@@ -12,6 +12,7 @@
 #include "disks/disk_files.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "scan/database_sets.h"
 
 namespace px {
 
@@ -45,6 +46,7 @@ struct TargetWrite {
   FileCheck check;
   std::shared_ptr<DataHasher> hasher;  // the checksum of the bytes as they are written
   int64_t hashed = 0;                  // it covers the first `hashed` bytes
+  bool oldToTrash = false;  // the file it replaces was changed here: to the Trash, always
 };
 
 // A file whose next piece lies on the next disk, with the folder context of the Send that
@@ -105,6 +107,7 @@ struct ReceiveRun {
   std::vector<std::string> leftOut;  // files not brought in, for the list at the end
   uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
   CommitQueue* commits = nullptr;    // new files being named on a second thread (commit_queue.h)
+  DatabaseLookup database;           // what the last Send knew of the files being replaced
 };
 
 }  // namespace px

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/context.h"
 #include "core/messages.h"
@@ -12,6 +15,7 @@
 #include "core/text_io.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
+#include "platform/case_fold.h"
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
@@ -64,6 +68,11 @@ struct Walk {
   bool hasLastName = false;
   std::string fullPath;
   std::string mappedFolder;
+  // Files of this drive that Receive wrote since the last Send (folded full path -> the version
+  // received): one that is gone now was deleted here and travels as a deletion of that version.
+  std::unordered_map<std::string, ReceivedWrite> received;
+  std::unordered_set<std::string> deletedFolders;  // folded, listed by the walk
+  std::string key;
 };
 
 // After a read of `list` came back false: a read error ends the program, damage is reported once.
@@ -146,7 +155,9 @@ void WriteFolderLine(Walk& w, std::string_view folder) {
 
 // `mark`: blank, the selection mark and the kind. Writes nothing, an item line, or a folder line
 // and an item line.
-void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::string_view line) {
+// `ours`: a change of this computer for certain, not looked up in the received-changes list.
+void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::string_view line,
+                   bool ours = false) {
   Context& ctx = w.ctx;
   int answer = QueryExclusions(ctx, folder, line, &w.mappedFolder);
   if (answer == MatchNoList) return;
@@ -155,7 +166,7 @@ void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::st
   w.fullPath.assign(TrimRight(folder));
   w.fullPath += '\\';
   w.fullPath.append(name);
-  if (IsReceivedChange(ctx, w.fullPath, FileLineTime(line))) return;
+  if (!ours && IsReceivedChange(ctx, w.fullPath, FileLineTime(line))) return;
 
   if (folder != ctx.lastListedFolder) {
     ctx.lastListedFolder.assign(folder);
@@ -175,7 +186,73 @@ void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::st
 
 void AddDeletion(Walk& w, std::string_view folder, std::string_view line, bool allowed) {
   const char mark[3] = {' ', allowed ? '+' : ' ', kDeletedMark};
+  if (!w.received.empty()) {
+    w.key.assign(TrimRight(folder));
+    if (line == DeleteFolderLine()) {
+      w.deletedFolders.insert(UpperAZ(w.key));
+    } else {
+      w.key += '\\';
+      w.key.append(TrimRight(FileLineName(line)));
+      auto found = w.received.find(UpperAZ(w.key));
+      if (found != w.received.end()) {
+        // Replaced by Receive, then deleted here: the others hold the version received.
+        std::string deleted;
+        AppendFileLine(deleted, found->second.size, found->second.time, FileLineName(line));
+        w.received.erase(found);
+        AddActionItem(w, mark, folder, deleted, true);
+        return;
+      }
+    }
+  }
   AddActionItem(w, mark, folder, line);
+}
+
+void LoadReceivedWrites(Walk& w, char drive) {
+  w.received.clear();
+  w.deletedFolders.clear();
+  for (ReceivedWrite& r : ReadReceivedWrites(w.ctx)) {
+    if (r.path.size() > 3 && UpperAZ(r.path[0]) == drive && r.path[1] == ':' && r.path[2] == '\\') {
+      std::string key = UpperAZ(r.path);
+      w.received.emplace(std::move(key), std::move(r));
+    }
+  }
+}
+
+// The files Receive wrote that the database never listed (they arrived after its scan) and
+// that are gone now: deletions of the versions received, after the drive's other items, each
+// folder's line again before them; a folder gone with them is deleted too.
+void ListReceivedThenDeleted(Walk& w) {
+  std::vector<const ReceivedWrite*> gone;
+  for (const auto& [key, r] : w.received) {
+    EntryInfo info;
+    // Without its size no record could carry the deletion.
+    if (r.size >= 0 && w.ctx.files->Stat(r.path, &info) == kIoNotFound) gone.push_back(&r);
+  }
+  auto folderOf = [](const ReceivedWrite* r) {
+    return std::string_view(r->path).substr(0, r->path.rfind('\\'));
+  };
+  std::sort(gone.begin(), gone.end(), [&](const ReceivedWrite* a, const ReceivedWrite* b) {
+    const int order = ComparePaths(folderOf(a), folderOf(b));
+    return order != 0 ? order < 0 : CompareNames(a->path, b->path) < 0;
+  });
+  const char mark[3] = {' ', w.allowFileDeletion ? '+' : ' ', kDeletedMark};
+  std::string line;
+  for (size_t i = 0; i < gone.size(); ++i) {
+    const std::string_view folder = folderOf(gone[i]);
+    line.clear();
+    AppendFileLine(line, gone[i]->size, gone[i]->time,
+                   std::string_view(gone[i]->path).substr(folder.size() + 1));
+    AddActionItem(w, mark, folder, line, true);
+    const bool lastOfFolder = i + 1 == gone.size() || folderOf(gone[i + 1]) != folder;
+    EntryInfo info;
+    if (!lastOfFolder || folder.size() <= 2 || w.deletedFolders.count(UpperAZ(folder)) ||
+        w.ctx.files->Stat(std::string(folder), &info) != kIoNotFound) {
+      continue;
+    }
+    const char folderMark[3] = {' ', w.allowFolderDeletion ? '+' : ' ', kDeletedMark};
+    AddActionItem(w, folderMark, folder, DeleteFolderLine(), true);
+  }
+  w.received.clear();
 }
 
 // A folder present in both lists: a merge of the two by name.
@@ -338,7 +415,9 @@ void CompareDrive(Walk& w, const std::string& programFolder, char drive) {
                 "X", "O", 1);
     return;
   }
+  LoadReceivedWrites(w, drive);
   WalkLists(w, oldPath, newPath);
+  if (!w.stopped) ListReceivedThenDeleted(w);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 //                                 a trimmed file line of the file-list format; a folder deletion
 //                                 has 30 blanks and "<delete empty folder>"
 // Drives in Source Drive order, folders in path order, items in name order; a folder line comes
-// before the first item of a folder.
+// before the first item of a folder. Last in a drive come the deletions of files that Receive
+// wrote since the last Send and that are gone now (the database never listed them), each
+// folder's line again before them.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "scan/database_sets.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "platform/case_fold.h"
 #include "scan/list_format.h"
 
 namespace px {
@@ -256,6 +259,195 @@ DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx) {
 
 void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n) {
   if (n >= 1 && n <= 3 && choices.enabled[n - 1]) ctx.currentDatabaseSet = n;
+}
+
+namespace {
+
+void OpenLookup(Context& ctx, DatabaseLookup& l) {
+  l.reader.Close();
+  l.readable = l.reader.Open(*ctx.files, l.listPath) == kIoOk;
+  l.hasFolder = l.readable && l.reader.NextFolder();
+}
+
+// A list that cannot be read to its end tells nothing: every file would look changed here.
+void CheckLookup(DatabaseLookup& l) {
+  if (l.reader.damage() != ListDamage::None || l.reader.status() != kIoOk) l.readable = false;
+}
+
+void LoadFolder(Context& ctx, DatabaseLookup& l, std::string_view folder) {
+  l.folder.assign(folder);
+  l.folderLoaded = true;
+  l.lines.clear();
+  if (l.hasFolder && ComparePaths(l.reader.folder(), folder) > 0) OpenLookup(ctx, l);
+  while (l.hasFolder && ComparePaths(l.reader.folder(), folder) < 0) {
+    l.hasFolder = l.reader.NextFolder();
+  }
+  CheckLookup(l);
+  if (!l.readable || !l.hasFolder || ComparePaths(l.reader.folder(), folder) != 0) return;
+  while (l.reader.NextFile()) {
+    l.lines += l.reader.line();
+    l.lines += '\n';
+  }
+  l.hasFolder = l.reader.NextFolder();
+  CheckLookup(l);
+}
+
+}  // namespace
+
+DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
+                                 std::string_view folder, std::string_view name, int64_t size,
+                                 const LocalTime& time) {
+  if (folder.size() > 2 && folder.back() == '\\') folder.remove_suffix(1);
+  if (lookup.listPath != listPath || !lookup.opened) {
+    lookup.listPath = listPath;
+    lookup.opened = true;
+    lookup.folderLoaded = false;
+    OpenLookup(ctx, lookup);
+  }
+  if (!lookup.folderLoaded || ComparePaths(lookup.folder, folder) != 0) {
+    LoadFolder(ctx, lookup, folder);
+  }
+  if (!lookup.readable) return DatabaseAnswer::NoDatabase;
+  std::string_view lines = lookup.lines;
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end + 1);
+    if (CompareNames(FileLineName(line), name) != 0) continue;
+    std::string mine;
+    AppendFileLine(mine, size, time, "");
+    return line.compare(0, kFileLineNameColumn, mine) == 0 ? DatabaseAnswer::Same
+                                                           : DatabaseAnswer::Different;
+  }
+  return DatabaseAnswer::NotListed;
+}
+
+namespace {
+
+struct PathLess {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return ComparePaths(a, b) < 0;
+  }
+};
+
+// One folder of the rewritten list: what is added to it, and the file names dropped from it.
+struct HeldFolder {
+  std::string path;                // as listed
+  std::vector<std::string> added;  // file lines
+  std::vector<std::string> dropped;
+};
+
+bool ListedIn(const std::vector<std::string>& names, std::string_view name) {
+  for (const std::string& n : names) {
+    if (CompareNames(n, name) == 0) return true;
+  }
+  return false;
+}
+
+void WriteFolder(BufferedWriter& out, const std::string& path, std::vector<std::string>& lines) {
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return CompareNames(FileLineName(a), FileLineName(b)) < 0;
+  });
+  std::string header;
+  AppendFolderHeader(header, int64_t(lines.size()), path);
+  out.WriteLine(header);
+  for (const std::string& line : lines) out.WriteLine(line);
+}
+
+// The old lines of the held-back updates, from the compared set.
+bool FindOldLines(Context& ctx, const std::string& oldList,
+                  std::map<std::string, HeldFolder, PathLess>& folders,
+                  std::map<std::string, std::vector<std::string>, PathLess>& updated) {
+  FileListReader reader;
+  if (reader.Open(*ctx.files, oldList) != kIoOk) return false;
+  while (reader.NextFolder()) {
+    auto names = updated.find(std::string(reader.folder()));
+    if (names == updated.end()) continue;
+    while (reader.NextFile()) {
+      if (ListedIn(names->second, FileLineName(reader.line()))) {
+        folders[names->first].added.emplace_back(reader.line());
+      }
+    }
+  }
+  const bool whole = reader.damage() == ListDamage::None && reader.status() == kIoOk;
+  reader.Close();
+  return whole;
+}
+
+bool RewriteNewest(Context& ctx, const std::string& newest, const std::string& temp,
+                   std::map<std::string, HeldFolder, PathLess>& folders) {
+  FileListReader reader;
+  std::unique_ptr<File> file;
+  if (reader.Open(*ctx.files, newest) != kIoOk) return false;
+  if (ctx.files->Open(temp, OpenMode::CreateTruncate, &file) != kIoOk) return false;
+  BufferedWriter out(*file);
+  auto next = folders.begin();
+  std::vector<std::string> lines;
+  while (reader.NextFolder()) {
+    const std::string path(reader.folder());
+    for (; next != folders.end() && ComparePaths(next->first, path) < 0; ++next) {
+      if (!next->second.added.empty()) WriteFolder(out, next->second.path, next->second.added);
+    }
+    lines.clear();
+    const bool held = next != folders.end() && ComparePaths(next->first, path) == 0;
+    while (reader.NextFile()) {
+      if (held && ListedIn(next->second.dropped, FileLineName(reader.line()))) continue;
+      lines.emplace_back(reader.line());
+    }
+    if (held) {
+      for (std::string& line : next->second.added) lines.push_back(std::move(line));
+      ++next;
+    }
+    WriteFolder(out, path, lines);
+  }
+  for (; next != folders.end(); ++next) {
+    if (!next->second.added.empty()) WriteFolder(out, next->second.path, next->second.added);
+  }
+  const bool whole = reader.damage() == ListDamage::None && reader.status() == kIoOk;
+  reader.Close();
+  IoStatus st = out.Flush();
+  IoStatus closed = file->Close();
+  return whole && st == kIoOk && closed == kIoOk;
+}
+
+void KeepOldStateOnDrive(Context& ctx, const std::string& programFolder, int set, char drive,
+                         const std::vector<HeldBackItem>& items) {
+  std::map<std::string, HeldFolder, PathLess> folders;
+  std::map<std::string, std::vector<std::string>, PathLess> updated;  // folder -> names
+  for (const HeldBackItem& item : items) {
+    if (item.folder.empty() || UpperAZ(item.folder[0]) != drive || !IsFileLine(item.line)) continue;
+    HeldFolder& f = folders[item.folder];
+    f.path = item.folder;
+    const std::string name(TrimRight(FileLineName(item.line)));
+    if (item.kind == kDeletedMark) {
+      f.added.push_back(item.line);
+      continue;
+    }
+    f.dropped.push_back(name);
+    if (item.kind == kUpdatedMark) updated[item.folder].push_back(name);
+  }
+  if (folders.empty()) return;
+  const std::string oldList = JoinPath(programFolder, GenerationName(drive, set));
+  if (!updated.empty() && !FindOldLines(ctx, oldList, folders, updated)) return;
+  const std::string newest = JoinPath(programFolder, GenerationName(drive, 0));
+  const std::string temp = JoinPath(programFolder, ListFileName(kNewFileListName, drive));
+  if (RewriteNewest(ctx, newest, temp, folders) && ctx.files->Rename(temp, newest) == kIoOk) {
+    return;
+  }
+  ctx.files->Remove(temp);
+}
+
+}  // namespace
+
+void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
+                    const std::vector<HeldBackItem>& items) {
+  std::string drives;
+  for (const HeldBackItem& item : items) {
+    if (!item.folder.empty() && drives.find(UpperAZ(item.folder[0])) == std::string::npos) {
+      drives += UpperAZ(item.folder[0]);
+    }
+  }
+  for (char drive : drives) KeepOldStateOnDrive(ctx, programFolder, set, drive, items);
 }
 
 }  // namespace px

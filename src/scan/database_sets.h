@@ -17,8 +17,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/local_time.h"
+#include "scan/list_format.h"
 
 namespace px {
 
@@ -26,6 +28,8 @@ struct Context;
 
 constexpr std::string_view kDatabaseFile = "PX_DATABASE.dat";
 constexpr std::string_view kRotationJournal = "PX_ROTATION.dat";
+// A hard link to the newest list of a drive while a Send is unfinished: what that Send sent.
+constexpr std::string_view kSendBaseName = "PX_SENDBASE.";
 constexpr size_t kStampLength = 19;
 
 // The set the compare uses: ctx.currentDatabaseSet, or 1 when that is out of range.
@@ -62,5 +66,50 @@ DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx);
 
 // A click on choice n (1-3): sets ctx.currentDatabaseSet when the choice is enabled.
 void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n);
+
+}  // namespace px
+
+namespace px {
+
+// What this computer's newest database set says of one file: whether the file changed here since
+// the scan of the last Send. Receive asks it before it replaces a file, so that a local edit that
+// was never sent is not overwritten without a question. Folders are looked up in list order, so
+// a Receive walking its folders in path order reads each list once.
+struct DatabaseLookup {
+  std::string listPath;  // the list being read
+  bool opened = false;
+  bool readable = false;  // opened, and no damage met so far
+  FileListReader reader;
+  bool hasFolder = false;     // the reader stands on a folder header
+  bool folderLoaded = false;  // `lines` holds the lines of `folder`
+  std::string folder;
+  std::string lines;  // that folder's file lines, each ending in "\n"
+};
+
+enum class DatabaseAnswer { NoDatabase, NotListed, Same, Different };
+
+// Compares the file `name` in `folder` (a drive-letter path, with or without its trailing "\")
+// of size `size` and last-write time `time` with its line in the list at `listPath`. NoDatabase
+// when that list cannot be read; names and folders match under a-z folding, as the lists order
+// them.
+DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
+                                 std::string_view folder, std::string_view name, int64_t size,
+                                 const LocalTime& time);
+
+// An item of a Send's list that the user left out for this time only ("Exclude Now"): the
+// folder's path and the item's file line as listed (for a deletion, the database's line).
+struct HeldBackItem {
+  char kind = 0;  // kCreatedMark, kUpdatedMark or kDeletedMark
+  std::string folder;
+  std::string line;
+};
+
+// After a Send: the newest database set ("FILELIST." + X, the Send's scan) takes back what the
+// compared set `set` said of the held-back files (a created file is dropped, an updated one gets
+// its old line, a deleted one is listed again), so that the next Send offers them again while
+// they still differ. Written beside and renamed over the list; a list that cannot be read whole
+// or written is left as it is (the items are then not offered again), without a message.
+void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
+                    const std::vector<HeldBackItem>& items);
 
 }  // namespace px

@@ -386,6 +386,7 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   // a folder inside this drive, and this computer's program folder (settings, lists, databases)
   // and drive letters, which would overwrite another computer's own.
   std::vector<std::string> hostFolders = {ConfigFolder(ctx.files->Env()), programFolder};
+  if (programFolder != ctx.programFolder) hostFolders.push_back(ctx.programFolder);  // a dry run
   if (UpperAZ(ctx.settings.transferDrive) != UpperAZ(drive))
     hostFolders.push_back(
         DriveRoot(ctx.files->Drives(), ctx.settings.transferDrive, ctx.files->Env()));

@@ -6,6 +6,8 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "lists/exclusions.h"
+#include "scan/list_format.h"
 
 namespace px {
 
@@ -47,9 +49,35 @@ void LoadActionItems(Context& ctx, const std::string& path) {
   table.loaded = true;
 }
 
+namespace {
+
+// The items the user took out of this Send without a rule: the rules as they stand now (Exclude
+// Always and Exclude - No List have added theirs) say they would be sent.
+std::vector<HeldBackItem> HeldBackItems(Context& ctx, const ActionItemTable& table) {
+  std::vector<HeldBackItem> held;
+  if (OpenExclusionList(ctx, ProgramFile(ctx, kSendListFile)) != kIoOk) return held;
+  std::string_view folder;
+  std::string mapped;
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const ActionItemRow& row = table.rows[r];
+    if (row.kind == 'd') folder = TrimRight(table.Name(r));
+    if (row.kind == 'd' || row.sendMark == '+') continue;
+    const std::string_view line = TrimRight(table.RowText(r));
+    if (!IsFileLine(line)) continue;  // a folder deletion
+    if (row.kind == kDeletedMark && !IsSet(ctx.settings.sendAllowFileDeletion)) continue;
+    if (QueryExclusions(ctx, folder, line, &mapped) != MatchInclude) continue;
+    held.push_back(HeldBackItem{row.kind, std::string(folder), std::string(line)});
+  }
+  ReleaseExclusions(ctx);
+  return held;
+}
+
+}  // namespace
+
 ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
   ActionItemTable& table = ctx.actionItems;
   ReviewedList result;
+  std::vector<HeldBackItem> heldBack = HeldBackItems(ctx, table);
   RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
     result = ReviewedList();
     std::unique_ptr<File> file;
@@ -69,6 +97,7 @@ ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
     return file->Close();
   });
   ReleaseActionItems(ctx);
+  result.heldBack = std::move(heldBack);
   return result;
 }
 

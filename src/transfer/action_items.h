@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "scan/database_sets.h"
 
 namespace px {
 
@@ -15,6 +18,9 @@ void LoadActionItems(Context& ctx, const std::string& path);
 struct ReviewedList {
   int32_t filesToCopy = 0;   // created and updated items kept
   int32_t linesWritten = 0;  // folder lines and kept items
+  // File items left out for this time only: no rule of the send list keeps them out, and they
+  // are not deletions that the settings forbid.
+  std::vector<HeldBackItem> heldBack;
 };
 
 // Writes the table back, keeping every folder line and the items whose send mark is "+"

@@ -97,6 +97,7 @@ SendStage ContinueSend(Context& ctx) {
     return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
   FinishSend(ctx);
+  KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), list.heldBack);
   EndProgress(ctx.ui, true, false);
   return givenUp > 0 ? SendStage::FilesLeftOut : SendStage::Finished;
 }

@@ -38,7 +38,6 @@ namespace px {
 struct Context;
 
 constexpr std::string_view kSendJournalFile = "px_send.jnl";
-constexpr std::string_view kSendBaseName = "PX_SENDBASE.";
 
 struct SendJournal {
   struct Base {

@@ -65,8 +65,11 @@ TEST(MainWindowSend, ReviewedListSentByTheArrowAndReceivedOnAnotherComputer) {
   a.Run(kCommandSendFiles);
   EXPECT_EQ(a.w.view.listShown, 'd');
   EXPECT_TRUE(a.desktop.asked.empty());  // no disk touched yet
+  // Beside the prompt: what the marked items would write, as the marks change.
+  EXPECT_EQ(a.w.reviewEstimate, "(2 files, 40 bytes: about 1 disk)");
   t.rows[2].rowSelected = 's';
-  ApplyItemCommand(a.ctx(), t, kCommandExcludeNow);
+  a.Run(kCommandExcludeNow);
+  EXPECT_EQ(a.w.reviewEstimate, "(1 file, 18 bytes: about 1 disk)");
   EXPECT_EQ(RunContinueSend(a.ctx(), a.w).kind, CommandOutcome::Kind::kNone);
   EXPECT_EQ(a.desktop.views, (std::vector<std::string>{"s ", "sd", "s ", "  "}));
   EXPECT_EQ(a.ctx().ui.status.text, "FINISHED. Please remove your Transfer Disk");

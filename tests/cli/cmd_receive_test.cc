@@ -18,6 +18,12 @@ namespace {
 
 const LocalTime kT = MakeLocalTime(2009, 9, 9, 9, 9, 9);
 
+// The file here as the sender had it when it deleted it.
+void PutDeletedVersion(const std::string& path) {
+  WriteTestFile(path, "old");
+  SetTestFileTime(path, 2009, 9, 9, 9, 9, 9);
+}
+
 std::string Content(int i) { return std::string(size_t(i * 7 % 50 + 1), char('a' + i % 26)); }
 
 // One disk: 40 files for both computers in four folders, 5 for each alone, a file of 300000
@@ -148,7 +154,7 @@ TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
                          user.Path("program/XinList.dat") + "' '" +
                          user.Path("program/XinList.num") + "'";
       ASSERT_EQ(0, system(wipe.c_str()));
-      WriteTestFile(user.Path("c/Work/F3/old.txt"), "old");
+      PutDeletedVersion(user.Path("c/Work/F3/old.txt"));
       mkdir(user.Path("c/Work/Gone").c_str(), 0755);
 
       if (ReceiveKilledAfter(user, programs[u], int(random() % 60))) ++killedRuns;
@@ -182,7 +188,7 @@ TEST(ReceiveCommand, CtrlCStopsAndTheNextReceiveBringsTheRest) {
   }
   MakeSet(disks);
   disks.Insert(1);
-  WriteTestFile(b.Path("c/Work/F3/old.txt"), "old");
+  PutDeletedVersion(b.Path("c/Work/F3/old.txt"));
   mkdir(b.Path("c/Work/Gone").c_str(), 0755);
   int exitCode = -1;
   ASSERT_TRUE(ReceiveKilledAfter(b, program, 8, SIGINT, &exitCode));
@@ -239,6 +245,56 @@ TEST(ReceiveCommand, ExitStatusSaysHowItEnded) {
     const bool received = row.count > 0 && !row.blockFolder && row.exitCode != 5;
     EXPECT_EQ(received, TestFileExists(user.Path("c/In/a.txt")));
     EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
+  }
+}
+
+}  // namespace
+}  // namespace px
+
+namespace px {
+namespace {
+
+// A received deletion of a file that is another version here: the terminal shows the question
+// with both versions; Enter and the end of the input keep the file, "n" moves it to the Trash.
+TEST(ReceiveCommand, AConflictIsAskedOnTheTerminal) {
+  struct Row {
+    const char* input;
+    bool kept;
+  };
+  for (const Row& row : {Row{"", true}, Row{"\n", true}, Row{"n\n", false}}) {
+    SCOPED_TRACE(std::string("input \"") + row.input + "\"");
+    DiskSet disks;
+    CliUser user;
+    const std::string program = user.Install();
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"settings", "set", "computerId", "2"},
+          {"settings", "set", "transferDrive", "A"},
+          {"settings", "set", "recvWarnFileDeletion", "false"},
+          {"drives", "set", "A", "R", disks.Stick()}}) {
+      ASSERT_EQ(0, user.Run(program, words).exitCode);
+    }
+    disks.AddRecord(1, FolderRecord("C:\\In", "*2*"));
+    disks.AddRecord(1, DeletionRecord("edited.txt", 3, kT, "*2*"));
+    disks.SetCounts({{2, 2}});
+    disks.Insert(1);
+    WriteTestFile(user.Path("c/In/edited.txt"), "edited here");
+    SetTestFileTime(user.Path("c/In/edited.txt"), 2010, 1, 2, 3, 4, 5);
+
+    CliResult r = user.Run(program, {"receive"}, row.input);
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos,
+              (r.out + r.err)
+                  .find("Your version:\n11 bytes\nmodified on  1-02-2010  3:04:05\n\nThe deleted "
+                        "version:\n3 bytes\nmodified on  9-09-2009  9:09:09\n"))
+        << r.out << r.err;
+    EXPECT_NE(std::string::npos, (r.out + r.err).find("[Enter: yes]")) << r.out << r.err;
+    EXPECT_EQ(row.kept, TestFileExists(user.Path("c/In/edited.txt")));
+    const std::string trashed = user.Path("data/Trash/files/edited.txt");
+    if (row.kept) {
+      EXPECT_FALSE(TestFileExists(trashed));
+    } else {
+      EXPECT_EQ("edited here", ReadTestFile(trashed));
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "cli/cli_run.h"
@@ -68,6 +71,39 @@ TEST_F(SendCommand, WorkGroupThenSendOntoTheStick) {
   EXPECT_NE(std::string::npos,
             later.err.find("The last Send did not finish; its changes are sent now."));
   EXPECT_NE(std::string::npos, ReadTestFile(user_.Path("stick/CONTROL.0001")).find(" b.txt <"));
+}
+
+// Every entry below `root`, each file with its size and a hash of its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    if (!entry.is_regular_file()) {
+      files[path] = "<folder>";
+      continue;
+    }
+    const std::string bytes = ReadTestFile(path);
+    files[path] =
+        std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>()(bytes));
+  }
+  return files;
+}
+
+TEST_F(SendCommand, DryRunTellsWhatTheSendWouldWriteAndWritesNothing) {
+  ASSERT_EQ(0, Run({"scan"}).exitCode);
+  WriteTestFile(user_.Path("c/Docs/a.txt"), "hello");
+  WriteTestFile(user_.Path("c/Docs/b.txt"), "world!");
+  const auto program = Snapshot(user_.Path("program")), stick = Snapshot(user_.Path("stick"));
+  for (int run = 0; run < 2; ++run) {
+    CliResult dry = Run({"send", "--dry-run"});
+    ASSERT_EQ(0, dry.exitCode) << dry.err;
+    EXPECT_EQ("The Send would write 2 files, 11 bytes (11 bytes): about 1 disk of ",
+              dry.out.substr(0, 67))
+        << dry.out;
+    EXPECT_EQ(program, Snapshot(user_.Path("program")));
+    EXPECT_EQ(stick, Snapshot(user_.Path("stick")));
+  }
+  EXPECT_EQ(2, Run({"send", "--dry-run", "--dry-run"}).exitCode);
 }
 
 TEST_F(SendCommand, EndOfInputAtAPromptIsNotSuccess) {

@@ -134,9 +134,45 @@ TEST_F(ReceivedChangesTest, ReleaseReadsTheFilesAgain) {
   EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));
   AppendReceivedChange(pc.ctx, "C:\\A", t);
   CloseReceivedChanges(pc.ctx);
-  EXPECT_FALSE(IsReceivedChange(pc.ctx, "C:\\A", t));  // loaded before the Receive
+  // Loaded before the Receive, and read again for what it appended.
+  EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\A", t));
   ReleaseReceivedChanges(pc.ctx);
   EXPECT_TRUE(IsReceivedChange(pc.ctx, "C:\\A", t));
+}
+
+// What Receive did last to each file decides: a file written and then deleted by Receive is no
+// write any more, one deleted and then written again is. Paths fold a-z; a line a kill cut off
+// is skipped, and the next run's lines stay whole. The list itself keeps its format.
+TEST_F(ReceivedChangesTest, TheLastChangeOfEachFileTellsWhetherReceiveWroteIt) {
+  const LocalTime t1 = MakeLocalTime(2020, 1, 2, 3, 4, 5), t2 = MakeLocalTime(2071, 6, 7, 8, 9, 10);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\written.txt", t1, 11);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\gone.txt", t1, 12);
+  AppendReceivedChange(pc.ctx, "C:\\DOCS\\GONE.TXT", t1, 12, ReceivedKind::Deleted);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\back.txt", t1, 13, ReceivedKind::Deleted);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\back.txt", t2, 14);
+  CloseReceivedChanges(pc.ctx);
+  const std::string kinds = ProgramFile(pc.ctx, std::string(kReceivedKindsFile));
+  FILE* f = fopen(kinds.c_str(), "ab");
+  ASSERT_NE(nullptr, f);
+  fputs("W 15 0102032", f);  // cut off by a kill
+  fclose(f);
+  AppendReceivedChange(pc.ctx, "C:\\Docs\\later.txt", t2, 16);
+  CloseReceivedChanges(pc.ctx);
+
+  const std::vector<ReceivedWrite> writes = ReadReceivedWrites(pc.ctx);
+  ASSERT_EQ(3u, writes.size());
+  EXPECT_EQ("C:\\Docs\\written.txt", writes[0].path);
+  EXPECT_EQ(11, writes[0].size);
+  EXPECT_EQ("C:\\Docs\\back.txt", writes[1].path);
+  EXPECT_EQ(14, writes[1].size);
+  EXPECT_EQ(2071, writes[1].time.year);
+  EXPECT_EQ(10, writes[1].time.second);
+  EXPECT_EQ("C:\\Docs\\later.txt", writes[2].path);
+  EXPECT_EQ("05040302012020C:\\DOCS\\WRITTEN.TXT\r\n", ReadTestFile(ListPath()).substr(0, 35));
+
+  ClearReceivedChanges(pc.ctx);
+  EXPECT_FALSE(TestFileExists(kinds));
+  EXPECT_TRUE(ReadReceivedWrites(pc.ctx).empty());
 }
 
 TEST_F(ReceivedChangesTest, ClearDeletesBothFiles) {

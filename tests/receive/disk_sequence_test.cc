@@ -178,6 +178,7 @@ TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
       b.ctx().files = &faulty;
     }
     WriteTestFile(b.C("T/gone.txt"), "gone");
+    SetTestFileTime(b.C("T/gone.txt"), 2007, 7, 7, 7, 7, 7);  // the version deleted there
     b.desktop().Expect(c.box, Answer::Ok);
 
     ReceiveFiles(b.ctx());

@@ -75,7 +75,9 @@ TEST(FullDisk, EveryComputerReceivesWithNoByteFree) {
     for (int id : receivers) {
       Receiver r(disks, id);
       for (int i = 1; i <= kDeletions; ++i) {
-        WriteTestFile(r.C(folder + "old " + std::to_string(i) + ".txt"), "old");
+        const std::string old = r.C(folder + "old " + std::to_string(i) + ".txt");
+        WriteTestFile(old, "old");
+        SetTestFileTime(old, 2011, 11, 11, 11, 11, 11);  // the version deleted there
       }
       EXPECT_EQ(RunOutcome::Done, ReceiveFiles(r.ctx())) << id;
       for (int i = 1; i <= kFiles; ++i) {

@@ -66,8 +66,10 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
     MakeSet(disks);
     Receiver b(disks, 2);
     Receiver c(disks, 3);
-    WriteTestFile(b.C("Docs/old"), "old");
-    WriteTestFile(c.C("Docs/old"), "old");
+    for (Receiver* r : {&b, &c}) {
+      WriteTestFile(r->C("Docs/old"), "old");
+      SetTestFileTime(r->C("Docs/old"), 2008, 8, 8, 8, 8, 8);  // the version deleted there
+    }
     for (Receiver* r : {&b, &c}) {
       CrashingDesktop crashing(disks, r->computer.desktop);
       crashing.pumpsLeft = crashAt;

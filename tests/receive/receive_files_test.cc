@@ -35,7 +35,7 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   WriteTestFile(b.C("Docs/old.txt"), "old bytes, longer than the new");
   SetTestFileTime(b.C("Docs/old.txt"), 2001, 1, 1, 0, 0, 0);
   WriteTestFile(b.C("Docs/gone.txt"), "to be deleted");
-  SetTestFileTime(b.C("Docs/gone.txt"), 2002, 2, 2, 2, 2, 2);
+  SetTestFileTime(b.C("Docs/gone.txt"), 2003, 3, 7, 9, 5, 2);  // the version deleted there
   mkdir(b.C("Empty").c_str(), 0755);
 
   disks.AddRecord(1, FolderRecord("C:\\Docs", "*23*"));
@@ -76,7 +76,7 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   // Everything written or deleted is noted, so the next Send does not send it back.
   EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\new.txt", kMarch));
   EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\old.txt", kApril));
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\gone.txt", MakeLocalTime(2002, 2, 2, 2, 2, 2)));
+  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\gone.txt", kMarch));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
   EXPECT_EQ("FINISHED. Please remove your Transfer Disk", b.ctx().ui.status.text);
 }
@@ -101,6 +101,7 @@ TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
   WriteTestFile(b.C("Bin/replaced-1.txt"), "replaced bytes");
   SetTestFileTime(b.C("Bin/replaced-1.txt"), 2001, 1, 1, 0, 0, 0);
   WriteTestFile(b.C("Bin/deleted-1.txt"), "deleted bytes");
+  SetTestFileTime(b.C("Bin/deleted-1.txt"), 2003, 3, 7, 9, 5, 2);
   disks.AddRecord(1, FolderRecord("C:\\Bin", "*2*"));
   disks.AddRecord(1, FileRecord("replaced-1.txt", 3, kMarch, 1, "*2*", kUpdatedMark));
   disks.AddData(1, 1, "new");

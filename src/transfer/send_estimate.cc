@@ -1,0 +1,144 @@
+#include "transfer/send_estimate.h"
+
+#include <charconv>
+#include <memory>
+
+#include "core/action_item_table.h"
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "disks/layout.h"
+#include "lists/exclusions.h"
+#include "lists/received_changes.h"
+#include "scan/compare.h"
+#include "scan/database_sets.h"
+#include "scan/drive_scan.h"
+#include "scan/list_format.h"
+#include "scan/lister.h"
+#include "transfer/action_items.h"
+
+namespace px {
+namespace {
+
+constexpr char kScratchFolder[] = "PX_DRYRUN";
+
+// Removes the scratch folder with its files (one level: nothing makes folders in it).
+void RemoveScratch(Context& ctx, const std::string& scratch) {
+  std::unique_ptr<DirectoryReader> dir;
+  if (ctx.files->OpenDirectory(scratch, &dir) != kIoOk) return;
+  std::vector<std::string> names;
+  RawEntry entry;
+  while (dir->Next(&entry)) names.emplace_back(entry.name);
+  dir.reset();
+  for (const std::string& name : names) ctx.files->Remove(JoinPath(scratch, name));
+  ctx.files->RemoveFolder(scratch);
+}
+
+// A copy of a file of the program folder in the scratch folder; a missing file stays missing.
+IoStatus CopyIn(Context& ctx, const std::string& scratch, std::string_view name) {
+  std::string bytes;
+  IoStatus s = ReadWholeFile(*ctx.files, ProgramFile(ctx, name), &bytes);
+  if (s == kIoNotFound || s == kIoNotFound602) return kIoOk;
+  if (s != kIoOk && s != kIoEndOfFile) return s;
+  return ctx.files->WriteFileAtomically(JoinPath(scratch, name), bytes);
+}
+
+IoStatus FillScratch(Context& ctx, const std::string& scratch, const std::string& drives) {
+  if (IoStatus s = ctx.files->MakeFolder(scratch)) return s;
+  for (std::string_view name : {kDatabaseFile, kSendListFile}) {
+    if (IoStatus s = CopyIn(ctx, scratch, name)) return s;
+  }
+  for (char drive : drives) {
+    for (int g = 0; g <= kOldestGeneration; ++g) {
+      if (IoStatus s = CopyIn(ctx, scratch, GenerationName(drive, g))) return s;
+    }
+  }
+  return kIoOk;
+}
+
+// Each disk also takes its control file and markers: a small share, left out here.
+int64_t DisksNeeded(const SendEstimate& e) {
+  return e.bytes == 0 ? 1 : (e.bytes + e.diskFree - 1) / e.diskFree;
+}
+
+}  // namespace
+
+SendEstimate CountSendEstimate(Context& ctx, const ActionItemTable& table) {
+  SendEstimate e;
+  for (size_t r = 1; r <= table.RowCount(); ++r) {
+    const ActionItemRow& row = table.rows[r];
+    if (row.kind == 'd' || row.sendMark != '+') continue;
+    if (row.kind == kDeletedMark) {
+      ++e.deletions;
+      continue;
+    }
+    const std::string_view size = TrimLeft(table.SizeText(r));
+    int64_t bytes = 0;
+    std::from_chars(size.data(), size.data() + size.size(), bytes);
+    ++e.files;
+    e.bytes += bytes;
+  }
+  int64_t free = 0;
+  if (ctx.files->FreeBytes(DiskPath(ctx.settings.transferDrive, ""), &free) == kIoOk) {
+    e.diskFree = free;
+  }
+  return e;
+}
+
+SendEstimate EstimateSend(Context& ctx) {
+  // No run lock either: its file would be new in the program folder. A Send running meanwhile
+  // can at worst make the estimate stale.
+  SendEstimate e;
+  const Settings& s = ctx.settings;
+  const std::string_view sourceDrives(s.sourceDrives, sizeof s.sourceDrives);
+  const std::string scratch = ProgramFile(ctx, kScratchFolder);
+  RemoveScratch(ctx, scratch);  // left by a run that was killed
+  IoStatus st = FillScratch(ctx, scratch, SourceDriveLetters(sourceDrives));
+  if (st == kIoOk) {
+    CompareWithDatabase(ctx, sourceDrives, scratch, kListCapBytes, IsSet(s.sendAllowFileDeletion),
+                        IsSet(s.sendAllowFolderDeletion));
+    ReleaseReceivedChanges(ctx);
+    LoadActionItems(ctx, JoinPath(scratch, kCopyListFile));
+    e = CountSendEstimate(ctx, ctx.actionItems);
+    ReleaseActionItems(ctx);
+  } else {
+    ReportIoError(ctx.ui, 'W', st, scratch, kCancelNone);
+  }
+  RemoveScratch(ctx, scratch);
+  SetStatus(ctx.ui, 'r', "");
+  return e;
+}
+
+std::string SendEstimateText(const SendEstimate& e) {
+  if (e.files == 0 && e.deletions == 0) {
+    return "The Send would write nothing: there are no files to transfer.";
+  }
+  std::string text = "The Send would write " + std::to_string(e.files) +
+                     (e.files == 1 ? " file, " : " files, ") + std::to_string(e.bytes) +
+                     " bytes (" + ByteCountText(e.bytes) + ")";
+  if (e.deletions > 0) {
+    text += ", and send " + std::to_string(e.deletions) +
+            (e.deletions == 1 ? " deletion" : " deletions");
+  }
+  if (e.diskFree > 0) {
+    const int64_t disks = DisksNeeded(e);
+    text += ": about " + std::to_string(disks) + (disks == 1 ? " disk" : " disks") + " of " +
+            ByteCountText(e.diskFree) + " free, as the disk in the Transfer Drive has now.";
+  } else {
+    text += ". How many disks that takes cannot be told: no disk is in the Transfer Drive.";
+  }
+  return text;
+}
+
+std::string SendEstimateShortText(const SendEstimate& e) {
+  std::string text = "(" + std::to_string(e.files) + (e.files == 1 ? " file, " : " files, ") +
+                     ByteCountText(e.bytes);
+  if (e.diskFree > 0) {
+    const int64_t disks = DisksNeeded(e);
+    text += ": about " + std::to_string(disks) + (disks == 1 ? " disk" : " disks");
+  }
+  return text + ")";
+}
+
+}  // namespace px
