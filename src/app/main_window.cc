@@ -313,7 +313,8 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
     canvas.DrawPicture(Picture::kSendArrow, {kArrowX, 0, d.arrowWidth, d.lineHeight});
     canvas.DrawText(textX, 0, FitText(canvas, kPromptText, textRight - textX), kDarkRed, kGrey);
   }
-  if (status.counterText.find_first_not_of(' ') != std::string::npos) {
+  // The old count of the scan would cover the counter of running work, which counts the same.
+  if (!progress.active && status.counterText.find_first_not_of(' ') != std::string::npos) {
     const int x = width - d.counterWidth;
     canvas.FillRect({x, 0, d.counterWidth, d.lineHeight}, kGrey);
     canvas.DrawText(x, 0, status.counterText, kDarkRed, kGrey);

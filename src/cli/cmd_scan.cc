@@ -18,6 +18,10 @@ int RunScanCommand(Context& ctx, const Args& args) {
   }
   std::string_view drives(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives);
   ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
+  if (result.stopped) {
+    std::fputs("The scan was stopped; the database sets are as they were.\n", stderr);
+    return ExitStatus(RunOutcome::Stopped);
+  }
   if (result.hiddenLeftOut > 0)
     std::fprintf(stderr, "%s\n", HiddenLeftOutText(result.hiddenLeftOut).c_str());
   // A drive that could not be read keeps its old lists: the scan did not do all of its job, and

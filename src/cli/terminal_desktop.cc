@@ -181,7 +181,7 @@ void TerminalDesktop::RepaintStatus(const StatusLine& status) {
     lastCountDrawn_ = now;
   }
   std::string line = message_;
-  if (!counter_.empty()) line += (line.empty() ? "" : "  ") + counter_;
+  if (!counter_.empty() && !showProgress) line += (line.empty() ? "" : "  ") + counter_;
   if (showProgress) {
     line += (line.empty() ? "" : "  ") + DisplayText(ProgressText(progress, SteadyMilliseconds()));
   }
