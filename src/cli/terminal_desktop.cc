@@ -1,8 +1,5 @@
 #include "cli/terminal_desktop.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -12,6 +9,7 @@
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "platform/system_info.h"
 
 namespace px {
 
@@ -234,11 +232,10 @@ void TerminalDesktop::DrawStatusLine() {
 
 std::unique_ptr<TerminalDesktop> MakeStandardTerminalDesktop() {
   TerminalOptions options;
-  options.statusOnTerminal = isatty(STDERR_FILENO) == 1;
-  options.echoAnswers = isatty(STDIN_FILENO) != 1;
-  winsize size = {};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    options.columns = size.ws_col;
+  const TerminalFacts terminal = ReadTerminalFacts();
+  options.statusOnTerminal = terminal.errorIsTerminal;
+  options.echoAnswers = !terminal.inputIsTerminal;
+  if (terminal.columns > 0) options.columns = terminal.columns;
   // Boxes go to the error stream with the status line, so that standard output carries only
   // what a command answers (for scripts).
   return std::make_unique<TerminalDesktop>(std::cin, std::cerr, std::cerr, options);

@@ -59,6 +59,16 @@ bool StopRequested(UserInterface& ui) {
   return ui.desktop->StopRequested();
 }
 
+std::string DateTimeForPerson(UserInterface& ui, const LocalTime& t, std::string_view engineForm) {
+  std::string text = ui.desktop != nullptr ? ui.desktop->LocaleDateTime(t) : std::string();
+  return text.empty() ? std::string(engineForm) : text;
+}
+
+std::string SizeForPerson(UserInterface& ui, long long bytes) {
+  std::string text = ui.desktop != nullptr ? ui.desktop->LocaleByteCount(bytes) : std::string();
+  return text.empty() ? std::to_string(bytes) + " bytes" : text;
+}
+
 long long SteadyMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();

@@ -9,6 +9,7 @@ namespace px {
 struct UserInterface;
 struct Progress;
 struct ActionItemTable;
+struct LocalTime;
 
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
 // modes leave the text as it was. Repaints at once.
@@ -56,6 +57,11 @@ void BeginCompareProgress(UserInterface& ui, long long filesListed);
 // The scan or the compare has ended: the counter goes, and no report is made (the copying makes
 // the Send's).
 void EndStageProgress(UserInterface& ui);
+
+// A date and time, or a size, in a text for a person: as the desktop's locale writes it, else
+// `engineForm` (the size: "1234 bytes"). The files on disk keep their own forms.
+std::string DateTimeForPerson(UserInterface& ui, const LocalTime& t, std::string_view engineForm);
+std::string SizeForPerson(UserInterface& ui, long long bytes);
 
 // Milliseconds of a steady clock: the start and the rate of the work.
 long long SteadyMilliseconds();

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.h"
+
 namespace px {
 
 enum class Buttons { Ok, OkCancel, RetryCancel, YesNo, YesNoCancel, AbortRetryIgnore };
@@ -91,6 +93,10 @@ class Desktop {
   // desktop, Ctrl+C on the terminal). The engine asks at file boundaries and stops there with
   // the set consistent. A desktop that cannot be asked to stop answers false.
   virtual bool StopRequested() { return false; }
+  // A date and time, or a count of bytes, as the person's locale writes them, for the texts this
+  // desktop shows; empty where the desktop has no form of its own (the engine's form is shown).
+  virtual std::string LocaleDateTime(const LocalTime&) { return {}; }
+  virtual std::string LocaleByteCount(long long) { return {}; }
 };
 
 // Text for a person: valid UTF-8 stays, any other byte is read as Windows-1252; CR line breaks

@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "qt/pictures.h"
 
@@ -46,16 +47,32 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
   resize(kHelpWindowWidth, 480);
 }
 
+QPoint HelpWindowPlace(const QRect& main, const QRect& screen, const QSize& size) {
+  constexpr int kGap = 8;
+  const int y = std::clamp(main.top(), screen.top(),
+                           std::max(screen.top(), screen.bottom() + 1 - size.height()));
+  // Right of the main window where it fits, else left of it.
+  if (main.right() + kGap + size.width() <= screen.right()) return {main.right() + 1 + kGap, y};
+  if (main.left() - kGap - size.width() >= screen.left())
+    return {main.left() - kGap - size.width(), y};
+  // No room: at the edge of the wider margin, so that it covers as little of the main window as
+  // it can.
+  if (screen.right() - main.right() >= main.left() - screen.left()) {
+    return {screen.right() + 1 - size.width(), y};
+  }
+  return {screen.left(), y};
+}
+
 void HelpWindow::PlaceBeside(QWidget* window) {
   if (window == nullptr) return;
   const QRect main = window->frameGeometry();
   const QRect screen = window->screen()->availableGeometry();
-  resize(kHelpWindowWidth, std::max(360, main.height() - 40));
-  // Right of the main window where it fits, else left of it, else at the screen's right edge.
-  int x = main.right() + 8;
-  if (x + width() > screen.right()) x = main.left() - width() - 8;
-  if (x < screen.left()) x = screen.right() - width();
-  move(x, std::max(screen.top(), main.top()));
+  resize(kHelpWindowWidth,
+         std::clamp(main.height() - 40, 360, std::max(360, screen.height() - 60)));
+  // The frame the window manager adds counts too (known once a window has been shown; the main
+  // window's is the best guess before).
+  const QSize frame = window->frameGeometry().size() - window->geometry().size();
+  move(HelpWindowPlace(main, screen, size() + frame));
 }
 
 void HelpWindow::ShowTopic(const QString& path, const QString& anchor, QWidget* beside) {

@@ -12,6 +12,12 @@ namespace px {
 
 constexpr int kHelpWindowWidth = 500;
 
+// Where the help window's frame of `size` goes on `screen` beside the main window's frame `main`:
+// to its right where there is room, else to its left, else at the screen's edge on the side with
+// more room, so that the main window is covered as little as can be. Its top is the main
+// window's, kept on the screen.
+QPoint HelpWindowPlace(const QRect& main, const QRect& screen, const QSize& size);
+
 class HelpWindow : public QWidget {
  public:
   HelpWindow();

@@ -24,14 +24,32 @@ std::string LocaleDate(std::string_view listDate) {
   return QLocale().toString(date, QLocale::ShortFormat).toStdString();
 }
 
+namespace {
+
+// The short format drops the seconds in many locales; the list and the boxes show them.
+QString TimeFormatWithSeconds() {
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  if (!format.contains('s')) format.replace("mm", "mm:ss");
+  return format;
+}
+
+}  // namespace
+
 std::string LocaleTime(std::string_view listTime) {
   const QString text = QString::fromLatin1(listTime.data(), qsizetype(listTime.size()));
   const QTime time = QTime::fromString(text, "HH:mm:ss");
   if (!time.isValid()) return std::string(listTime);
-  // The short format drops the seconds in many locales; the list shows them.
-  QString format = QLocale().timeFormat(QLocale::ShortFormat);
-  if (!format.contains('s')) format.replace("mm", "mm:ss");
-  return QLocale().toString(time, format).toStdString();
+  return QLocale().toString(time, TimeFormatWithSeconds()).toStdString();
+}
+
+std::string LocaleDateTimeText(const LocalTime& t) {
+  const QDate date(t.year, t.month, t.day);
+  const QTime time(t.hour, t.minute, t.second);
+  if (!date.isValid() || !time.isValid()) return {};
+  const QLocale locale;
+  return (locale.toString(date, QLocale::ShortFormat) + " " +
+          locale.toString(time, TimeFormatWithSeconds()))
+      .toStdString();
 }
 
 QString ToQString(std::string_view bytes) {

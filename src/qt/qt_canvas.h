@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/canvas.h"
+#include "platform/local_time.h"
 
 namespace px {
 
@@ -50,5 +51,8 @@ QString ToQString(std::string_view bytes);  // DisplayText, as a QString
 std::string LocaleSize(long long bytes);
 std::string LocaleDate(std::string_view listDate);
 std::string LocaleTime(std::string_view listTime);
+// A date and time to the second (the short date and time of the locale, seconds added); empty
+// for a time that is no date.
+std::string LocaleDateTimeText(const LocalTime& t);
 
 }  // namespace px

@@ -34,14 +34,15 @@ void Shoot(const char* name) {
   EXPECT_TRUE(screen.save(QDir(ShotFolder()).filePath(name)));
 }
 
-// A desktop that takes the picture of the status line once the scan's counter has passed
-// `threshold`, while the count is on screen.
+// A desktop that takes the picture of the status line once the scan has found `threshold`
+// folders or files, while its counter is on screen.
 class CounterShotDesktop : public QtDesktop {
  public:
   void RepaintStatus(const StatusLine& status) override {
     QtDesktop::RepaintStatus(status);
     // The copying of the Send: its counter and Cancel halfway through the files.
-    if (!progressShot && status.progress.active && status.progress.filesTotal > 0 &&
+    if (!progressShot && status.progress.active && status.progress.stage == ProgressStage::Copy &&
+        status.progress.filesTotal > 0 &&
         status.progress.filesDone * 2 >= status.progress.filesTotal) {
       progressShot = true;
       Shoot("3b-send-progress.png");
