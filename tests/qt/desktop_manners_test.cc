@@ -145,33 +145,39 @@ TEST(QuestionDefaults, ClosingDuringAReviewAsksAndEnterKeepsTheWindow) {
 }
 
 // The help window's frame (500 wide) beside the main window's on common screens: right where
-// there is room, else left, else at the edge of the wider margin; never off the screen.
-TEST(HelpWindow, PlacedBesideTheMainWindow) {
+// there is room, else left, else at the edge of the wider margin, narrower where that keeps an
+// open dialog clear; never off the screen.
+TEST(HelpWindow, PlacedBesideTheMainWindowAndTheDialog) {
   struct Case {
-    QRect screen, main;
-    QPoint at;
+    QRect screen, main, dialog;
+    QRect at;
   };
   const QSize help(510, 600);
   const Case cases[] = {
       // 1920 wide: room on the right.
-      {{0, 0, 1920, 1080}, {100, 50, 853, 560}, {961, 50}},
+      {{0, 0, 1920, 1080}, {100, 50, 853, 560}, {}, {961, 50, 510, 600}},
       // The main window at the right: room on the left only.
-      {{0, 0, 1920, 1080}, {1000, 50, 853, 560}, {482, 50}},
+      {{0, 0, 1920, 1080}, {1000, 50, 853, 560}, {}, {482, 50, 510, 600}},
       // 1280x1024 and 1024x768 with the window centred: no room; the right edge (the margins
       // are equal), covering as little as can be.
-      {{0, 0, 1280, 1024}, {213, 230, 853, 560}, {770, 230}},
-      {{0, 0, 1024, 768}, {50, 100, 853, 560}, {514, 100}},
+      {{0, 0, 1280, 1024}, {213, 230, 853, 560}, {}, {770, 230, 510, 600}},
+      {{0, 0, 1024, 768}, {50, 100, 853, 560}, {}, {514, 100, 510, 600}},
       // More room on the left: its edge.
-      {{0, 0, 1024, 768}, {160, 100, 853, 560}, {0, 100}},
+      {{0, 0, 1024, 768}, {160, 100, 853, 560}, {}, {0, 100, 510, 600}},
+      // A dialog open in the middle: a little narrower, so that the dialog stays in view.
+      {{0, 0, 1280, 1024}, {213, 114, 853, 550}, {385, 230, 400, 275}, {793, 114, 487, 600}},
+      // ... but not narrower than 400: a wide dialog is partly covered.
+      {{0, 0, 1024, 768}, {50, 100, 853, 560}, {300, 200, 600, 300}, {514, 100, 510, 600}},
       // A main window low on the screen: the help window's top moves up to stay on it.
-      {{0, 0, 1280, 1024}, {0, 700, 700, 300}, {708, 424}},
+      {{0, 0, 1280, 1024}, {0, 700, 700, 300}, {}, {708, 424, 510, 600}},
       // A second screen to the right of the first.
-      {{1920, 0, 1280, 1024}, {2000, 40, 600, 500}, {2608, 40}},
+      {{1920, 0, 1280, 1024}, {2000, 40, 600, 500}, {}, {2608, 40, 510, 600}},
   };
   for (const Case& c : cases) {
-    const QPoint at = HelpWindowPlace(c.main, c.screen, help);
+    const QRect at = HelpWindowPlace(c.main, c.dialog, c.screen, help);
     EXPECT_EQ(c.at, at) << c.main.x() << "," << c.main.y() << " on " << c.screen.width();
-    EXPECT_TRUE(c.screen.contains(QRect(at, help))) << c.main.x();
+    EXPECT_TRUE(c.screen.contains(at)) << c.main.x();
+    if (!c.dialog.isEmpty() && at.width() < help.width()) EXPECT_FALSE(at.intersects(c.dialog));
   }
 }
 
