@@ -45,7 +45,8 @@ class MeasuringCanvas : public Canvas {
 
 QString ToQString(std::string_view bytes);  // DisplayText, as a QString
 
-// The list's size, date ("MM/DD/YY", years 80-99 in the 1900s) and time ("HH:MM:SS") as the
+// The list's size, date ("MM-DD-YY" or "MM/DD/YY", the month perhaps blank-padded; years 80-99
+// in the 1900s) and time ("HH:MM:SS", the hour perhaps blank-padded) as the
 // user's locale writes them (QLocale, short formats; sizes with digit groups); a text that is
 // no date or time stays as it is.
 std::string LocaleSize(long long bytes);

@@ -33,6 +33,7 @@
 #include "qt/dialogs.h"
 #include "qt/help_window.h"
 #include "qt/notification.h"
+#include "qt/qt_canvas.h"
 #include "qt/qt_desktop.h"
 #include "receive/confirmations.h"
 
@@ -303,6 +304,14 @@ TEST(LocaleTexts, DatesAndSizesFollowTheLocale) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ("17.12.26 15:04:05", desktop.LocaleDateTime(t));
   EXPECT_EQ("1.234.567 bytes", desktop.LocaleByteCount(1234567));
+  // The review list's columns as its lines hold them (blank-padded month and hour).
+  const std::pair<const char*, const char*> listDates[] = {
+      {"12-17-26", "17.12.26"}, {" 1-05-26", "05.01.26"}, {"12/28/88", "28.12.88"},
+      {"13-01-26", "13-01-26"}, {"12-17", "12-17"},       {"", ""}};
+  for (const auto& [line, shown] : listDates) EXPECT_EQ(shown, LocaleDate(line)) << line;
+  EXPECT_EQ("04:24:43", LocaleTime(" 4:24:43"));
+  EXPECT_EQ("23:59:59", LocaleTime("23:59:59"));
+  EXPECT_EQ("24:00:00", LocaleTime("24:00:00"));  // no time: as it stands
   EXPECT_EQ("1 byte", desktop.LocaleByteCount(1));
   t.month = 13;  // no date: the engine's form stands
   EXPECT_EQ("", desktop.LocaleDateTime(t));
