@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 
 namespace px {
@@ -17,14 +17,8 @@ namespace {
 
 constexpr size_t kQuestionNameBytes = 300;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-  gInterrupted = 1;
-  static const char kNote[] = "\npaxtrel: stopping at the next file (Ctrl+C again ends at once)\n";
-  ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
-  (void)ignored;
-}
+constexpr char kInterruptNote[] =
+    "\npaxtrel: stopping at the next file (Ctrl+C again ends at once)\n";
 
 // Lower-cases a-z and reduces every run of blanks and tabs to one blank, without blanks at
 // either end, so that "  Yes   to ALL " reads as "yes to all".
@@ -206,15 +200,9 @@ void TerminalDesktop::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool TerminalDesktop::StopRequested() { return gInterrupted != 0; }
+bool TerminalDesktop::StopRequested() { return InterruptRequested(); }
 
-void StopOnInterrupt() {
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;  // the second Ctrl+C takes the default way
-  sigaction(SIGINT, &action, nullptr);
-}
+void StopOnInterrupt() { CatchFirstInterrupt(kInterruptNote); }
 
 void TerminalDesktop::ClearStatusLine() {
   if (!statusShown_) return;
