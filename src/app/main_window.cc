@@ -437,6 +437,12 @@ CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view fir
 
 bool MayClose(const Context& ctx) { return !ctx.scanInProgress; }
 
+bool WorthNotifying(const Progress& progress, const std::string& reportBefore, bool windowActive,
+                    long long nowMilliseconds) {
+  return !progress.active && !progress.report.empty() && progress.report != reportBefore &&
+         !windowActive && nowMilliseconds - progress.startMilliseconds >= kNotifyAfterMilliseconds;
+}
+
 std::string CloseQuestion(const Context& ctx, const MainWindowState& w) {
   if (w.view.activity == 's' && (w.view.listShown == 'd' || ctx.ui.status.progress.active))
     return "Stop sending? What was not copied yet is sent next time.";

@@ -6,9 +6,6 @@
 
 namespace px {
 
-// Work that ran at least this long is worth a notification when it ends.
-constexpr long long kNotifyAfterMilliseconds = 30'000;
-
 // Sends the notification on `bus` without waiting for an answer; false when no notification
 // service is running there or can be started by the bus (nothing is shown then).
 bool NotifyDesktop(const QString& summary, const QString& body,

@@ -348,5 +348,36 @@ TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
   EXPECT_TRUE(IsSet(computer.ctx.settings.hideActionItemsTip));
 }
 
+// A notification when long work ends while the window is not in front: only for a report the
+// work made itself, only after half a minute, never over the window the user looks at.
+TEST(Notification, OnlyForLongWorkThatEndedUnseen) {
+  struct Case {
+    bool active;
+    const char* report;
+    const char* before;
+    bool windowActive;
+    long long ran;
+    bool notify;
+  };
+  const Case cases[] = {
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 31 s", "", false, 31'000, true},
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 31 s", "", true, 31'000, false},
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 29 s", "", false, 29'999, false},
+      {true, "", "", false, 60'000, false},   // still running
+      {false, "", "", false, 60'000, false},  // a scan or a review: no report of its own
+      // The report of an earlier Send, still shown after a command that made none.
+      {false, "Sent 1 file (1 byte) on 1 disk in 40 s", "Sent 1 file (1 byte) on 1 disk in 40 s",
+       false, 60'000, false},
+  };
+  for (const Case& c : cases) {
+    Progress p;
+    p.active = c.active;
+    p.report = c.report;
+    p.startMilliseconds = 1'000'000;
+    EXPECT_EQ(c.notify, WorthNotifying(p, c.before, c.windowActive, 1'000'000 + c.ran))
+        << c.report << " active " << c.windowActive << " after " << c.ran;
+  }
+}
+
 }  // namespace
 }  // namespace px

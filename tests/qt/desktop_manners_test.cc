@@ -178,7 +178,9 @@ TEST(HelpWindow, PlacedBesideTheMainWindowAndTheDialog) {
     const QRect at = HelpWindowPlace(c.main, c.dialog, c.screen, help);
     EXPECT_EQ(c.at, at) << c.main.x() << "," << c.main.y() << " on " << c.screen.width();
     EXPECT_TRUE(c.screen.contains(at)) << c.main.x();
-    if (!c.dialog.isEmpty() && at.width() < help.width()) EXPECT_FALSE(at.intersects(c.dialog));
+    if (!c.dialog.isEmpty() && at.width() < help.width()) {
+      EXPECT_FALSE(at.intersects(c.dialog));
+    }
   }
 }
 
