@@ -236,6 +236,16 @@ TEST_F(StatusPanePaint, MessagePromptAndCounter) {
   ASSERT_EQ(canvas.texts.size(), 2u);
   EXPECT_EQ(canvas.texts[1].text, "     987");
   EXPECT_EQ(canvas.texts[1].x, 600 - 56);
+
+  // While the scan's counter runs, the old count is not drawn over it: the counter counts too.
+  BeginScanProgress(computer.ctx.ui);
+  ProgressFolder(computer.ctx.ui, "C:\\Photos", 0);
+  computer.ctx.ui.status.counterText = "     987";
+  canvas = Paint();
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[0].text, "1 folder found, C:\\Photos");
+  EXPECT_EQ(canvas.texts[1].text, "Scanning drive C:");
+  EndStageProgress(computer.ctx.ui);
 }
 
 class MainWindowCommands : public testing::Test {
