@@ -150,7 +150,9 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
                             "0" + kSep + "100" + kSep + "200" + kSep + "D:\\" + kSep + "D" + kSep +
                             "0" + kSep + "N\n";
   const std::string damaged[] = {
-      std::string("K") + kSep + "x1\n",  // not a number
+      std::string("K") + kSep + "x1\n",          // not a number
+      std::string("K") + kSep + "7000000000\n",  // no record's index (would wrap)
+      std::string("K") + kSep + "-5\n",
       std::string("C") + kSep + "2" + kSep + "0" + kSep + "D:\\" + kSep + "D" + kSep + "0" + kSep +
           "N\n",                                        // commits a disk that was not begun
       std::string("Q") + kSep + "1\n",                  // no such tag
