@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!text.empty() && text.back() != '\n') text += '\n';
   WriteFuzzFile(path, text);
   const JournalState whole = ReadJournal(pc.ctx);
-  WriteFuzzFile(path, text + "?\x1f" "damaged\nK\x1f" "99\n");
+  WriteFuzzFile(path, text +
+                          "?\x1f"
+                          "damaged\nK\x1f"
+                          "99\n");
   FuzzCheck(SameState(whole, ReadJournal(pc.ctx)), "nothing after a damaged line counts");
   return 0;
 }
