@@ -12,7 +12,7 @@ build_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgli
 # shellcheck disable=SC2034 # used by the scripts that source this file
 test_packages=("${build_packages[@]}" ccache libgtest-dev googletest libbenchmark-dev python3
   clang libclang-rt-14-dev libxxhash-dev xvfb xauth openbox libsm-dev xdotool x11-apps
-  x11-utils netpbm desktop-file-utils tzdata dpkg-dev fakeroot lintian man-db)
+  x11-utils netpbm desktop-file-utils tzdata dpkg-dev fakeroot lintian man-db dbus-daemon)
 
 install_missing() {
   local missing=() package

@@ -318,7 +318,8 @@ void PaintStatusPane(Context& ctx, MainWindowState& w, Canvas& canvas, int width
         w.reviewEstimate.empty() ? kPromptText : kPromptText + ("  " + w.reviewEstimate);
     canvas.DrawText(textX, 0, FitText(canvas, prompt, textRight - textX), kDarkRed, kGrey);
   }
-  if (status.counterText.find_first_not_of(' ') != std::string::npos) {
+  // The old count of the scan would cover the counter of running work, which counts the same.
+  if (!progress.active && status.counterText.find_first_not_of(' ') != std::string::npos) {
     const int x = width - d.counterWidth;
     canvas.FillRect({x, 0, d.counterWidth, d.lineHeight}, kGrey);
     canvas.DrawText(x, 0, status.counterText, kDarkRed, kGrey);
@@ -446,6 +447,12 @@ CommandOutcome RunStartup(Context& ctx, MainWindowState& w, std::string_view fir
 }
 
 bool MayClose(const Context& ctx) { return !ctx.scanInProgress; }
+
+bool WorthNotifying(const Progress& progress, const std::string& reportBefore, bool windowActive,
+                    long long nowMilliseconds) {
+  return !progress.active && !progress.report.empty() && progress.report != reportBefore &&
+         !windowActive && nowMilliseconds - progress.startMilliseconds >= kNotifyAfterMilliseconds;
+}
 
 std::string CloseQuestion(const Context& ctx, const MainWindowState& w) {
   if (w.view.activity == 's' && (w.view.listShown == 'd' || ctx.ui.status.progress.active))

@@ -15,6 +15,7 @@ namespace px {
 
 struct Context;
 struct Settings;
+struct Progress;
 class DialogLayer;
 
 // Commands of menu 101 and popup menu 102.
@@ -215,5 +216,13 @@ bool MayClose(const Context& ctx);
 // What a close request asks first (Yes goes on, No is the default), or "" when nothing needs
 // asking: a Send whose list waits for review or whose copying runs, or a Receive that runs.
 std::string CloseQuestion(const Context& ctx, const MainWindowState& w);
+
+// Work that ran at least this long is worth a desktop notification when it ends unseen.
+constexpr long long kNotifyAfterMilliseconds = 30'000;
+// After a command: whether the work it ran deserves a notification. It does when it made an end
+// report of its own (not the one shown before, `reportBefore`), ran for kNotifyAfterMilliseconds
+// or longer by `nowMilliseconds`, and the window is not in front (`windowActive`).
+bool WorthNotifying(const Progress& progress, const std::string& reportBefore, bool windowActive,
+                    long long nowMilliseconds);
 
 }  // namespace px

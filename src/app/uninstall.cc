@@ -1,11 +1,9 @@
 #include "app/uninstall.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/install_plan.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "platform/registry.h"
 #include "platform/window_message.h"
 #include "settings/registry_settings.h"
@@ -52,17 +50,17 @@ std::string UninstallConfirmationText(const std::string& programFolder) {
          std::string(TrimRight(programFolder));
 }
 
-void CloseRunningPrograms() {
+void CloseRunningPrograms(UserInterface& ui) {
   bool sent = false;
   for (const WindowName& w : kRunningWindows)
     sent = SendWindowMessage(w.windowClass, w.caption, kCloseMessage) || sent;
-  if (!sent) return;
+  if (!sent || ui.desktop == nullptr) return;
   for (int waited = 0; waited < kCloseWaitMilliseconds; waited += kClosePollMilliseconds) {
     bool open = false;
     for (const WindowName& w : kRunningWindows)
       open = open || WindowIsOpen(w.windowClass, w.caption);
     if (!open) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kClosePollMilliseconds));
+    ui.desktop->Sleep(kClosePollMilliseconds);
   }
 }
 
@@ -114,7 +112,7 @@ UninstallResult RunUninstall(Context& ctx, const UninstallSteps& steps) {
   if (steps.closeRunningPrograms) {
     steps.closeRunningPrograms();
   } else {
-    CloseRunningPrograms();
+    CloseRunningPrograms(ctx.ui);
   }
   if (ShowMessage(ctx.ui, Owner::MainWindow, "", UninstallConfirmationText(ctx.programFolder), "!",
                   "OC", 1) != 1) {

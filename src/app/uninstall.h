@@ -32,7 +32,8 @@ std::string UninstallConfirmationText(const std::string& programFolder);
 
 // Sends "close" to the reminder, the main window and the title-bar window, and waits (a few
 // seconds at most) until they have gone, so that nothing of theirs runs on while their files go.
-void CloseRunningPrograms();
+// The desktop of `ui` waits between looks (without one, nothing is awaited).
+void CloseRunningPrograms(UserInterface& ui);
 
 // Deletes the installed files in the order of the file table; a file that is read-only, hidden,
 // not a regular file or missing stays. Failures are ignored.

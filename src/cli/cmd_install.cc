@@ -11,8 +11,6 @@
 // the next start.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -24,6 +22,7 @@
 #include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "settings/registry_settings.h"
@@ -39,18 +38,20 @@ int Fail(const std::string& what) {
   return kExitFailed;
 }
 
-// Copies through a temporary file and a rename, so that a program that is running from the
-// program folder can be replaced and a failed copy leaves the old file in place.
+// Copies through the atomic write (a temporary file, synced, renamed), so that a program that is
+// running from the program folder can be replaced, and a failed copy or a crash leaves the old
+// file in place. The copy takes the source's permission bits (a new file would have none to
+// run with).
 bool CopyInto(const fs::path& from, const fs::path& to, std::string* error) {
   std::error_code ec;
   if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;
-  fs::path temporary = to;
-  temporary += ".install-tmp";
-  fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temporary, to, ec);
-  if (ec) {
-    *error = "cannot copy " + from.string() + " to " + to.string() + ": " + ec.message();
-    fs::remove(temporary, ec);
+  std::string bytes;
+  IoStatus status = ReadHostFile(from.string(), &bytes);
+  if (status == kIoOk) status = WriteHostFileAtomically(to.string(), bytes);
+  if (status == kIoOk) fs::permissions(to, fs::status(from, ec).permissions(), ec);
+  if (status != kIoOk || ec) {
+    *error = "cannot copy " + from.string() + " to " + to.string() + ": " +
+             (ec ? ec.message() : "error " + std::to_string(status));
     return false;
   }
   return true;
@@ -101,8 +102,8 @@ int WriteShortcuts(const Environment& env, const std::string& folder) {
 
 // The whole content of a file; "" when it cannot be read.
 std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  return ReadHostFile(path.string(), &text) == kIoOk ? text : std::string();
 }
 
 // True when every program file beside `self` has an equal copy in `folder`.

@@ -2,8 +2,10 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/terminal_desktop.h"
 #include "core/context.h"
 #include "core/run_outcome.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
@@ -17,7 +19,13 @@ int RunScanCommand(Context& ctx, const Args& args) {
     return kExitUsage;
   }
   std::string_view drives(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives);
+  StopOnInterrupt();  // Ctrl+C stops at the next folder, with the database sets as they were
   ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
+  SetStatus(ctx.ui, 'r', "");  // what follows stands on lines of its own, not on the status line
+  if (result.stopped) {
+    std::fputs("The scan was stopped; the database sets are as they were.\n", stderr);
+    return ExitStatus(RunOutcome::Stopped);
+  }
   if (result.hiddenLeftOut > 0)
     std::fprintf(stderr, "%s\n", HiddenLeftOutText(result.hiddenLeftOut).c_str());
   // A drive that could not be read keeps its old lists: the scan did not do all of its job, and

@@ -1,7 +1,5 @@
 // paxtrel: the terminal edition. The same engine, settings and files as the main program, with
 // the terminal as its message box.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include "cli/terminal_desktop.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
+#include "platform/system_info.h"
 
 namespace px {
 namespace {
@@ -71,9 +70,8 @@ constexpr Command kCommands[] = {
 
 // The path of this very executable, so that the installer copies what is running.
 std::string SelfPath(const char* argv0) {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length > 0) return std::string(buffer, size_t(length));
+  std::string path = ExecutablePath();
+  if (!path.empty()) return path;
   return argv0 ? std::string(argv0) : std::string();
 }
 

@@ -1,17 +1,15 @@
 #include "cli/terminal_desktop.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <thread>
 
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
 
 namespace px {
 
@@ -19,14 +17,8 @@ namespace {
 
 constexpr size_t kQuestionNameBytes = 300;
 
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-  gInterrupted = 1;
-  static const char kNote[] = "\npaxtrel: stopping at the next file (Ctrl+C again ends at once)\n";
-  ssize_t ignored = write(STDERR_FILENO, kNote, sizeof kNote - 1);
-  (void)ignored;
-}
+constexpr char kInterruptNote[] =
+    "\npaxtrel: stopping at the next file (Ctrl+C again ends at once)\n";
 
 // Lower-cases a-z and reduces every run of blanks and tabs to one blank, without blanks at
 // either end, so that "  Yes   to ALL " reads as "yes to all".
@@ -181,7 +173,7 @@ void TerminalDesktop::RepaintStatus(const StatusLine& status) {
     lastCountDrawn_ = now;
   }
   std::string line = message_;
-  if (!counter_.empty()) line += (line.empty() ? "" : "  ") + counter_;
+  if (!counter_.empty() && !showProgress) line += (line.empty() ? "" : "  ") + counter_;
   if (showProgress) {
     line += (line.empty() ? "" : "  ") + DisplayText(ProgressText(progress, SteadyMilliseconds()));
   }
@@ -208,15 +200,9 @@ void TerminalDesktop::Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool TerminalDesktop::StopRequested() { return gInterrupted != 0; }
+bool TerminalDesktop::StopRequested() { return InterruptRequested(); }
 
-void StopOnInterrupt() {
-  struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_RESETHAND;  // the second Ctrl+C takes the default way
-  sigaction(SIGINT, &action, nullptr);
-}
+void StopOnInterrupt() { CatchFirstInterrupt(kInterruptNote); }
 
 void TerminalDesktop::ClearStatusLine() {
   if (!statusShown_) return;
@@ -234,11 +220,10 @@ void TerminalDesktop::DrawStatusLine() {
 
 std::unique_ptr<TerminalDesktop> MakeStandardTerminalDesktop() {
   TerminalOptions options;
-  options.statusOnTerminal = isatty(STDERR_FILENO) == 1;
-  options.echoAnswers = isatty(STDIN_FILENO) != 1;
-  winsize size = {};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-    options.columns = size.ws_col;
+  const TerminalFacts terminal = ReadTerminalFacts();
+  options.statusOnTerminal = terminal.errorIsTerminal;
+  options.echoAnswers = !terminal.inputIsTerminal;
+  if (terminal.columns > 0) options.columns = terminal.columns;
   // Boxes go to the error stream with the status line, so that standard output carries only
   // what a command answers (for scripts).
   return std::make_unique<TerminalDesktop>(std::cin, std::cerr, std::cerr, options);

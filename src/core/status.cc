@@ -16,6 +16,7 @@ constexpr size_t kStatusTextSize = 128;
 constexpr int kCounterWidth = 8;
 constexpr long long kUnknownTotalStep = 1 << 20;  // repaint each MiB while the total is unknown
 constexpr long long kSmallestStep = 64 << 10;
+constexpr long long kCountPaintGap = 100;  // milliseconds between paints of a scan's count
 
 void RepaintNow(UserInterface& ui) {
   if (ui.desktop != nullptr) ui.desktop->RepaintStatus(ui.status);
@@ -58,19 +59,39 @@ bool StopRequested(UserInterface& ui) {
   return ui.desktop->StopRequested();
 }
 
+std::string DateTimeForPerson(UserInterface& ui, const LocalTime& t, std::string_view engineForm) {
+  std::string text = ui.desktop != nullptr ? ui.desktop->LocaleDateTime(t) : std::string();
+  return text.empty() ? std::string(engineForm) : text;
+}
+
+std::string SizeForPerson(UserInterface& ui, long long bytes) {
+  std::string text = ui.desktop != nullptr ? ui.desktop->LocaleByteCount(bytes) : std::string();
+  return text.empty() ? std::to_string(bytes) + " bytes" : text;
+}
+
 long long SteadyMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal) {
+namespace {
+
+void StartProgress(UserInterface& ui, ProgressStage stage, long long filesTotal,
+                   long long bytesTotal) {
   Progress& p = ui.status.progress;
   p = Progress();
   p.active = true;
+  p.stage = stage;
   p.filesTotal = filesTotal;
   p.bytesTotal = bytesTotal;
   p.startMilliseconds = SteadyMilliseconds();
   RepaintNow(ui);
+}
+
+}  // namespace
+
+void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal) {
+  StartProgress(ui, ProgressStage::Copy, filesTotal, bytesTotal);
 }
 
 void BeginSendProgress(UserInterface& ui, const ActionItemTable& table) {
@@ -83,6 +104,38 @@ void BeginSendProgress(UserInterface& ui, const ActionItemTable& table) {
     bytes += ParseSize(table.SizeText(r));
   }
   BeginProgress(ui, files, bytes);
+}
+
+void BeginScanProgress(UserInterface& ui) { StartProgress(ui, ProgressStage::Scan, 0, 0); }
+
+void ProgressFolders(UserInterface& ui, long long foldersTotal) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  p.foldersDone = 0;
+  p.foldersTotal = foldersTotal;
+}
+
+void ProgressFolder(UserInterface& ui, std::string_view folder, long long files) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  ++p.foldersDone;
+  p.filesDone += files;
+  const long long now = SteadyMilliseconds();
+  if (now - p.paintedMilliseconds < kCountPaintGap) return;
+  p.paintedMilliseconds = now;
+  p.currentFile.assign(folder);
+  RepaintNow(ui);
+}
+
+void BeginCompareProgress(UserInterface& ui, long long filesListed) {
+  StartProgress(ui, ProgressStage::Compare, filesListed, 0);
+}
+
+void EndStageProgress(UserInterface& ui) {
+  Progress& p = ui.status.progress;
+  if (!p.active) return;
+  p = Progress();
+  RepaintNow(ui);
 }
 
 void SetProgressTotals(UserInterface& ui, long long filesTotal, long long bytesTotal) {
@@ -159,7 +212,47 @@ std::string DurationText(long long milliseconds) {
   return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
 }
 
+namespace {
+
+std::string ScanText(const Progress& p, long long elapsed) {
+  std::string text;
+  if (p.foldersTotal <= 0) {
+    text = Plural(p.foldersDone, "folder", "folders") + " found";
+  } else {
+    text = Plural(p.filesDone, "file", "files") + ", folder " +
+           std::to_string(std::min(p.foldersDone, p.foldersTotal)) + " of " +
+           std::to_string(p.foldersTotal) + " (" +
+           std::to_string(std::min(p.foldersDone, p.foldersTotal) * 100 / p.foldersTotal) + "%)";
+  }
+  if (elapsed >= 1000 && p.filesDone > 0) {
+    text += ", " + std::to_string(p.filesDone * 1000 / elapsed) + " files/s";
+  }
+  if (!p.currentFile.empty()) text += ", " + p.currentFile;
+  return text;
+}
+
+std::string CompareText(const Progress& p, long long elapsed) {
+  std::string text;
+  if (p.filesTotal > 0) {
+    const long long done = std::min(p.filesDone, p.filesTotal);
+    text = std::to_string(done) + " of " + Plural(p.filesTotal, "file", "files") + " (" +
+           std::to_string(done * 100 / p.filesTotal) + "%)";
+  } else {
+    text = Plural(p.filesDone, "file", "files");
+  }
+  if (elapsed >= 1000 && p.filesDone > 0) {
+    text += ", " + std::to_string(p.filesDone * 1000 / elapsed) + " files/s";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string ProgressText(const Progress& p, long long nowMilliseconds) {
+  if (p.stage == ProgressStage::Scan) return ScanText(p, nowMilliseconds - p.startMilliseconds);
+  if (p.stage == ProgressStage::Compare) {
+    return CompareText(p, nowMilliseconds - p.startMilliseconds);
+  }
   std::string text;
   if (p.filesTotal > 0) {
     text = std::to_string(std::min(p.filesDone, p.filesTotal)) + " of " +

@@ -9,6 +9,7 @@ namespace px {
 struct UserInterface;
 struct Progress;
 struct ActionItemTable;
+struct LocalTime;
 
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
 // modes leave the text as it was. Repaints at once.
@@ -43,11 +44,33 @@ void ProgressDisk(UserInterface& ui, int number);
 // `sent` tells a Send from a Receive; `stopped` that the work ended before its end.
 void EndProgress(UserInterface& ui, bool sent, bool stopped);
 
+// The scan and the compare of a Send, before its copying, with a Cancel as for the copying. The
+// scan cannot know its total: it counts the folders it finds while it walks a drive's tree
+// (ProgressFolders(ui, 0)), then lists their files folder by folder (ProgressFolders(ui, the
+// folders found)). The compare counts the files of the new lists against the files the scan
+// listed. Folders come far faster than anyone reads: these repaint at most ten times a second.
+void BeginScanProgress(UserInterface& ui);
+void ProgressFolders(UserInterface& ui, long long foldersTotal);
+// One more folder done, holding `files` files; `folder` is shown as the current one.
+void ProgressFolder(UserInterface& ui, std::string_view folder, long long files);
+void BeginCompareProgress(UserInterface& ui, long long filesListed);
+// The scan or the compare has ended: the counter goes, and no report is made (the copying makes
+// the Send's).
+void EndStageProgress(UserInterface& ui);
+
+// A date and time, or a size, in a text for a person: as the desktop's locale writes it, else
+// `engineForm` (the size: "1234 bytes"). The files on disk keep their own forms.
+std::string DateTimeForPerson(UserInterface& ui, const LocalTime& t, std::string_view engineForm);
+std::string SizeForPerson(UserInterface& ui, long long bytes);
+
 // Milliseconds of a steady clock: the start and the rate of the work.
 long long SteadyMilliseconds();
 
 // The counter's text at `nowMilliseconds`: "12 of 340 files, 45.2 MB of 1.5 GB (3%), 12.3 MB/s".
 // Without a total its part is left out ("12 files, 45.2 MB"); the rate shows after a second.
+// The scan: "1234 folders found, C:\Photos" while it walks the tree, then "12345 files, folder
+// 340 of 1234 (27%), 2300 files/s, C:\Photos"; the compare: "12000 of 45000 files (26%), 30000
+// files/s".
 std::string ProgressText(const Progress& p, long long nowMilliseconds);
 // The end report: "Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s" or "Received ...", or
 // "Stopped after 5 of 12 files ..." when stopped; "; 1 left out: <reason>" follows.

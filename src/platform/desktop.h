@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.h"
+
 namespace px {
 
 enum class Buttons { Ok, OkCancel, RetryCancel, YesNo, YesNoCancel, AbortRetryIgnore };
@@ -42,20 +44,27 @@ struct MessageBox {
   int defaultButton = 1;  // 1-3
 };
 
+// What the long work is doing: the scan and the compare come before a Send's copying.
+enum class ProgressStage { Copy, Scan, Compare };
+
 // How far the long work of a Send or Receive has come: what the status line's counter field
 // shows while it runs. `active` is false when no work is running.
 struct Progress {
   bool active = false;
+  ProgressStage stage = ProgressStage::Copy;
   long long filesDone = 0;
   long long filesTotal = 0;  // 0 while not yet known (the scan)
   long long bytesDone = 0;
   long long bytesTotal = 0;
-  std::string currentFile;          // bytes as the engine makes them
-  long long startMilliseconds = 0;  // steady clock at the start of the work
-  long long filesLeftOut = 0;       // given up (they are counted as done, too)
-  std::string leftOutReason;        // why the first of them was left out
-  int disks = 0;                    // Transfer Disks written or read so far
-  int lastDisk = 0;                 // the number of the disk in use
+  std::string currentFile;            // bytes as the engine makes them
+  long long startMilliseconds = 0;    // steady clock at the start of the work
+  long long filesLeftOut = 0;         // given up (they are counted as done, too)
+  std::string leftOutReason;          // why the first of them was left out
+  int disks = 0;                      // Transfer Disks written or read so far
+  int lastDisk = 0;                   // the number of the disk in use
+  long long foldersDone = 0;          // the scan and the compare count folders too
+  long long foldersTotal = 0;         // known once the scan has walked the tree
+  long long paintedMilliseconds = 0;  // the last paint of a scan or compare count
   // What the ended work did ("Sent 12 files, 45.2 MB, on 2 disks in 1 min 3 s"): shown in the
   // counter field once `active` is false, until the next work begins. Empty when none.
   std::string report;
@@ -84,6 +93,10 @@ class Desktop {
   // desktop, Ctrl+C on the terminal). The engine asks at file boundaries and stops there with
   // the set consistent. A desktop that cannot be asked to stop answers false.
   virtual bool StopRequested() { return false; }
+  // A date and time, or a count of bytes, as the person's locale writes them, for the texts this
+  // desktop shows; empty where the desktop has no form of its own (the engine's form is shown).
+  virtual std::string LocaleDateTime(const LocalTime&) { return {}; }
+  virtual std::string LocaleByteCount(long long) { return {}; }
 };
 
 // Text for a person: valid UTF-8 stays, any other byte is read as Windows-1252; CR line breaks

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -37,5 +41,29 @@ void IgnoreChildExits() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGCHLD, &action, nullptr);
 }
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+const char* gInterruptNote = "";
+
+void OnInterrupt(int) {
+  gInterrupted = 1;
+  ssize_t ignored = write(STDERR_FILENO, gInterruptNote, std::strlen(gInterruptNote));
+  (void)ignored;
+}
+
+}  // namespace
+
+void CatchFirstInterrupt(const char* note) {
+  gInterruptNote = note;
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_RESETHAND;  // the second Ctrl+C takes the default way
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool InterruptRequested() { return gInterrupted != 0; }
 
 }  // namespace px

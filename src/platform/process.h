@@ -15,4 +15,10 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 // and never waits for them.
 void IgnoreChildExits();
 
+// Makes the first interrupt (Ctrl+C) a request instead of the end: `note` (a string that lives
+// as long as the program) is written to standard error, and InterruptRequested answers true from
+// then on. A second interrupt ends the program as usual.
+void CatchFirstInterrupt(const char* note);
+bool InterruptRequested();
+
 }  // namespace px

@@ -1,6 +1,7 @@
 #include "platform/system_info.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,22 @@ std::string ReadHostName(size_t maxLength) {
   std::string result(name);
   if (result.size() > maxLength) result.resize(maxLength);
   return result;
+}
+
+TerminalFacts ReadTerminalFacts() {
+  TerminalFacts facts;
+  facts.inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  facts.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+  winsize size = {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) facts.columns = size.ws_col;
+  return facts;
+}
+
+std::string ExecutablePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  return length > 0 && size_t(length) < sizeof buffer ? std::string(buffer, size_t(length))
+                                                      : std::string();
 }
 
 }  // namespace px

@@ -26,6 +26,18 @@ MemoryStatus ReadMemoryStatus();
 // missing MemAvailable).
 MemoryStatus MemoryStatusFromMeminfo(std::string_view meminfo);
 
+// Standard input and standard error: whether each is a terminal, and the width in columns of the
+// terminal on standard error (0 when it is none or does not say).
+struct TerminalFacts {
+  bool inputIsTerminal = false;
+  bool errorIsTerminal = false;
+  int columns = 0;
+};
+TerminalFacts ReadTerminalFacts();
+
+// The path of the running program (/proc/self/exe); "" when it cannot be read.
+std::string ExecutablePath();
+
 // The host name, as the computer name of the Work Group (at most `maxLength` bytes kept).
 std::string ReadHostName(size_t maxLength);
 

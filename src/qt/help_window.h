@@ -12,6 +12,16 @@ namespace px {
 
 constexpr int kHelpWindowWidth = 500;
 
+constexpr int kHelpWindowNarrowest = 400;
+
+// Where the help window's frame of `size` goes on `screen` beside the main window's frame `main`:
+// to its right where there is room, else to its left, else at the screen's edge on the side with
+// more room, so that the main window is covered as little as can be, and narrower (not below
+// kHelpWindowNarrowest) where that keeps an open `dialog` (empty: none) uncovered. Its top is
+// the main window's, kept on the screen.
+QRect HelpWindowPlace(const QRect& main, const QRect& dialog, const QRect& screen,
+                      const QSize& size);
+
 class HelpWindow : public QWidget {
  public:
   HelpWindow();
@@ -28,7 +38,6 @@ class HelpWindow : public QWidget {
   QTextBrowser* browser_;
   QPushButton* back_;
   QString path_;
-  bool placed_ = false;
 };
 
 }  // namespace px

@@ -342,9 +342,7 @@ void MainWindow::RunBusy(const std::function<CommandOutcome()>& work) {
   cancel_->hide();
   // Long work that ended while the user looked elsewhere: the desktop says so.
   const Progress& progress = ctx_.ui.status.progress;
-  if (!progress.active && !progress.report.empty() && progress.report != reportBefore &&
-      !isActiveWindow() &&
-      SteadyMilliseconds() - progress.startMilliseconds >= kNotifyAfterMilliseconds) {
+  if (WorthNotifying(progress, reportBefore, isActiveWindow(), SteadyMilliseconds())) {
     NotifyDesktop("Paxtrel has finished", ToQString(progress.report));
   }
   AfterCommand(outcome);

@@ -16,22 +16,64 @@ QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
 
 std::string LocaleSize(long long bytes) { return QLocale().toString(bytes).toStdString(); }
 
+namespace {
+
+// The three numbers of a list's date or time as it stands in a line: "12-17-26", " 1-05-26" and
+// "12/28/88" (month, day, year), " 4:24:43" (hour, minute, second). False for anything else.
+bool ThreeNumbers(std::string_view text, char separator, char otherSeparator, int out[3]) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  int part = 0;
+  int digits = 0;
+  out[0] = out[1] = out[2] = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9' && digits < 4) {
+      out[part] = out[part] * 10 + (c - '0');
+      ++digits;
+    } else if ((c == separator || c == otherSeparator) && digits > 0 && part < 2) {
+      ++part;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  return part == 2 && digits > 0;
+}
+
+// The short format drops the seconds in many locales; the list and the boxes show them.
+QString TimeFormatWithSeconds() {
+  QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  if (!format.contains('s')) format.replace("mm", "mm:ss");
+  return format;
+}
+
+}  // namespace
+
 std::string LocaleDate(std::string_view listDate) {
-  const QString text = QString::fromLatin1(listDate.data(), qsizetype(listDate.size()));
-  QDate date = QDate::fromString(text, "MM/dd/yy");
+  int n[3];
+  if (!ThreeNumbers(listDate, '-', '/', n)) return std::string(listDate);
+  // Two-digit years: 80-99 are the 1900s.
+  const int year = n[2] >= 100 ? n[2] : n[2] + (n[2] >= 80 ? 1900 : 2000);
+  const QDate date(year, n[0], n[1]);
   if (!date.isValid()) return std::string(listDate);
-  if (date.year() < 1980) date = date.addYears(100);  // "yy" reads 1900-1999
   return QLocale().toString(date, QLocale::ShortFormat).toStdString();
 }
 
 std::string LocaleTime(std::string_view listTime) {
-  const QString text = QString::fromLatin1(listTime.data(), qsizetype(listTime.size()));
-  const QTime time = QTime::fromString(text, "HH:mm:ss");
+  int n[3];
+  if (!ThreeNumbers(listTime, ':', ':', n)) return std::string(listTime);
+  const QTime time(n[0], n[1], n[2]);
   if (!time.isValid()) return std::string(listTime);
-  // The short format drops the seconds in many locales; the list shows them.
-  QString format = QLocale().timeFormat(QLocale::ShortFormat);
-  if (!format.contains('s')) format.replace("mm", "mm:ss");
-  return QLocale().toString(time, format).toStdString();
+  return QLocale().toString(time, TimeFormatWithSeconds()).toStdString();
+}
+
+std::string LocaleDateTimeText(const LocalTime& t) {
+  const QDate date(t.year, t.month, t.day);
+  const QTime time(t.hour, t.minute, t.second);
+  if (!date.isValid() || !time.isValid()) return {};
+  const QLocale locale;
+  return (locale.toString(date, QLocale::ShortFormat) + " " +
+          locale.toString(time, TimeFormatWithSeconds()))
+      .toStdString();
 }
 
 QString ToQString(std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/canvas.h"
+#include "platform/local_time.h"
 
 namespace px {
 
@@ -44,11 +45,15 @@ class MeasuringCanvas : public Canvas {
 
 QString ToQString(std::string_view bytes);  // DisplayText, as a QString
 
-// The list's size, date ("MM/DD/YY", years 80-99 in the 1900s) and time ("HH:MM:SS") as the
+// The list's size, date ("MM-DD-YY" or "MM/DD/YY", the month perhaps blank-padded; years 80-99
+// in the 1900s) and time ("HH:MM:SS", the hour perhaps blank-padded) as the
 // user's locale writes them (QLocale, short formats; sizes with digit groups); a text that is
 // no date or time stays as it is.
 std::string LocaleSize(long long bytes);
 std::string LocaleDate(std::string_view listDate);
 std::string LocaleTime(std::string_view listTime);
+// A date and time to the second (the short date and time of the locale, seconds added); empty
+// for a time that is no date.
+std::string LocaleDateTimeText(const LocalTime& t);
 
 }  // namespace px

@@ -105,6 +105,12 @@ void QtDesktop::Sound(Beep) { QApplication::beep(); }
 
 bool QtDesktop::StopRequested() { return window_ != nullptr && window_->StopRequested(); }
 
+std::string QtDesktop::LocaleDateTime(const LocalTime& t) { return LocaleDateTimeText(t); }
+
+std::string QtDesktop::LocaleByteCount(long long bytes) {
+  return LocaleSize(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 void QtDesktop::Sleep(int milliseconds) {
   // The window stays painted while the program waits; the user's input waits with it.
   QDeadlineTimer deadline(milliseconds);

@@ -25,6 +25,8 @@ class QtDesktop : public Desktop {
   void Sleep(int milliseconds) override;
   // Cancel or Escape in the main window, or its close answered Yes while work runs.
   bool StopRequested() override;
+  std::string LocaleDateTime(const LocalTime& t) override;
+  std::string LocaleByteCount(long long bytes) override;
 
  private:
   QWidget* OwnerWidget(Owner owner) const;

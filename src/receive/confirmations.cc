@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/messages.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "platform/files.h"
 
@@ -77,10 +78,12 @@ bool ConfirmNewerFile(Context& ctx, std::string_view targetPath, const FileFacts
   text += targetPath;
   text += kBreak;
   text += "Would you like to replace the existing file\r";
-  text += std::to_string(existing.size) + " bytes\rmodified on " + DateText(existing.time);
+  text += SizeForPerson(ctx.ui, existing.size) + "\rmodified on " +
+          DateTimeForPerson(ctx.ui, existing.time, DateText(existing.time));
   text += kBreak;
   text += "with this one?\r";
-  text += std::to_string(incoming.size) + " bytes\rmodified on " + DateText(incoming.time);
+  text += SizeForPerson(ctx.ui, incoming.size) + "\rmodified on " +
+          DateTimeForPerson(ctx.ui, incoming.time, DateText(incoming.time));
   return AskYesNo(ctx, text, 2);
 }
 

@@ -1,6 +1,7 @@
 #include "receive/receive_journal.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "core/context.h"
@@ -63,6 +64,15 @@ struct Cursor {
     if (ec != std::errc() || end != t.data() + t.size() || t.empty()) ok = false;
     return v;
   }
+  // A count, a disk number or a record's index: within [lowest, highest], which are inside the
+  // int32 range, so that a damaged line cannot wrap into a negative figure.
+  int32_t Int(int64_t lowest, int64_t highest = INT32_MAX) {
+    const int64_t v = Number();
+    if (v < lowest || v > highest) ok = false;
+    return ok ? int32_t(v) : 0;
+  }
+  // A record's index: -1 for "none" only where `none` allows it; the one after it is an int too.
+  int32_t Index(bool none = false) { return Int(none ? -1 : 0, INT32_MAX - 1); }
   char Char() {
     std::string_view t = Text();
     if (t.size() != 1) ok = false;
@@ -78,9 +88,9 @@ struct Cursor {
   }
   PendingSplit Split() {
     PendingSplit s;
-    s.dataNumber = int32_t(Number());
+    s.dataNumber = Int(INT32_MIN);
     s.key = std::string(Text());
-    s.lastDisk = int(Number());
+    s.lastDisk = Int(0);
     s.folder = Folder();
     s.write.target = std::string(Text());
     s.write.hostTarget = std::string(Text());
@@ -88,12 +98,12 @@ struct Cursor {
     s.write.written = Number();
     s.write.size = Number();
     LocalTime& t = s.write.time;
-    t.year = int16_t(Number());
-    t.month = int8_t(Number());
-    t.day = int8_t(Number());
-    t.hour = int8_t(Number());
-    t.minute = int8_t(Number());
-    t.second = int8_t(Number());
+    t.year = int16_t(Int(0, INT16_MAX));
+    t.month = int8_t(Int(0, INT8_MAX));
+    t.day = int8_t(Int(0, INT8_MAX));
+    t.hour = int8_t(Int(0, INT8_MAX));
+    t.minute = int8_t(Int(0, INT8_MAX));
+    t.second = int8_t(Int(0, INT8_MAX));
     s.write.keepBits = Number();
     return s;
   }
@@ -130,11 +140,11 @@ bool ApplyLine(std::string_view line, JournalState* st) {
   };
   if (tag == "B") {
     st->found = true;
-    st->count = int32_t(c.Number());
+    st->count = c.Int(INT32_MIN);
   } else if (tag == "D") {
-    st->disk = int(c.Number());
-    st->count = int32_t(c.Number());
-    st->skipped = int(c.Number());
+    st->disk = c.Int(0);
+    st->count = c.Int(INT32_MIN);
+    st->skipped = c.Int(0);
     st->controlSize = c.Number();
     st->controlTime = c.Number();
     st->folder = c.Folder();
@@ -144,29 +154,29 @@ bool ApplyLine(std::string_view line, JournalState* st) {
     st->committed = false;
     std::erase_if(st->splits, [](const PendingSplit& s) { return s.ended; });
   } else if (tag == "K") {
-    markDone(c.Number());
+    markDone(c.Index());
   } else if (tag == "S") {
-    int64_t index = c.Number();
+    int64_t index = c.Index();
     PendingSplit split = c.Split();
     if (!c.ok) return false;
     markDone(index);
     EraseSplit(st->splits, split.dataNumber);
     st->splits.push_back(std::move(split));
   } else if (tag == "X") {
-    int64_t index = c.Number();
-    int32_t dataNumber = int32_t(c.Number());
+    int64_t index = c.Index(true);
+    int32_t dataNumber = c.Int(INT32_MIN);
     if (!c.ok) return false;
     markDone(index);
     EndSplit(st, dataNumber);
   } else if (tag == "R") {
-    int64_t index = c.Number();
+    int64_t index = c.Index();
     std::string folder(c.Text());
     if (!c.ok) return false;
     markDone(index);
     st->folderRemovals.push_back(std::move(folder));
   } else if (tag == "C") {
-    int disk = int(c.Number());
-    st->count = int32_t(c.Number());
+    int disk = c.Int(0);
+    st->count = c.Int(INT32_MIN);
     st->folder = c.Folder();
     if (!c.ok || disk != st->disk) return false;
     st->committed = true;

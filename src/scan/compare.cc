@@ -117,7 +117,10 @@ void CheckEnd(Walk& w, ListWalk& list) {
 
 bool ReadHeader(Walk& w, ListWalk& list) {
   if (w.stopped) return false;
-  if (list.reader.NextFolder()) return true;
+  if (list.reader.NextFolder()) {
+    if (list.isNew) ProgressFolder(w.ctx.ui, list.reader.folder(), list.reader.fileCount());
+    return true;
+  }
   CheckEnd(w, list);
   return false;
 }
@@ -351,7 +354,8 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
 
   bool hasOld = ReadHeader(w, oldList);
   bool hasNew = ReadHeader(w, newList);
-  while (!w.stopped && (hasOld || hasNew)) {
+  // A stop asked for ends the walk at a folder: the Send that runs it then ends as stopped.
+  while (!w.stopped && (hasOld || hasNew) && !StopRequested(w.ctx.ui)) {
     int order = !hasOld   ? -1
                 : !hasNew ? 1
                           : ComparePaths(newList.reader.folder(), oldList.reader.folder());
@@ -435,6 +439,8 @@ void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
   std::string folder = programFolder;
   if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   ScanResult scan = ScanSourceDrives(ctx, sourceDrives, folder, byteCap);
+  if (scan.stopped) return;
+  BeginCompareProgress(ctx.ui, scan.filesListed);
 
   std::string sendList = JoinPath(folder, kSendListFile);
   WriteCopyList(ctx, JoinPath(folder, kCopyListFile), allowFileDeletion, allowFolderDeletion,
@@ -450,6 +456,7 @@ void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
                   }
                   ReleaseExclusions(ctx);
                 });
+  EndStageProgress(ctx.ui);
   // Said once, after the compare's own status texts, so that it stays on the status line.
   if (scan.hiddenLeftOut > 0) SetStatus(ctx.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));
 }

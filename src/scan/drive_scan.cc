@@ -29,6 +29,13 @@ struct ScanInProgressFlag {
   Context& ctx;
 };
 
+// The counter of the scan, ended however the scan is left.
+struct ScanProgress {
+  explicit ScanProgress(UserInterface& u) : ui(u) { BeginScanProgress(ui); }
+  ~ScanProgress() { EndStageProgress(ui); }
+  UserInterface& ui;
+};
+
 struct FreeMemory {
   void operator()(void* p) const { std::free(p); }
 };
@@ -283,6 +290,7 @@ void WriteHeader(Context& ctx, ListWriters& w, std::string_view folder, int64_t 
   w.files.WriteLine(w.line);
   w.total += count;
   SetStatusCounter(ctx.ui, int32_t(std::min<int64_t>(w.total, INT32_MAX)));
+  ProgressFolder(ctx.ui, folder, count);
 }
 
 // Writes, from the old list, the folders below unreadable ones that come before `next` (all that
@@ -330,7 +338,7 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
   for (size_t f = 0; f < a.folderEnds.size(); ++f) {
     std::string_view folder(a.folderPaths.data() + begin, a.folderEnds[f] - begin);
     begin = a.folderEnds[f];
-    PumpMessages(ctx.ui);
+    if (StopRequested(ctx.ui)) return;  // the lists are left unfinished and never rotated in
     int32_t slot = a.folderSlots[f];
     int32_t found = 0;
     bool readable = !std::binary_search(a.unreadableSlots.begin(), a.unreadableSlots.end(), slot) &&
@@ -375,6 +383,7 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
                const std::string& programFolder, char drive, int64_t* hiddenLeftOut) {
   std::string letter(1, drive);
   SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
+  ProgressFolders(ctx.ui, 0);
   FileCache& cache = a.cache;
   cache.files.clear();
   cache.names.clear();
@@ -397,12 +406,14 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   TreeResult tree =
       ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache, choices);
   *hiddenLeftOut += tree.hiddenLeftOut;
+  if (StopRequested(ctx.ui)) return true;
   std::sort(tree.unreadable.begin(), tree.unreadable.end());
   if (!tree.unreadable.empty() && tree.unreadable[0] == 0) return false;
   a.unreadableSlots = std::move(tree.unreadable);
 
   SetStatus(ctx.ui, 'm', "Sorting folder list for drive " + letter);
   SortFolders(a, tree.count);
+  ProgressFolders(ctx.ui, tree.count);
 
   // The old list is the generation that becomes set n once this scan is rotated in.
   StandIns standIns;
@@ -462,6 +473,7 @@ std::string SourceDriveLetters(std::string_view sourceDrives) {
 ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap) {
   ScanInProgressFlag flag(ctx);
+  ScanProgress progress(ctx.ui);
   // What a scan killed earlier left behind is finished or cleared first, so that this scan
   // starts from generations and stamps that are in step.
   FinishDatabaseRotation(ctx, programFolder);
@@ -483,6 +495,7 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
   ListOmissions omissions, unreadable;
   std::string scanned;
   for (char drive : drives) {
+    if (StopRequested(ctx.ui)) break;
     // A drive that cannot be read must not be listed as empty: every other computer would then
     // delete its files. It keeps its lists for the next Send that can read it.
     if (!DriveCanBeListed(ctx, drive) || !ScanDrive(ctx, arrays, omissions, unreadable,
@@ -493,6 +506,13 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
     }
     scanned += drive;
   }
+  if (StopRequested(ctx.ui)) {
+    // Stopped: the new lists are never rotated in (the next scan removes them).
+    result.stopped = true;
+    result.skippedDrives = drives;
+    return result;
+  }
+  result.filesListed = ctx.ui.status.progress.filesDone;
   if (omissions.count > 0) ReportOmissions(ctx, omissions);
   if (unreadable.count > 0) ReportUnreadableFolders(ctx, unreadable);
   if (scanned.empty()) return result;  // nothing moves: the sets stay as they are

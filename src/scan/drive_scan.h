@@ -16,6 +16,9 @@ struct ScanResult {
   // Files and folders left out because their names begin with "." and the setting
   // sendHiddenFiles is off (a hidden folder counts once, whatever it holds).
   int64_t hiddenLeftOut = 0;
+  // The user stopped the scan: no set was rotated, the lists are as they were.
+  bool stopped = false;
+  int64_t filesListed = 0;  // file lines of the new lists, for the compare's counter
 };
 
 // "3 hidden files or folders were left out (names beginning with "."; Preferences: send hidden

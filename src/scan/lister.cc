@@ -357,7 +357,7 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
   int32_t levelEnd = 1;
   while (levelBegin < levelEnd) {
     for (int32_t i = levelBegin; i < levelEnd; ++i) {
-      PumpMessages(ctx.ui);
+      if (StopRequested(ctx.ui)) return result;  // the caller drops what was found
       int32_t room = capacity - result.count;
       if (room <= 0) {
         ReportFolderLimit(ctx, capacity);
@@ -382,6 +382,7 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
       for (const std::string& path : choices.leaveOut)
         found = LeaveOut(folders, result.count, found, path);
       for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++result.count);
+      ProgressFolder(ctx.ui, parent, 0);
       if (full) {
         ReportFolderLimit(ctx, capacity);
         return result;

@@ -237,6 +237,16 @@ TEST_F(StatusPanePaint, MessagePromptAndCounter) {
   ASSERT_EQ(canvas.texts.size(), 2u);
   EXPECT_EQ(canvas.texts[1].text, "     987");
   EXPECT_EQ(canvas.texts[1].x, 600 - 56);
+
+  // While the scan's counter runs, the old count is not drawn over it: the counter counts too.
+  BeginScanProgress(computer.ctx.ui);
+  ProgressFolder(computer.ctx.ui, "C:\\Photos", 0);
+  computer.ctx.ui.status.counterText = "     987";
+  canvas = Paint();
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[0].text, "1 folder found, C:\\Photos");
+  EXPECT_EQ(canvas.texts[1].text, "Scanning drive C:");
+  EndStageProgress(computer.ctx.ui);
 }
 
 class MainWindowCommands : public testing::Test {
@@ -362,6 +372,37 @@ TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
   computer.ctx.settings = BlankSettings();  // as at the next start
   ASSERT_EQ(LoadSettings(computer.ctx), 1);
   EXPECT_TRUE(IsSet(computer.ctx.settings.hideActionItemsTip));
+}
+
+// A notification when long work ends while the window is not in front: only for a report the
+// work made itself, only after half a minute, never over the window the user looks at.
+TEST(Notification, OnlyForLongWorkThatEndedUnseen) {
+  struct Case {
+    bool active;
+    const char* report;
+    const char* before;
+    bool windowActive;
+    long long ran;
+    bool notify;
+  };
+  const Case cases[] = {
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 31 s", "", false, 31'000, true},
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 31 s", "", true, 31'000, false},
+      {false, "Sent 3 files (1.0 MB) on 1 disk in 29 s", "", false, 29'999, false},
+      {true, "", "", false, 60'000, false},   // still running
+      {false, "", "", false, 60'000, false},  // a scan or a review: no report of its own
+      // The report of an earlier Send, still shown after a command that made none.
+      {false, "Sent 1 file (1 byte) on 1 disk in 40 s", "Sent 1 file (1 byte) on 1 disk in 40 s",
+       false, 60'000, false},
+  };
+  for (const Case& c : cases) {
+    Progress p;
+    p.active = c.active;
+    p.report = c.report;
+    p.startMilliseconds = 1'000'000;
+    EXPECT_EQ(c.notify, WorthNotifying(p, c.before, c.windowActive, 1'000'000 + c.ran))
+        << c.report << " active " << c.windowActive << " after " << c.ran;
+  }
 }
 
 }  // namespace

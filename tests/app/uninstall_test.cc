@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -244,7 +245,14 @@ TEST(Uninstall, RunningProgramsAreClosedAndAwaited) {
   FakeWindow main("TitleBarWindow", "Paxtrel");
   FakeWindow reminder("PXLremind", "PXLremind");
   ASSERT_TRUE(WindowIsOpen("TitleBarWindow", "Paxtrel"));
-  CloseRunningPrograms();
+  // The wait between looks is the desktop's: the uninstaller keeps its window painted.
+  struct WaitingDesktop : ScriptedDesktop {
+    void Sleep(int milliseconds) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+  } desktop;
+  pc.ctx.ui.desktop = &desktop;
+  CloseRunningPrograms(pc.ctx.ui);
   EXPECT_FALSE(WindowIsOpen("TitleBarWindow", "Paxtrel"));
   EXPECT_FALSE(WindowIsOpen("PXLremind", "PXLremind"));
   EXPECT_FALSE(WindowIsOpen("PXL_MainWindow", "Paxtrel"));

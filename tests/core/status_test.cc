@@ -182,6 +182,71 @@ TEST_F(StatusTest, StoppedWorkReportsWhatWasDone) {
   EXPECT_EQ(0, ctx.ui.status.progress.bytesDone);
 }
 
+// The scan cannot know its total while it walks the tree; once it lists files it counts folders
+// of a known number. The compare counts against the files the scan listed.
+TEST(ProgressTextTest, ScanAndCompareCountFoldersAndFiles) {
+  struct Case {
+    ProgressStage stage;
+    long long filesDone, filesTotal, foldersDone, foldersTotal, elapsed;
+    const char* folder;
+    const char* text;
+  };
+  const Case cases[] = {
+      {ProgressStage::Scan, 0, 0, 1, 0, 0, "C:\\", "1 folder found, C:\\"},
+      {ProgressStage::Scan, 0, 0, 1234, 0, 3000, "C:\\Photos", "1234 folders found, C:\\Photos"},
+      {ProgressStage::Scan, 12345, 0, 340, 1234, 5000, "C:\\Photos\\2026",
+       "12345 files, folder 340 of 1234 (27%), 2469 files/s, C:\\Photos\\2026"},
+      {ProgressStage::Scan, 1, 0, 9, 8, 0, "", "1 file, folder 8 of 8 (100%)"},
+      {ProgressStage::Compare, 12000, 45000, 0, 0, 400, "", "12000 of 45000 files (26%)"},
+      {ProgressStage::Compare, 45000, 45000, 0, 0, 1500, "",
+       "45000 of 45000 files (100%), 30000 files/s"},
+      // Nothing listed (every drive skipped): no total, no percentage.
+      {ProgressStage::Compare, 3, 0, 0, 0, 0, "", "3 files"},
+  };
+  for (const Case& c : cases) {
+    Progress p;
+    p.active = true;
+    p.stage = c.stage;
+    p.filesDone = c.filesDone;
+    p.filesTotal = c.filesTotal;
+    p.foldersDone = c.foldersDone;
+    p.foldersTotal = c.foldersTotal;
+    p.currentFile = c.folder;
+    p.startMilliseconds = 10'000;
+    EXPECT_EQ(c.text, ProgressText(p, 10'000 + c.elapsed)) << c.text;
+  }
+}
+
+// A scan passes folders far faster than anyone reads: it paints a bounded number of times, and
+// its end leaves no counter and no report behind for the copying that follows.
+TEST_F(StatusTest, ScanAndCompareCountQuietlyAndEndWithoutReport) {
+  BeginScanProgress(ctx.ui);
+  EXPECT_TRUE(Painted().progress.active);
+  EXPECT_EQ(ProgressStage::Scan, Painted().progress.stage);
+  ProgressFolders(ctx.ui, 0);
+  const size_t before = desktop.statusHistory().size();
+  for (int i = 0; i < 5000; ++i) ProgressFolder(ctx.ui, "C:\\Photos", 0);
+  EXPECT_LE(desktop.statusHistory().size() - before, 10u);  // the first at once, then every 100 ms
+  EXPECT_EQ("C:\\Photos", Painted().progress.currentFile);
+  EXPECT_EQ(5000, ctx.ui.status.progress.foldersDone);
+  ProgressFolders(ctx.ui, 2);
+  ProgressFolder(ctx.ui, "C:\\", 3);
+  ProgressFolder(ctx.ui, "C:\\Photos", 4);
+  EXPECT_EQ(2, ctx.ui.status.progress.foldersDone);
+  EXPECT_EQ(7, ctx.ui.status.progress.filesDone);
+
+  BeginCompareProgress(ctx.ui, 7);
+  EXPECT_EQ(ProgressStage::Compare, Painted().progress.stage);
+  EXPECT_EQ(7, Painted().progress.filesTotal);
+  EXPECT_EQ(0, Painted().progress.filesDone);
+  EndStageProgress(ctx.ui);
+  EXPECT_FALSE(Painted().progress.active);
+  EXPECT_EQ("", Painted().progress.report);
+  // The copying that follows counts as a copy again.
+  BeginProgress(ctx.ui, 1, 1);
+  EXPECT_EQ(ProgressStage::Copy, Painted().progress.stage);
+}
+
 TEST_F(StatusTest, SendTotalsCountTheMarkedFilesOfTheList) {
   ActionItemTable table;
   table.rows.resize(1);

@@ -6,11 +6,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,6 +31,10 @@
 #include "core/text.h"
 #include "gui_support.h"
 #include "qt/dialogs.h"
+#include "qt/help_window.h"
+#include "qt/notification.h"
+#include "qt/qt_canvas.h"
+#include "qt/qt_desktop.h"
 #include "receive/confirmations.h"
 
 namespace px {
@@ -135,6 +145,45 @@ TEST(QuestionDefaults, ClosingDuringAReviewAsksAndEnterKeepsTheWindow) {
   gui.window->state().view = {' ', ' '};
 }
 
+// The help window's frame (500 wide) beside the main window's on common screens: right where
+// there is room, else left, else at the edge of the wider margin, narrower where that keeps an
+// open dialog clear; never off the screen.
+TEST(HelpWindow, PlacedBesideTheMainWindowAndTheDialog) {
+  struct Case {
+    QRect screen, main, dialog;
+    QRect at;
+  };
+  const QSize help(510, 600);
+  const Case cases[] = {
+      // 1920 wide: room on the right.
+      {{0, 0, 1920, 1080}, {100, 50, 853, 560}, {}, {961, 50, 510, 600}},
+      // The main window at the right: room on the left only.
+      {{0, 0, 1920, 1080}, {1000, 50, 853, 560}, {}, {482, 50, 510, 600}},
+      // 1280x1024 and 1024x768 with the window centred: no room; the right edge (the margins
+      // are equal), covering as little as can be.
+      {{0, 0, 1280, 1024}, {213, 230, 853, 560}, {}, {770, 230, 510, 600}},
+      {{0, 0, 1024, 768}, {50, 100, 853, 560}, {}, {514, 100, 510, 600}},
+      // More room on the left: its edge.
+      {{0, 0, 1024, 768}, {160, 100, 853, 560}, {}, {0, 100, 510, 600}},
+      // A dialog open in the middle: a little narrower, so that the dialog stays in view.
+      {{0, 0, 1280, 1024}, {213, 114, 853, 550}, {385, 230, 400, 275}, {793, 114, 487, 600}},
+      // ... but not narrower than 400: a wide dialog is partly covered.
+      {{0, 0, 1024, 768}, {50, 100, 853, 560}, {300, 200, 600, 300}, {514, 100, 510, 600}},
+      // A main window low on the screen: the help window's top moves up to stay on it.
+      {{0, 0, 1280, 1024}, {0, 700, 700, 300}, {}, {708, 424, 510, 600}},
+      // A second screen to the right of the first.
+      {{1920, 0, 1280, 1024}, {2000, 40, 600, 500}, {}, {2608, 40, 510, 600}},
+  };
+  for (const Case& c : cases) {
+    const QRect at = HelpWindowPlace(c.main, c.dialog, c.screen, help);
+    EXPECT_EQ(c.at, at) << c.main.x() << "," << c.main.y() << " on " << c.screen.width();
+    EXPECT_TRUE(c.screen.contains(at)) << c.main.x();
+    if (!c.dialog.isEmpty() && at.width() < help.width()) {
+      EXPECT_FALSE(at.intersects(c.dialog));
+    }
+  }
+}
+
 // Help asked for from a modal dialog: the help window beside the main window takes a click on a
 // link and a scroll while the dialog stays open, and Escape closes it.
 TEST(HelpWindow, UsableWhileADialogIsOpen) {
@@ -240,6 +289,93 @@ TEST(ProgressGui, CancelEscapeAndGreyedMenus) {
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_TRUE(gui.desktop.StopRequested());
   EndProgress(ctx.ui, false, true);
+}
+
+// Dates and sizes in the texts of boxes (the newer-file question, the database sets) as the
+// user's locale writes them, whatever the engine's own form.
+TEST(LocaleTexts, DatesAndSizesFollowTheLocale) {
+  const QLocale before;
+  QtDesktop desktop;
+  LocalTime t;
+  t.year = 2026;
+  t.month = 12;
+  t.day = 17;
+  t.hour = 15;
+  t.minute = 4;
+  t.second = 5;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ("17.12.26 15:04:05", desktop.LocaleDateTime(t));
+  EXPECT_EQ("1.234.567 bytes", desktop.LocaleByteCount(1234567));
+  // The review list's columns as its lines hold them (blank-padded month and hour).
+  const std::pair<const char*, const char*> listDates[] = {
+      {"12-17-26", "17.12.26"}, {" 1-05-26", "05.01.26"}, {"12/28/88", "28.12.88"},
+      {"13-01-26", "13-01-26"}, {"12-17", "12-17"},       {"", ""}};
+  for (const auto& [line, shown] : listDates) EXPECT_EQ(shown, LocaleDate(line)) << line;
+  EXPECT_EQ("04:24:43", LocaleTime(" 4:24:43"));
+  EXPECT_EQ("23:59:59", LocaleTime("23:59:59"));
+  EXPECT_EQ("24:00:00", LocaleTime("24:00:00"));  // no time: as it stands
+  EXPECT_EQ("1 byte", desktop.LocaleByteCount(1));
+  t.month = 13;  // no date: the engine's form stands
+  EXPECT_EQ("", desktop.LocaleDateTime(t));
+  QLocale::setDefault(before);
+}
+
+// A notification server on a bus of the test's own (dbus-daemon): it records the Notify calls.
+struct NotificationServer : QDBusVirtualObject {
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    if (message.member() != "Notify") return false;
+    calls.push_back(message.arguments());
+    connection.send(message.createReply(QVariant::fromValue(uint(calls.size()))));
+    return true;
+  }
+  std::vector<QList<QVariant>> calls;
+};
+
+TEST(Notification, ReachesTheServerWithNameIconAndText) {
+  // A bus without the system's service files, so that no installed server is started.
+  TempDir folder;
+  const std::string config = folder.path() + "/bus.conf";
+  WriteTestFile(config, "<busconfig><type>session</type><listen>unix:tmpdir=" + folder.path() +
+                            "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+                            "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                            "<allow own=\"*\"/></policy></busconfig>");
+  QProcess daemon;
+  daemon.start("dbus-daemon", {QString::fromStdString("--config-file=" + config), "--nofork",
+                               "--print-address=1"});
+  if (!daemon.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+  ASSERT_TRUE(daemon.waitForReadyRead(5000));
+  const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+  {
+    QDBusConnection server = QDBusConnection::connectToBus(address, "notification-server");
+    QDBusConnection client = QDBusConnection::connectToBus(address, "notification-client");
+    ASSERT_TRUE(server.isConnected());
+    // No server yet: nothing is sent.
+    EXPECT_FALSE(NotifyDesktop("Paxtrel has finished", "Sent 1 file", client));
+    NotificationServer notifications;
+    ASSERT_TRUE(server.registerVirtualObject("/org/freedesktop/Notifications", &notifications));
+    ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
+    EXPECT_TRUE(NotifyDesktop("Paxtrel has finished",
+                              "Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s", client));
+    QElapsedTimer waited;
+    waited.start();
+    while (notifications.calls.empty() && waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(1u, notifications.calls.size());
+    const QList<QVariant>& args = notifications.calls[0];
+    ASSERT_EQ(8, args.size());
+    EXPECT_EQ("Paxtrel", args[0].toString());
+    EXPECT_FALSE(args[2].toString().isEmpty());  // the program's icon
+    EXPECT_EQ("Paxtrel has finished", args[3].toString());
+    EXPECT_EQ("Sent 12 files (45.2 MB) on 2 disks in 1 min 3 s", args[4].toString());
+    EXPECT_EQ(-1, args[7].toInt());
+    server.unregisterObject("/org/freedesktop/Notifications");
+  }
+  QDBusConnection::disconnectFromBus("notification-server");
+  QDBusConnection::disconnectFromBus("notification-client");
+  daemon.kill();
+  daemon.waitForFinished(2000);
 }
 
 // The window opens where and as large as the user left it, and never smaller than its minimum.

@@ -22,6 +22,7 @@
 #include "gui_support.h"
 #include "qt/dialogs.h"
 #include "qt/title_window.h"
+#include "receive/confirmations.h"
 
 namespace px {
 namespace {
@@ -34,14 +35,15 @@ void Shoot(const char* name) {
   EXPECT_TRUE(screen.save(QDir(ShotFolder()).filePath(name)));
 }
 
-// A desktop that takes the picture of the status line once the scan's counter has passed
-// `threshold`, while the count is on screen.
+// A desktop that takes the picture of the status line once the scan has found `threshold`
+// folders or files, while its counter is on screen.
 class CounterShotDesktop : public QtDesktop {
  public:
   void RepaintStatus(const StatusLine& status) override {
     QtDesktop::RepaintStatus(status);
     // The copying of the Send: its counter and Cancel halfway through the files.
-    if (!progressShot && status.progress.active && status.progress.filesTotal > 0 &&
+    if (!progressShot && status.progress.active && status.progress.stage == ProgressStage::Copy &&
+        status.progress.filesTotal > 0 &&
         status.progress.filesDone * 2 >= status.progress.filesTotal) {
       progressShot = true;
       Shoot("3b-send-progress.png");
@@ -186,12 +188,6 @@ TEST_F(Screenshots, EveryWindow) {
     int defaultButton;
   };
   const Question questions[] = {
-      {"9a-question-newer.png",
-       "The file below was last modified at the same time or later than the file which will "
-       "replace it:\r\rC:\\Documents\\Letters\\To the bank.odt\r\rWould you like to replace "
-       "the existing file\r1,800 bytes\rmodified on 12-16-2026 10:04:05\r\rwith this one?\r"
-       "1,800 bytes\rmodified on 12-15-2026  9:00:00",
-       "?", "YN", 2},
       {"9b-question-folder.png", "Delete this folder?\r\rC:\\Projects\\old", "?", "YN", 1},
       {"9c-question-exit.png", "Are you sure you want to exit Paxtrel?", "?", "YN", 2},
       {"9d-question-reminder.png", "Start Paxtrel to receive files?", "?", "YN", 1},
@@ -199,6 +195,14 @@ TEST_F(Screenshots, EveryWindow) {
        "Click OK to check the latest version release of Paxtrel at https://paxtrel.org/releases",
        "i", "OC", 1},
   };
+  // The newer-file question as the Receive asks it: sizes and dates in the user's locale.
+  QTimer::singleShot(300, [] {
+    Shoot("9a-question-newer.png");
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  gui.computer.ctx.settings.recvWarnNewer = kTrue;
+  ConfirmNewerFile(gui.computer.ctx, "C:\\Documents\\Letters\\To the bank.odt",
+                   {1800, {2026, 12, 16, 10, 4, 5}}, {1800, {2026, 12, 15, 9, 0, 0}});
   for (const Question& q : questions) {
     QTimer::singleShot(300, [shot = q.shot] {
       Shoot(shot);

@@ -2,12 +2,14 @@
 // one of a test tree) and fails the calls a test names, so disk-full, unreadable and locked
 // files can be staged without special mounts or root rights.
 //
+// clang-format off
 //   FaultyFileSystem faulty(computer.files.get());
-//   faulty.SetWriteQuota(1000);                   // the disk is full after 1000 more bytes
+//   faulty.SetWriteQuota(1000);                      // the disk is full after 1000 more bytes
 //   faulty.FailOpen("CONTROL.0001", kIoAccessDenied);
-//   faulty.FailAfterBytes(FileCall::Read, 10, kIoReadError, "TXexcl.dat");  // byte 11 is
-//   unreadable faulty.FailOnCall(FileCall::Flush, 2, kIoWriteError);  // the second Flush of any
-//   file fails ctx.files = &faulty;
+//   faulty.FailAfterBytes(FileCall::Read, 10, kIoReadError, "TXexcl.dat");  // byte 11 is unreadable
+//   faulty.FailOnCall(FileCall::Flush, 2, kIoWriteError);  // the second Flush of any file fails
+//   ctx.files = &faulty;
+// clang-format on
 #pragma once
 #include <cstdint>
 #include <memory>

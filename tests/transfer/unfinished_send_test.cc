@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -157,6 +158,60 @@ TEST(UnfinishedSend, StoppedByTheUserLeavesTheSetAsBefore) {
   EXPECT_EQ(1, counts.pendingRecords[0]);
   EXPECT_EQ(sent.recordsWithoutPiece - 1, counts.pendingRecords[1]);
   EXPECT_EQ(sent.recordsWithoutPiece, counts.pendingRecords[2]);
+}
+
+// The program folder's files and their bytes (its database sets and their stamps).
+std::map<std::string, std::string> ProgramFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = ReadTestFile(entry.path().string());
+  }
+  return files;
+}
+
+// Cancel during the scan or the compare, before anything is copied: the Send ends as stopped,
+// the scan rotates in no database set, and the next Send sends every change once.
+TEST(UnfinishedSend, StoppedInTheScanOrCompareSendsEverythingNext) {
+  struct StopAtStage : StickDesktop {
+    // Once asked, the stop stands until the next command, as on the real desktops.
+    bool StopRequested() override {
+      const std::vector<StatusLine>& painted = statusHistory();
+      asked = asked || (!painted.empty() && painted.back().progress.active &&
+                        painted.back().progress.stage == stage);
+      return armed && asked;
+    }
+    bool armed = true;
+    bool asked = false;
+    ProgressStage stage = ProgressStage::Scan;
+  };
+  for (ProgressStage stage : {ProgressStage::Scan, ProgressStage::Compare}) {
+    SCOPED_TRACE(stage == ProgressStage::Scan ? "scan" : "compare");
+    TempDir set;
+    StopAtStage desktop;
+    desktop.stage = stage;
+    Sender s(set.path());
+    desktop.stick = s.a.desktop.stick;
+    desktop.diskFolder = s.a.desktop.diskFolder;
+    s.a.pc.ctx.ui.desktop = &desktop;
+    const std::string& program = s.a.pc.ctx.programFolder;
+    const auto before = ProgramFiles(program);
+    desktop.ExpectContaining("The Send was stopped", Answer::Ok);
+    EXPECT_EQ(SendStage::Stopped, s.a.Send());
+    EXPECT_FALSE(s.a.pc.ctx.ui.status.progress.active);  // no Cancel left on the status line
+    EXPECT_FALSE(TestFileExists(s.a.Disk(1) + "/" + DiskMarkerName(1)));
+    if (stage == ProgressStage::Scan) {
+      // What was there is as it was; what came is the Send's journal, its lock and the scan's
+      // unfinished lists, never rotated in.
+      const auto after = ProgramFiles(program);
+      for (const auto& [name, bytes] : before) EXPECT_EQ(bytes, after.at(name)) << name;
+    }
+
+    desktop.armed = false;
+    desktop.ExpectContaining(kUnfinishedSendNotice, Answer::Ok);
+    ASSERT_EQ(SendStage::Finished, s.a.Send());
+    s.ExpectSetHoldsEachFileOnce(s.Names(0, 12));
+  }
 }
 
 }  // namespace
