@@ -26,6 +26,11 @@
 # CACHE_DIR), so it drifts slowly but keeps its size.
 #
 #   bench/scale.sh [--sizes 100000,300000,1000000] [--runs 3] [--cache DIR] [--paxtrel BINARY]
+#                  [--light SIZES]
+#
+# Sizes named in --light get the scan and a daily Send only, the database made by a scan of the
+# tree and no peer for the daily Send: where the machine is slow to make and delete files, a
+# first Send, its Receive and their peers' copies take the better part of an hour at 1M files.
 #
 # Needs root (mount), rsync and /usr/bin/time (bench/README.md). The machine's other work makes the
 # figures noisy: compare ratios, not times, and rerun a size whose ratio looks odd.
@@ -34,6 +39,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 sizes="100000,300000,1000000"
 runs=3
+light=""
 cache=/var/tmp/paxtrel-scale
 paxtrel="$here/../build-tests/paxtrel"
 mktree="$here/../../shared/tools/mktree"
@@ -43,8 +49,9 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2" ;;
     --cache) cache="$2" ;;
     --paxtrel) paxtrel="$2" ;;
+    --light) light="$2" ;;
     --mktree) mktree="$2" ;;
-    *) echo "usage: scale.sh [--sizes N,N] [--runs N] [--cache DIR] [--paxtrel BIN]" >&2; exit 2 ;;
+    *) echo "usage: scale.sh [--sizes N,N] [--runs N] [--cache DIR] [--paxtrel BIN] [--light N,N]" >&2; exit 2 ;;
   esac
   shift 2
 done
@@ -132,8 +139,13 @@ copy_and_sync() { cp -r "$1" "$2" && sync -f "$2"; }
 # Reads every file of a tree, so that the program and its peer both find it in the page cache.
 warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 
-row() { # job size ours peer_name peer peak
-  printf '| %-10s | %9s | %8.2f s | %-22s | %8.2f s | %5.2f | %7.1f MB |\n' "$1" "$2" "$3" "$4" \
+row() { # job size ours peer_name peer peak; peer "-" when not measured
+  if [ "$5" = - ]; then
+    printf '| %-10s | %9s | %8.2f s | %-24s | %10s | %5s | %7.1f MB |\n' "$1" "$2" "$3" "$4" \
+      - - "$6" | tee -a "$cache/table.md"
+    return
+  fi
+  printf '| %-10s | %9s | %8.2f s | %-24s | %8.2f s | %5.2f | %7.1f MB |\n' "$1" "$2" "$3" "$4" \
     "$5" "$(echo "$3 / $5" | bc -l)" "$6" | tee -a "$cache/table.md"
 }
 
@@ -184,6 +196,19 @@ bench_size() {
     "$(printf '%s\n' "${theirs[@]}" | median)" "$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
   rm -rf "$run/home-3"
 
+  if [[ ",$light," == *",$n,"* ]]; then
+    # Scan and daily Send only: the database is a scan of the tree, and no copy of the old tree
+    # is made for rsync (on this machine that alone takes longer than the rest).
+    paxtrel_as 1 drives set C F "$tree"
+    paxtrel_as 1 scan
+    "$mktree" --mutate 1 "$tree" "$seed" >&2
+    timed_paxtrel 1 send
+    row "daily Send" "$files" "$seconds" "rsync --only-write-batch" - "$peak_mb"
+    unmount_stick
+    rm -rf "$run"
+    return
+  fi
+
   # First Send: the whole tree, as created.
   paxtrel_as 1 scan
   paxtrel_as 1 drives set C F "$tree"
@@ -225,8 +250,8 @@ bench_size() {
 }
 
 {
-  echo "| job        |     files |  Paxtrel  | peer                   |    peer   | ratio | peak memory |"
-  echo "|------------|-----------|-----------|------------------------|-----------|-------|-------------|"
+  echo "| job        |     files |  Paxtrel   | peer                     |    peer    | ratio | peak memory |"
+  echo "|------------|-----------|------------|--------------------------|------------|-------|-------------|"
 } | tee "$cache/table.md"
 IFS=, read -r -a size_list <<<"$sizes"
 for n in "${size_list[@]}"; do bench_size "$n"; done
