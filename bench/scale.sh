@@ -28,9 +28,9 @@
 #   bench/scale.sh [--sizes 100000,300000,1000000] [--runs 3] [--cache DIR] [--paxtrel BINARY]
 #                  [--light SIZES]
 #
-# Sizes named in --light get the scan and a daily Send only, the database made by a scan of the
-# tree and no peer for the daily Send: where the machine is slow to make and delete files, a
-# first Send, its Receive and their peers' copies take the better part of an hour at 1M files.
+# Sizes named in --light get no cp peers (the rsync peer stays): on a machine that is slow to
+# make and delete files, cp -r of a million files and the removal of the copies take the better
+# part of an hour.
 #
 # Needs root (mount), rsync and /usr/bin/time (bench/README.md). The machine's other work makes the
 # figures noisy: compare ratios, not times, and rerun a size whose ratio looks odd.
@@ -149,6 +149,15 @@ row() { # job size ours peer_name peer peak; peer "-" when not measured
     "$5" "$(echo "$3 / $5" | bc -l)" "$6" | tee -a "$cache/table.md"
 }
 
+# Sets $peer: cp -r of the data files on the Transfer Disk into the Receive's filesystem.
+receive_peer() {
+  peer=-
+  [ "$copies" = yes ] || return 0
+  peer=$(timed copy_and_sync "$stick/DATA" "$run/copy")
+  rm -rf "$run/copy"
+  sync -f "$run"
+}
+
 bench_size() {
   local n="$1" tree="$cache/tree-$n"
   if [ ! -d "$tree" ]; then
@@ -166,7 +175,7 @@ bench_size() {
   rm -rf "$run"
   mkdir -p "$run/empty" "$run/c2"
   make_stick "$n"
-  local stick="$stickfs/stick"
+  stick="$stickfs/stick"
   mkdir -p "$stick"
   : >"$stick/.keep" # an empty removable folder is an empty drive bay
 
@@ -196,33 +205,24 @@ bench_size() {
     "$(printf '%s\n' "${theirs[@]}" | median)" "$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
   rm -rf "$run/home-3"
 
-  if [[ ",$light," == *",$n,"* ]]; then
-    # Scan and daily Send only: the database is a scan of the tree, and no copy of the old tree
-    # is made for rsync (on this machine that alone takes longer than the rest).
-    paxtrel_as 1 drives set C F "$tree"
-    paxtrel_as 1 scan
-    "$mktree" --mutate 1 "$tree" "$seed" >&2
-    timed_paxtrel 1 send
-    row "daily Send" "$files" "$seconds" "rsync --only-write-batch" - "$peak_mb"
-    unmount_stick
-    rm -rf "$run"
-    return
-  fi
+  # Sizes named in --light get no cp peers.
+  local copies=yes
+  [[ ",$light," == *",$n,"* ]] && copies=no
 
   # First Send: the whole tree, as created.
   paxtrel_as 1 scan
   paxtrel_as 1 drives set C F "$tree"
-  local peer
+  local peer=-
   warm "$tree"
-  peer=$(timed copy_and_sync "$tree" "$stickfs/copy")
-  rm -rf "$stickfs/copy"
-  sync -f "$stickfs"
+  if [ "$copies" = yes ]; then
+    peer=$(timed copy_and_sync "$tree" "$stickfs/copy")
+    rm -rf "$stickfs/copy"
+    sync -f "$stickfs"
+  fi
   timed_paxtrel 1 send
   row "first Send" "$files" "$seconds" "cp -r + sync -f" "$peer" "$peak_mb"
 
-  peer=$(timed copy_and_sync "$stick/DATA" "$run/copy")
-  rm -rf "$run/copy"
-  sync -f "$run"
+  receive_peer
   timed_paxtrel 2 receive
   row "Receive 1" "$files" "$seconds" "cp -r + sync -f" "$peer" "$peak_mb"
 
@@ -239,9 +239,7 @@ bench_size() {
   row "daily Send" "$files" "$seconds" "rsync --only-write-batch" "$peer" "$peak_mb"
   echo "  (rsync batch $changed bytes; Transfer Disk data files: $(find "$stick/DATA" -type f | wc -l))" >&2
 
-  peer=$(timed copy_and_sync "$stick/DATA" "$run/copy")
-  rm -rf "$run/copy"
-  sync -f "$run"
+  receive_peer
   timed_paxtrel 2 receive
   row "Receive 2" "$files" "$seconds" "cp -r + sync -f" "$peer" "$peak_mb"
 
