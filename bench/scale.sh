@@ -213,8 +213,8 @@ bench_size() {
   paxtrel_as 1 scan
   paxtrel_as 1 drives set C F "$tree"
   local peer=-
-  warm "$tree"
   if [ "$copies" = yes ]; then
+    warm "$tree"
     peer=$(timed copy_and_sync "$tree" "$stickfs/copy")
     rm -rf "$stickfs/copy"
     sync -f "$stickfs"
