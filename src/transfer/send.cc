@@ -81,6 +81,7 @@ SendStage SendFiles(Context& ctx) {
     SetStatus(ctx.ui, 'x', "");
     return SendStage::AwaitingReview;
   }
+  ReleaseActionItems(ctx);  // a table left from an earlier review is not this Send's list
   SetStatus(ctx.ui, 'x', "");
   return ContinueSend(ctx);
 }
