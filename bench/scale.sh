@@ -159,7 +159,8 @@ receive_peer() {
 }
 
 bench_size() {
-  local n="$1" tree="$cache/tree-$n"
+  local n="$1"
+  local tree="$cache/tree-$n"
   if [ ! -d "$tree" ]; then
     echo "making the tree of $n files (once) ..." >&2
     rm -rf "$tree.tmp"
