@@ -203,7 +203,8 @@ double TimeCopy(const fs::path& tree, const fs::path& out) {
 
 int main(int argc, char** argv) {
   fs::path work = "/var/tmp/px_receive_bench";
-  std::string mktree = "/work/shared/tools/mktree";
+  // shared/ lies beside the repository.
+  std::string mktree = PAXTREL_SOURCE_DIR "/../shared/tools/mktree";
   int files = 100000, runs = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];

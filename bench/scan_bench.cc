@@ -103,7 +103,7 @@ struct Computer {
 
 int main(int argc, char** argv) {
   std::string work = "/tmp/paxtrel-bench";
-  std::string mktree = "../shared/tools/mktree";
+  std::string mktree = PAXTREL_SOURCE_DIR "/../shared/tools/mktree";  // beside the repository
   int runs = 5;
   std::vector<long> sizes = {10000, 100000, 300000};
   bool scanOnly = false;  // for profiling: only the scans of the first size

@@ -10,13 +10,19 @@
 # The Send's time includes its scan and compare of the Source Drive. Each figure is the median of
 # RUNS runs (default 3) on a warm cache.
 #
-#   bench/send_bench.sh PAXTREL_BINARY [WORK_DIR] [RUNS]
+#   bench/send_bench.sh [PAXTREL_BINARY [WORK_DIR [RUNS]]]
+#
+# PAXTREL_BINARY defaults to the build beside this script (build-tests/paxtrel), mktree to
+# shared/tools/mktree beside the repository, or $MKTREE.
 set -euo pipefail
-paxtrel="$(realpath "${1:?usage: send_bench.sh PAXTREL_BINARY [WORK_DIR] [RUNS]}")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+paxtrel="${1:-$here/../build-tests/paxtrel}"
+[ -x "$paxtrel" ] || { echo "no paxtrel at $paxtrel: build it, or name it" >&2; exit 2; }
+paxtrel="$(realpath "$paxtrel")"
 work="${2:-/tmp/paxtrel-send-bench}"
 runs="${3:-3}"
-mktree="$(dirname "$0")/../../shared/tools/mktree"
-[ -x "$mktree" ] || mktree=/work/shared/tools/mktree
+mktree="${MKTREE:-$here/../../shared/tools/mktree}"
+[ -x "$mktree" ] || { echo "no mktree at $mktree: set MKTREE" >&2; exit 2; }
 mkdir -p "$work"
 work="$(realpath "$work")"
 

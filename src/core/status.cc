@@ -28,6 +28,8 @@ std::string Plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+}  // namespace
+
 long long ParseSize(std::string_view text) {
   long long n = 0;
   for (char c : text) {
@@ -35,8 +37,6 @@ long long ParseSize(std::string_view text) {
   }
   return n;
 }
-
-}  // namespace
 
 void SetStatus(UserInterface& ui, char mode, std::string_view text) {
   ui.status.mode = mode;

@@ -34,6 +34,8 @@ bool StopRequested(UserInterface& ui);
 void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal);
 // The same, with the totals of the review list: its created and updated items marked to send.
 void BeginSendProgress(UserInterface& ui, const ActionItemTable& table);
+// The size column of a list line as a number (its digits; blanks ignored).
+long long ParseSize(std::string_view text);
 void SetProgressTotals(UserInterface& ui, long long filesTotal, long long bytesTotal);
 void ProgressFile(UserInterface& ui, std::string_view name);
 void ProgressBytes(UserInterface& ui, long long bytes);

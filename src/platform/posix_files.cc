@@ -358,7 +358,7 @@ class PosixFileSystem : public FileSystem {
     // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
     static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
     if (!procMounted) return kIoSystemError;
-    int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return LastError(true);
     *file = std::make_unique<PosixFile>(fd);
     return kIoOk;

@@ -36,6 +36,10 @@ struct ScanProgress {
   UserInterface& ui;
 };
 
+// The scan's files kept between reading a folder for its subfolders and writing its files
+// (about 40 bytes a file) go to a scratch file of at most this size; the rest is read twice.
+constexpr size_t kScanSpillBytes = size_t(1) << 30;
+
 struct FreeMemory {
   void operator()(void* p) const { std::free(p); }
 };
@@ -47,12 +51,13 @@ struct ScanArrays {
   std::unique_ptr<DirEntry[], FreeMemory> records;
   std::unique_ptr<int32_t[], FreeMemory> index;
   int32_t capacity = 0;
-  // The sorted folder list of the current drive, kept while `records` holds one folder's files,
-  // with the slot each folder had while the tree was walked (to find its cached files).
-  std::string folderPaths;
-  std::vector<uint32_t> folderEnds;
+  // The folder list of the current drive in the order of the tree walk (a folder's slot finds
+  // its cached files), and its slots in list order.
+  FolderList folders;
   std::vector<int32_t> folderSlots;
   FileCache cache;
+  std::unique_ptr<File> spill;  // the cache's scratch file
+  std::string cacheBytes;       // one folder's records read back
   std::string line;
   std::vector<int32_t> unreadableSlots;  // of the tree walk, sorted
 };
@@ -185,46 +190,21 @@ void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
   ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
 }
 
-// Sorts the folder list of one drive into a.folderPaths, with the slot each folder had while
-// the tree was walked (to find its cached files).
-void SortFolders(ScanArrays& a, int32_t folderCount) {
-  DirEntry* records = a.records.get();
-  int32_t* index = a.index.get();
-  for (int32_t i = 0; i < folderCount; ++i) index[i] = i;
-  std::sort(index, index + folderCount, [records](int32_t x, int32_t y) {
-    return ComparePaths(records[x].Name(), records[y].Name()) < 0;
+// Sorts the folder list of one drive: a.folderSlots, the walk's slots in list order.
+void SortFolders(ScanArrays& a) {
+  const FolderList& folders = a.folders;
+  a.folderSlots.resize(size_t(folders.size()));
+  for (int32_t i = 0; i < folders.size(); ++i) a.folderSlots[size_t(i)] = i;
+  std::sort(a.folderSlots.begin(), a.folderSlots.end(), [&folders](int32_t x, int32_t y) {
+    return ComparePaths(folders.Path(x), folders.Path(y)) < 0;
   });
-  a.folderPaths.clear();
-  a.folderEnds.clear();
-  a.folderSlots.clear();
-  for (int32_t i = 0; i < folderCount; ++i) {
-    a.folderPaths.append(records[index[i]].Name());
-    a.folderEnds.push_back(uint32_t(a.folderPaths.size()));
-    a.folderSlots.push_back(index[i]);
-  }
 }
 
 // The files of one folder into records[0..): from the cache when the tree walk kept them all,
 // otherwise listed afresh. False when the folder could not be read.
 bool FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view folder,
                  std::string& pattern, ListOmissions& omissions, int32_t* found) {
-  const FileCache& cache = a.cache;
-  if (size_t(slot) < cache.folders.size() && cache.folders[size_t(slot)].complete) {
-    const FileCache::Range& range = cache.folders[size_t(slot)];
-    DirEntry* records = a.records.get();
-    int32_t n = 0;
-    for (uint32_t k = range.begin; k < range.end; ++k, ++n) {
-      const FileCache::File& f = cache.files[k];
-      DirEntry& e = records[n];
-      e.size = f.size;
-      e.lastWrite = f.lastWrite;
-      e.attributes = f.attributes;
-      e.nameLength = f.nameLength;
-      memcpy(e.name, cache.names.data() + f.nameOffset, f.nameLength);
-    }
-    *found = n;
-    return true;
-  }
+  if (CachedFolderFiles(a.cache, slot, a.cacheBytes, a.records.get(), found)) return true;
   pattern.assign(folder);
   pattern += kAllEntries;
   ListOptions options;
@@ -334,12 +314,9 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
   BufferedWriter fileOut(*fileFile);
   ListWriters w{folderOut, fileOut, a.line};
   std::string pattern;
-  uint32_t begin = 0;
-  for (size_t f = 0; f < a.folderEnds.size(); ++f) {
-    std::string_view folder(a.folderPaths.data() + begin, a.folderEnds[f] - begin);
-    begin = a.folderEnds[f];
+  for (int32_t slot : a.folderSlots) {
+    std::string_view folder = a.folders.Path(slot);
     if (StopRequested(ctx.ui)) return;  // the lists are left unfinished and never rotated in
-    int32_t slot = a.folderSlots[f];
     int32_t found = 0;
     bool readable = !std::binary_search(a.unreadableSlots.begin(), a.unreadableSlots.end(), slot) &&
                     FolderFiles(ctx, a, slot, folder, pattern, omissions, &found);
@@ -385,10 +362,11 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
   ProgressFolders(ctx.ui, 0);
   FileCache& cache = a.cache;
-  cache.files.clear();
-  cache.names.clear();
   cache.folders.clear();
+  cache.pending.clear();
+  cache.written = 0;
   cache.full = false;
+  cache.spill = a.spill && a.spill->Seek(0) == kIoOk ? a.spill.get() : nullptr;
   TreeChoices choices;
   choices.includeHidden = SendsHiddenFiles(ctx);
   // Never sent, whatever the lists say: the Transfer Disk's own files when the Transfer Drive is
@@ -403,8 +381,9 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
     std::string path = FolderOnDrive(ctx, drive, folder);
     if (!path.empty()) choices.leaveOut.push_back(std::move(path));
   }
-  TreeResult tree =
-      ListFolderTree(ctx, drive, a.capacity, a.records.get(), &omissions, &cache, choices);
+  TreeResult tree = ListFolderTree(ctx, drive, a.capacity, a.records.get(), a.folders, &omissions,
+                                   &cache, choices);
+  FlushFileCache(cache);
   *hiddenLeftOut += tree.hiddenLeftOut;
   if (StopRequested(ctx.ui)) return true;
   std::sort(tree.unreadable.begin(), tree.unreadable.end());
@@ -412,13 +391,13 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   a.unreadableSlots = std::move(tree.unreadable);
 
   SetStatus(ctx.ui, 'm', "Sorting folder list for drive " + letter);
-  SortFolders(a, tree.count);
+  SortFolders(a);
   ProgressFolders(ctx.ui, tree.count);
 
   // The old list is the generation that becomes set n once this scan is rotated in.
   StandIns standIns;
   standIns.path = JoinPath(programFolder, GenerationName(drive, ChosenDatabaseSet(ctx) - 1));
-  for (int32_t slot : a.unreadableSlots) standIns.roots.emplace_back(a.records[slot].Name());
+  for (int32_t slot : a.unreadableSlots) standIns.roots.emplace_back(a.folders.Path(slot));
 
   SetStatus(ctx.ui, 'm', "Finding file list for drive " + letter);
   WriteLists(ctx, a, standIns, omissions, unreadable,
@@ -489,8 +468,10 @@ ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
   }
   arrays.cache.filter = FileFilter(SendsHiddenFiles(ctx));
   arrays.cache.capacity = arrays.capacity;
-  arrays.cache.byteBudget = size_t(std::max<int64_t>(byteCap, 0));
+  arrays.cache.byteBudget = kScanSpillBytes;
   AllocateArrays(ctx, arrays);
+  // Without a scratch file every folder is read twice: once for its subfolders, once for its files.
+  if (ctx.files->CreateUnnamed(programFolder, &arrays.spill) != kIoOk) arrays.spill.reset();
 
   ListOmissions omissions, unreadable;
   std::string scanned;

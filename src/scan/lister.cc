@@ -133,21 +133,26 @@ IoStatus AcceptEntry(DirectoryReader& reader, const RawEntry& raw, const EntryFi
   return kIoOk;
 }
 
+constexpr size_t kSpillBlock = 1 << 18;
+
 void KeepFile(FileCache& cache, std::string_view folder, std::string_view name,
               const EntryInfo& info) {
-  if (cache.full || cache.limitHit) return;
+  if (cache.full || cache.limitHit || cache.spill == nullptr) return;
   if (!NameFitsLists(name) || info.size > kMaxListedSize) {
     cache.omissions.Note(folder, name);
     return;
   }
-  if (cache.names.size() + name.size() + (cache.files.size() + 1) * sizeof(FileCache::File) >
-      cache.byteBudget) {
+  FileCache::CachedFile f{};  // zeroed padding: the bytes go to a file
+  f.size = info.size;
+  f.lastWrite = info.lastWriteLocal;
+  f.attributes = info.attributes;
+  f.nameLength = uint16_t(name.size());
+  if (cache.written + cache.pending.size() + sizeof f + name.size() > cache.byteBudget) {
     cache.full = true;
     return;
   }
-  cache.files.push_back({info.size, info.lastWriteLocal, info.attributes, uint16_t(name.size()),
-                         uint32_t(cache.names.size())});
-  cache.names.append(name);
+  cache.pending.append(reinterpret_cast<const char*>(&f), sizeof f);
+  cache.pending.append(name);
   if (++cache.folderCount >= cache.capacity) cache.limitHit = true;
 }
 
@@ -299,9 +304,11 @@ int32_t LeaveOut(DirEntry* folders, int32_t first, int32_t n, std::string_view p
   return n;
 }
 
+uint64_t CacheEnd(const FileCache& cache) { return cache.written + cache.pending.size(); }
+
 void BeginCachedFolder(FileCache& cache, int32_t slot) {
   if (cache.folders.size() <= size_t(slot)) cache.folders.resize(size_t(slot) + 1);
-  cache.folders[size_t(slot)].begin = uint32_t(cache.files.size());
+  cache.folders[size_t(slot)].offset = CacheEnd(cache);
   cache.folderCount = 0;
   cache.limitHit = false;
   cache.cut = false;
@@ -311,12 +318,22 @@ void BeginCachedFolder(FileCache& cache, int32_t slot) {
 void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::string& pattern,
                      ListOmissions* omissions) {
   FileCache::Range& range = cache.folders[size_t(slot)];
-  range.complete = !cache.full && !cache.cut;
+  range.complete = cache.spill != nullptr && !cache.full && !cache.cut;
   if (!range.complete) {
-    cache.files.resize(range.begin);  // listed again later, all of it
+    // Listed again later, all of it: what was kept of it is dropped.
+    if (range.offset >= cache.written) {
+      size_t keep = size_t(range.offset - cache.written);
+      if (keep < cache.pending.size()) cache.pending.resize(keep);
+    } else if (cache.spill != nullptr && cache.spill->Seek(int64_t(range.offset)) == kIoOk) {
+      cache.written = range.offset;
+      cache.pending.clear();
+    } else {
+      cache.full = true;
+    }
     return;
   }
-  range.end = uint32_t(cache.files.size());
+  range.bytes = uint32_t(CacheEnd(cache) - range.offset);
+  if (cache.pending.size() >= kSpillBlock) FlushFileCache(cache);
   if (omissions != nullptr && cache.omissions.count > 0) {
     if (omissions->count == 0) omissions->first = cache.omissions.first;
     omissions->count += cache.omissions.count;
@@ -326,16 +343,58 @@ void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::st
 
 }  // namespace
 
-TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
-                          ListOmissions* omissions, FileCache* files, const TreeChoices& choices) {
+void FlushFileCache(FileCache& cache) {
+  if (cache.spill == nullptr || cache.pending.empty()) return;
+  if (cache.spill->Write(cache.pending.data(), cache.pending.size()) == kIoOk) {
+    cache.written += cache.pending.size();
+  } else {
+    // Folders whose records were not written whole are listed again; nothing more is kept.
+    cache.full = true;
+  }
+  cache.pending.clear();
+}
+
+bool CachedFolderFiles(FileCache& cache, int32_t slot, std::string& scratch, DirEntry* records,
+                       int32_t* count) {
+  if (size_t(slot) >= cache.folders.size() || cache.spill == nullptr) return false;
+  const FileCache::Range& range = cache.folders[size_t(slot)];
+  if (!range.complete || range.offset + range.bytes > cache.written) return false;
+  scratch.resize(range.bytes);
+  if (cache.spill->Seek(int64_t(range.offset)) != kIoOk) return false;
+  for (size_t done = 0; done < scratch.size();) {
+    size_t got = 0;
+    if (cache.spill->Read(scratch.data() + done, scratch.size() - done, &got) != kIoOk || got == 0)
+      return false;
+    done += got;
+  }
+  int32_t n = 0;
+  for (size_t at = 0; at < scratch.size(); ++n) {
+    FileCache::CachedFile f;
+    if (scratch.size() - at < sizeof f) return false;
+    memcpy(&f, scratch.data() + at, sizeof f);
+    at += sizeof f;
+    if (f.nameLength > kMaxPathField || scratch.size() - at < f.nameLength) return false;
+    DirEntry& e = records[n];
+    e.size = f.size;
+    e.lastWrite = f.lastWrite;
+    e.attributes = f.attributes;
+    e.nameLength = f.nameLength;
+    memcpy(e.name, scratch.data() + at, f.nameLength);
+    e.name[f.nameLength] = '\0';
+    at += f.nameLength;
+  }
+  *count = n;
+  return true;
+}
+
+TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* scratch,
+                          FolderList& folders, ListOmissions* omissions, FileCache* files,
+                          const TreeChoices& choices) {
   TreeResult result;
+  folders.Clear();
   if (capacity <= 0) return result;
-  char root[3] = {UpperAZ(drive), ':', '\0'};
-  DirEntry& rootEntry = folders[0];
-  rootEntry.size = 0;
-  rootEntry.lastWrite = LocalTime{};
-  rootEntry.attributes = kAttrFolder;
-  StoreName(rootEntry, root);
+  const char root[2] = {UpperAZ(drive), ':'};
+  folders.Add({root, 2});
   result.count = 1;
 
   ListOptions options;
@@ -352,7 +411,7 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
   }
 
   std::vector<int32_t> order;
-  std::string pattern, scratch, parent;
+  std::string pattern, path, parent;
   int32_t levelBegin = 0;
   int32_t levelEnd = 1;
   while (levelBegin < levelEnd) {
@@ -363,12 +422,12 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
         ReportFolderLimit(ctx, capacity);
         return result;
       }
-      parent.assign(folders[i].Name());
+      parent.assign(folders.Path(i));
       pattern.assign(parent);
       pattern += kAllEntries;
       if (files != nullptr) BeginCachedFolder(*files, i);
       options.capacity = room;
-      ListResult listed = ListFolder(ctx, pattern, folders + result.count, options);
+      ListResult listed = ListFolder(ctx, pattern, scratch, options);
       if (files != nullptr) EndCachedFolder(ctx, *files, i, pattern, omissions);
       if (!listed.readable) {
         // What was read of it is dropped with the rest: the caller stands in for all of it.
@@ -377,11 +436,12 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
       }
       // Filled to the capacity: the list is full even when some of what was read is left out.
       bool full = listed.count == room;
-      int32_t found =
-          AdmitSubfolders(folders, result.count, listed.count, parent, order, omissions, scratch);
-      for (const std::string& path : choices.leaveOut)
-        found = LeaveOut(folders, result.count, found, path);
-      for (int32_t k = 0; k < found; ++k) SetStatusCounter(ctx.ui, ++result.count);
+      int32_t found = AdmitSubfolders(scratch, 0, listed.count, parent, order, omissions, path);
+      for (const std::string& out : choices.leaveOut) found = LeaveOut(scratch, 0, found, out);
+      for (int32_t k = 0; k < found; ++k) {
+        folders.Add(scratch[k].Name());
+        SetStatusCounter(ctx.ui, ++result.count);
+      }
       ProgressFolder(ctx.ui, parent, 0);
       if (full) {
         ReportFolderLimit(ctx, capacity);

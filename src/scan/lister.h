@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace px {
@@ -49,27 +50,29 @@ struct ListOmissions {
 };
 
 // The files met while ListFolderTree reads each folder for its subfolders, kept so that a scan
-// reads every folder once. Files of folder slot i are files[folders[i].begin, folders[i].end)
-// when folders[i].complete. Caching stops for good once the records would exceed byteBudget;
-// folders not completely cached are then listed again with ListFolder.
+// reads every folder once. They are kept in `spill`, a scratch file, not in memory, so that what
+// a scan holds does not grow with the number of files. The records of folder slot i are the
+// bytes [folders[i].offset, + folders[i].bytes) of the spill when folders[i].complete; each is a
+// CachedFile and then its name. Folders whose records are not all there (no spill, a write that
+// failed, more than byteBudget bytes) are listed again with ListFolder.
 struct FileCache {
-  struct File {
+  struct CachedFile {
     int64_t size;
     LocalTime lastWrite;
     uint16_t attributes;
     uint16_t nameLength;
-    uint32_t nameOffset;  // into `names`
   };
   struct Range {
-    uint32_t begin = 0;
-    uint32_t end = 0;
+    uint64_t offset = 0;
+    uint32_t bytes = 0;
     bool complete = false;
   };
   EntryFilter filter;    // which files to keep
   int32_t capacity = 0;  // files kept per folder at most (the file limit)
   size_t byteBudget = 0;
-  std::vector<File> files;
-  std::string names;
+  File* spill = nullptr;       // none: nothing is kept
+  uint64_t written = 0;        // bytes of the spill written so far
+  std::string pending;         // records not written yet; they follow `written`
   std::vector<Range> folders;  // by folder slot
   bool full = false;
   // While one folder is listed:
@@ -77,8 +80,16 @@ struct FileCache {
   bool limitHit = false;
   bool cut = false;         // the listing stopped before the end of the folder, or failed
   ListOmissions omissions;  // of this folder's files, kept only if the folder is complete
-  std::string_view Name(const File& f) const { return {names.data() + f.nameOffset, f.nameLength}; }
 };
+
+// Writes the records kept so far to the spill; a failed write leaves every folder not written
+// whole to be listed again.
+void FlushFileCache(FileCache& cache);
+
+// The records of folder slot `slot` into `records`, as ListFolder would have stored them; false
+// when the cache has not got them all (the folder must be listed).
+bool CachedFolderFiles(FileCache& cache, int32_t slot, std::string& scratch, DirEntry* records,
+                       int32_t* count);
 
 // True when `name` can stand in a list or record: 1 to 255 bytes, no "\" "<" ">" "|" "*", no
 // control character, no trailing blank.
@@ -144,17 +155,38 @@ struct TreeChoices {
   std::vector<std::string> leaveOut;
 };
 
-// The folder list of `drive` into folders[0..count): the root ("C:") first, then breadth-first,
-// every path in full, at most `capacity`. The walk stays on the filesystem the root resolves to
-// and never follows links. Folders whose names begin with "." are left out with everything
-// below them (unless `choices` takes them), as are folders on another filesystem, folders whose
-// path would not fit its 255-byte field, and of folder names equal under case folding all but the
-// first in byte order (noted in `omissions` when given). With `files`, the files of every folder
-// read are kept there as well, and a folder with more files than files->capacity is reported with
-// ReportFileLimit. `choices` may walk hidden folders as well and leave out some folders.
-TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* folders,
-                          ListOmissions* omissions = nullptr, FileCache* files = nullptr,
-                          const TreeChoices& choices = {});
+// The full paths of the folders of one tree walk, packed one after another: a scan holds all of
+// them at once, so each costs its path and four bytes.
+struct FolderList {
+  std::string paths;
+  std::vector<uint32_t> ends;  // of path i in `paths`
+  int32_t size() const { return int32_t(ends.size()); }
+  std::string_view Path(int32_t i) const {
+    uint32_t begin = i == 0 ? 0 : ends[size_t(i) - 1];
+    return {paths.data() + begin, ends[size_t(i)] - begin};
+  }
+  void Add(std::string_view path) {
+    paths.append(path);
+    ends.push_back(uint32_t(paths.size()));
+  }
+  void Clear() {
+    paths.clear();
+    ends.clear();
+  }
+};
+
+// The folder list of `drive` into `folders` (emptied first): the root ("C:") first, then
+// breadth-first, every path in full, at most `capacity`. The walk stays on the filesystem the root
+// resolves to and never follows links. Folders whose names begin with "." are left out with
+// everything below them (unless `choices` takes them), as are folders on another filesystem,
+// folders whose path would not fit its 255-byte field, and of folder names equal under case folding
+// all but the first in byte order (noted in `omissions` when given). With `files`, the files of
+// every folder read are kept there as well, and a folder with more files than files->capacity is
+// reported with ReportFileLimit. `choices` may walk hidden folders as well and leave out some
+// folders. `scratch` has room for `capacity` entries; one folder's subfolders are listed there.
+TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* scratch,
+                          FolderList& folders, ListOmissions* omissions = nullptr,
+                          FileCache* files = nullptr, const TreeChoices& choices = {});
 
 void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern);
 void ReportFolderLimit(Context& ctx, int32_t capacity);

@@ -4,6 +4,7 @@
 
 #include "core/context.h"
 #include "core/messages.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
 #include "lists/exclusions.h"
@@ -16,6 +17,29 @@ namespace {
 constexpr size_t kFolderTextLength = 255;     // file columns 5-259
 constexpr size_t kItemTextLength = 30 + 255;  // file columns 5-289
 
+// The row of one line of the file, and its text.
+ActionItemRow RowOf(std::string_view line, std::string_view* text) {
+  ActionItemRow row;
+  row.rowSelected = line.size() > 0 ? line[0] : ' ';
+  row.sendMark = line.size() > 1 ? line[1] : ' ';
+  row.kind = line.size() > 2 ? line[2] : ' ';
+  std::string_view rest = line.size() > 4 ? line.substr(4) : std::string_view();
+  *text = rest.substr(0, row.kind == 'd' ? kFolderTextLength : kItemTextLength);
+  return row;
+}
+
+// The line of the reviewed list for a row: every folder line and the items marked "+" are kept.
+bool KeptLine(const ActionItemRow& row, std::string_view text, std::string& line) {
+  if (row.kind != 'd' && row.sendMark != '+') return false;
+  line.assign({row.rowSelected, row.sendMark, row.kind, ' '});
+  line += TrimRight(text);
+  return true;
+}
+
+bool IsFileToCopy(const ActionItemRow& row) {
+  return row.kind == kCreatedMark || row.kind == kUpdatedMark;
+}
+
 IoStatus ReadRows(Context& ctx, const std::string& path, ActionItemTable* table) {
   table->rows.assign(1, ActionItemRow());
   table->text.clear();
@@ -25,12 +49,8 @@ IoStatus ReadRows(Context& ctx, const std::string& path, ActionItemTable* table)
   std::string_view line;
   IoStatus s;
   while ((s = reader.Next(&line)) == kIoOk) {
-    ActionItemRow row;
-    row.rowSelected = line.size() > 0 ? line[0] : ' ';
-    row.sendMark = line.size() > 1 ? line[1] : ' ';
-    row.kind = line.size() > 2 ? line[2] : ' ';
-    std::string_view rest = line.size() > 4 ? line.substr(4) : std::string_view();
-    rest = rest.substr(0, row.kind == 'd' ? kFolderTextLength : kItemTextLength);
+    std::string_view rest;
+    ActionItemRow row = RowOf(line, &rest);
     row.textOffset = table->text.size();
     row.textLength = uint16_t(rest.size());
     table->text += rest;
@@ -86,10 +106,8 @@ ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
     std::string line;
     for (size_t r = 1; r < table.rows.size(); ++r) {
       const ActionItemRow& row = table.rows[r];
-      if (row.kind != 'd' && row.sendMark != '+') continue;
-      if (row.kind == kCreatedMark || row.kind == kUpdatedMark) ++result.filesToCopy;
-      line.assign({row.rowSelected, row.sendMark, row.kind, ' '});
-      line += TrimRight(table.RowText(r));
+      if (!KeptLine(row, table.RowText(r), line)) continue;
+      if (IsFileToCopy(row)) ++result.filesToCopy;
       out.WriteLine(line);
       ++result.linesWritten;
     }
@@ -98,6 +116,38 @@ ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
   });
   ReleaseActionItems(ctx);
   result.heldBack = std::move(heldBack);
+  return result;
+}
+
+ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* bytesToCopy) {
+  ReviewedList result;
+  const std::string written = path + ".new";
+  RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
+    result = ReviewedList();
+    *bytesToCopy = 0;
+    std::unique_ptr<File> in, file;
+    if (IoStatus s = ctx.files->Open(path, OpenMode::Read, &in)) return s;
+    if (IoStatus s = ctx.files->Open(written, OpenMode::CreateTruncate, &file)) return s;
+    LineReader reader(*in);
+    BufferedWriter out(*file);
+    std::string_view line, text;
+    std::string kept;
+    IoStatus s;
+    while ((s = reader.Next(&line)) == kIoOk) {
+      const ActionItemRow row = RowOf(line, &text);
+      if (!KeptLine(row, text, kept)) continue;
+      if (IsFileToCopy(row)) {
+        ++result.filesToCopy;
+        *bytesToCopy += ParseSize(text.substr(0, 11));
+      }
+      out.WriteLine(kept);
+      ++result.linesWritten;
+    }
+    if (s != kIoEndOfFile) return s;
+    if ((s = out.Flush()) != kIoOk || (s = file->Close()) != kIoOk) return s;
+    in->Close();
+    return ctx.files->Rename(written, path);
+  });
   return result;
 }
 

@@ -28,6 +28,11 @@ struct ReviewedList {
 // offered for Retry (the file is written again from the start), Cancel meaning exit.
 ReviewedList SaveReviewedList(Context& ctx, const std::string& path);
 
+// What SaveReviewedList writes when nothing was changed, read from the file line by line instead
+// of from the table, for a Send that is not reviewed: the table of a big first Send would hold
+// a hundred bytes a file. *bytesToCopy: the sizes of the files to copy, added up.
+ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* bytesToCopy);
+
 void ReleaseActionItems(Context& ctx);
 
 }  // namespace px

@@ -76,15 +76,27 @@ SendStage SendFiles(Context& ctx) {
     FinishSend(ctx);
     return SendStage::NothingToSend;
   }
-  LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
+  if (IsSet(s.sendReviewList)) {
+    LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
+    SetStatus(ctx.ui, 'x', "");
+    return SendStage::AwaitingReview;
+  }
+  ReleaseActionItems(ctx);  // a table left from an earlier review is not this Send's list
   SetStatus(ctx.ui, 'x', "");
-  if (IsSet(s.sendReviewList)) return SendStage::AwaitingReview;
   return ContinueSend(ctx);
 }
 
 SendStage ContinueSend(Context& ctx) {
-  BeginSendProgress(ctx.ui, ctx.actionItems);  // before the list is released
-  const ReviewedList list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
+  ReviewedList list;
+  if (ctx.actionItems.loaded) {
+    BeginSendProgress(ctx.ui, ctx.actionItems);  // before the list is released
+    list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
+  } else {
+    // Not reviewed: the list is passed on from its file, never held.
+    int64_t bytes = 0;
+    list = SaveUnreviewedList(ctx, ProgramFile(ctx, kCopyListFile), &bytes);
+    BeginProgress(ctx.ui, list.filesToCopy, bytes);
+  }
   SendJournal journal;
   ReadSendJournal(ctx, &journal);
   int32_t givenUp = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/text.h"
@@ -484,6 +485,51 @@ TEST_F(DriveScanTest, NamesLongerThanTheirFieldAreLeftOutNotCut) {
   std::string expected = ":      2 C:\r\n          1  1-01-20  0:00:00 ok.txt\r\n";
   expected += "          2  1-01-20  0:00:00 " + longest + "\r\n:      0 C:\\Sub\r\n";
   EXPECT_EQ(ReadTestFile(Program("FILELIST.C")), expected);
+}
+
+// The files met while walking the tree wait in a scratch file in the program folder until their
+// folder's turn. Whatever goes wrong with that file, the lists come out the same: the folders it
+// cannot give back are read again.
+TEST_F(DriveScanTest, ListsAreTheSameWhenTheScratchFileOfTheWalkFails) {
+  // Folder "Big" holds more than one block of the scratch file, so that it is written in the
+  // middle of the walk as well as at its end.
+  for (int i = 0; i < 6000; ++i) {
+    char name[64];
+    snprintf(name, sizeof name, "a rather long file name to fill the blocks %05d.txt", i);
+    WriteTestFile(c + "/Big/" + name, "");
+  }
+  File("LETTER.DOC", 700, 2003, 3, 7, 9, 5, 2);
+  File("A/c.txt", 1, 2010, 12, 31, 23, 59, 59);
+  File("A/X/deep.txt", 22, 1999, 1, 1, 0, 0, 0);
+  File("Z/z.txt", 5, 2024, 10, 5, 14, 30, 9);
+  Scan();
+  const std::string files = ReadTestFile(Program("FILELIST.C"));
+  const std::string folders = ReadTestFile(Program("DIRLIST.C"));
+  ASSERT_NE(std::string::npos, files.find(" fill the blocks 05999.txt\r\n"));
+
+  const std::string folder = pc.ctx.programFolder;
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFileSystem&)> fault;
+  } cases[] = {
+      {"no scratch file", [&](FaultyFileSystem& f) { f.FailOpenExactly(folder, kIoAccessDenied); }},
+      {"first write fails",
+       [&](FaultyFileSystem& f) { f.FailOnCall(FileCall::Write, 1, kIoDiskFull, folder); }},
+      {"second write fails",
+       [&](FaultyFileSystem& f) { f.FailOnCall(FileCall::Write, 2, kIoDiskFull, folder); }},
+      {"reading back fails",
+       [&](FaultyFileSystem& f) { f.FailOnCall(FileCall::Read, 2, kIoReadError, folder, 3); }},
+  };
+  for (const Case& k : cases) {
+    FaultyFileSystem faulty(pc.files.get());
+    k.fault(faulty);
+    pc.ctx.files = &faulty;
+    Scan();
+    pc.ctx.files = pc.files.get();
+    EXPECT_GT(faulty.injectedFailures(), 0) << k.what;
+    EXPECT_EQ(files, ReadTestFile(Program("FILELIST.C"))) << k.what;
+    EXPECT_EQ(folders, ReadTestFile(Program("DIRLIST.C"))) << k.what;
+  }
 }
 
 }  // namespace

@@ -215,13 +215,17 @@ TEST(ComputeListCapacity, HalvesTheFreeFiguresAndCaps) {
 }
 
 struct TreeTest : ListerTest {
-  std::vector<DirEntry> folders = std::vector<DirEntry>(64);
+  std::vector<DirEntry> scratch = std::vector<DirEntry>(64);
+  FolderList folders;
   ListOmissions omissions;
   std::vector<int32_t> unreadable;
   std::vector<std::string> Tree(int32_t capacity = 64) {
-    TreeResult result = ListFolderTree(pc.ctx, 'c', capacity, folders.data(), &omissions);
+    TreeResult result = ListFolderTree(pc.ctx, 'c', capacity, scratch.data(), folders, &omissions);
     unreadable = result.unreadable;
-    return Names(folders, result.count);
+    EXPECT_EQ(result.count, folders.size());
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < folders.size(); ++i) names.emplace_back(folders.Path(i));
+    return names;
   }
 };
 

@@ -1,0 +1,55 @@
+#include "transfer/action_items.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/context.h"
+#include "core/status.h"
+#include "support/test_computer.h"
+
+namespace px {
+namespace {
+
+// A Send that is not reviewed passes its list on from the file; what it writes, and the totals
+// its counter starts from, must be what the held table gives when the review changes nothing.
+TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
+  TestComputer pc;
+  const std::string longName(300, 'n');  // beyond the 285 columns an item line keeps
+  std::string list;
+  for (const std::string& line : {
+           std::string(" +d C:\\Docs"),
+           std::string(" +\xBB         700  3-07-03  9:05:02 LETTER.DOC"),
+           std::string("s+\x9B        1234 12-31-99 23:59:59 Kept selected.txt   "),
+           std::string("  \xD7          10  1-01-01  0:00:00 deletion not allowed.txt"),
+           std::string(" +\xD7          11  1-01-01  0:00:00 deletion allowed.txt"),
+           std::string("  \xBB          99  1-01-01  0:00:00 left out.txt"),
+           std::string(" +d C:\\Docs\\Deep"),
+           std::string(" +\xBB     5000000  1-01-01  0:00:00 ") + longName,
+           std::string("  d C:\\Empty"),
+       }) {
+    list += line + "\r\n";
+  }
+  const std::string unreviewed = pc.ctx.programFolder + "/unreviewed.dat";
+  const std::string reviewed = pc.ctx.programFolder + "/reviewed.dat";
+  WriteTestFile(unreviewed, list);
+  WriteTestFile(reviewed, list);
+
+  int64_t bytes = -1;
+  const ReviewedList streamed = SaveUnreviewedList(pc.ctx, unreviewed, &bytes);
+
+  LoadActionItems(pc.ctx, reviewed);
+  BeginSendProgress(pc.ctx.ui, pc.ctx.actionItems);
+  const ReviewedList held = SaveReviewedList(pc.ctx, reviewed);
+
+  EXPECT_EQ(ReadTestFile(reviewed), ReadTestFile(unreviewed));
+  EXPECT_EQ(held.filesToCopy, streamed.filesToCopy);
+  EXPECT_EQ(3, streamed.filesToCopy);
+  EXPECT_EQ(held.linesWritten, streamed.linesWritten);
+  EXPECT_EQ(pc.ctx.ui.status.progress.bytesTotal, bytes);
+  EXPECT_EQ(700 + 1234 + 5000000, bytes);
+  EXPECT_FALSE(FileExists(*pc.ctx.files, unreviewed + ".new"));
+}
+
+}  // namespace
+}  // namespace px
