@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "support/test_computer.h"
@@ -11,15 +12,18 @@ namespace {
 
 constexpr char kSep = '\x1f';
 
-ReceiveRun RunOnDisk(int disk, int32_t count, const std::string& folder, char answer) {
-  ReceiveRun run;
+// On the heap: a run holds its database lookup, which does not move.
+std::unique_ptr<ReceiveRun> RunOnDisk(int disk, int32_t count, const std::string& folder,
+                                      char answer) {
+  auto owned = std::make_unique<ReceiveRun>();
+  ReceiveRun& run = *owned;
   run.diskNumber = disk;
   run.myFileCount = count;
   run.skippedDisks = 1;
   run.folder.currentFolder = folder;
   run.folder.currentDrive = 'D';
   run.folder.folderAnswer = answer;
-  return run;
+  return owned;
 }
 
 PendingSplit BigVideo() {
@@ -47,11 +51,11 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
   {
     ReceiveJournal journal(pc.ctx);
     journal.Begin(9);
-    journal.DiskBegun(RunOnDisk(1, 9, "D:\\Photos\\", 'Y'), 1234, 1'700'000'000'123'456'789);
+    journal.DiskBegun(*RunOnDisk(1, 9, "D:\\Photos\\", 'Y'), 1234, 1'700'000'000'123'456'789);
     journal.RecordDone(0);
     journal.SplitNow(1, BigVideo());
     journal.FolderQueued(2, "D:\\Old folder\\");
-    journal.Committing(RunOnDisk(1, 5, "D:\\Videos\\", 'A'));
+    journal.Committing(*RunOnDisk(1, 5, "D:\\Videos\\", 'A'));
   }
   JournalState st = ReadJournal(pc.ctx);
   ASSERT_TRUE(st.found);
@@ -89,7 +93,7 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
   // Disk 2: the split ends there; a third disk forgets it. Finish removes the journal.
   {
     ReceiveJournal journal(pc.ctx);
-    journal.DiskBegun(RunOnDisk(2, 5, "D:\\Videos\\", 'A'), 10, 20);
+    journal.DiskBegun(*RunOnDisk(2, 5, "D:\\Videos\\", 'A'), 10, 20);
     journal.SplitEnded(0, 4711);
     st = ReadJournal(pc.ctx);
     EXPECT_EQ(2, st.disk);
@@ -97,7 +101,7 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
     EXPECT_FALSE(st.committed);
     ASSERT_EQ(1u, st.splits.size());
     EXPECT_TRUE(st.splits[0].ended);
-    journal.DiskBegun(RunOnDisk(3, 4, "", ' '), 10, 20);
+    journal.DiskBegun(*RunOnDisk(3, 4, "", ' '), 10, 20);
     EXPECT_TRUE(ReadJournal(pc.ctx).splits.empty());
     journal.Finish();
   }
@@ -113,12 +117,12 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
   {
     ReceiveJournal journal(pc.ctx);
     journal.Begin(7);
-    journal.DiskBegun(RunOnDisk(1, 7, "D:\\", 'N'), 100, 200);
+    journal.DiskBegun(*RunOnDisk(1, 7, "D:\\", 'N'), 100, 200);
     journal.RecordDone(0);
     journal.SplitNow(1, BigVideo());
     journal.RecordDone(12);
     journal.FolderQueued(13, "D:\\gone\\");
-    journal.Committing(RunOnDisk(1, 0, "D:\\", 'N'));
+    journal.Committing(*RunOnDisk(1, 0, "D:\\", 'N'));
   }
   const std::string whole = ReadTestFile(path);
   // The state after each whole line: (found, done, splits, removals, committed).
