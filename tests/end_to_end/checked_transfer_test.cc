@@ -234,6 +234,9 @@ TEST(CheckedTransfer, PermissionBitsArriveAsSent) {
       ASSERT_EQ(0, chmod(a.C(k.name).c_str(), k.sent));
     }
     ASSERT_EQ(SendStage::Finished, a.computer.Send());
+    // b's copy was made after b's last scan, so the Receive asks; b takes the sender's version.
+    b.computer.desktop.ExpectContaining("was changed on this computer since your last Send",
+                                        Answer::No);
     b.Receive();
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name);
