@@ -7,6 +7,7 @@
 #include "app/list_editor.h"
 #include "core/context.h"
 #include "core/text.h"
+#include "lists/exclusions.h"
 #include "platform/desktop.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -52,7 +53,7 @@ struct SetupDialog {
   int templateId;
   int helpId;
   int helpTopic;
-  const char* listFile;
+  std::string_view listFile;
   std::span<const OptionBox> options;
   ListControls listControls;
   bool driveBoxes;
@@ -179,13 +180,13 @@ void RunSetupDialog(Context& ctx, DialogLayer& layer, const SetupDialog& setup) 
 
 void ShowSendSetup(Context& ctx, DialogLayer& layer) {
   RunSetupDialog(ctx, layer,
-                 {kSendSetupDialog, kSendSetupHelp, kSendSetupHelpTopic, "TXexcl.dat", kSendOptions,
-                  kSendList_, true});
+                 {kSendSetupDialog, kSendSetupHelp, kSendSetupHelpTopic, kSendListFile,
+                  kSendOptions, kSendList_, true});
 }
 
 void ShowReceiveSetup(Context& ctx, DialogLayer& layer) {
   RunSetupDialog(ctx, layer,
-                 {kReceiveSetupDialog, kReceiveSetupHelp, kReceiveSetupHelpTopic, "RXexcl.dat",
+                 {kReceiveSetupDialog, kReceiveSetupHelp, kReceiveSetupHelpTopic, kReceiveListFile,
                   kReceiveOptions, kReceiveList_, false});
 }
 

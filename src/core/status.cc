@@ -277,14 +277,16 @@ std::string ProgressText(const Progress& p, long long nowMilliseconds) {
 }
 
 std::string EndReportText(const Progress& p, bool sent, bool stopped, long long nowMilliseconds) {
+  // A file left out was begun like the others, but it did not arrive.
+  const long long done = std::max(0LL, p.filesDone - p.filesLeftOut);
   std::string text;
   if (stopped) {
-    text = "Stopped after " + (p.filesTotal > 0 ? std::to_string(p.filesDone) + " of " +
+    text = "Stopped after " + (p.filesTotal > 0 ? std::to_string(done) + " of " +
                                                       Plural(p.filesTotal, "file", "files")
-                                                : Plural(p.filesDone, "file", "files"));
+                                                : Plural(done, "file", "files"));
     text += sent ? " sent" : " received";
   } else {
-    text = (sent ? "Sent " : "Received ") + Plural(p.filesDone, "file", "files");
+    text = (sent ? "Sent " : "Received ") + Plural(done, "file", "files");
   }
   text += " (" + ByteCountText(p.bytesDone) + ")";
   if (p.disks > 0) text += " on " + Plural(p.disks, "disk", "disks");

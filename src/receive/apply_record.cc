@@ -241,7 +241,7 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
       while (got < chunk) {
         size_t n = 0;
         s = in->Read(run.buffer.data() + got, chunk - got, &n);
-        if (s == kIoOk && n == 0) s = 24;  // "End-of-file during read."
+        if (s == kIoOk && n == 0) s = kIoEndOfFileInRead;
         if (s != kIoOk) break;
         got += n;
       }

@@ -455,7 +455,7 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       countsDone = true;
     }
     if (!openedList) {
-      const std::string list = ProgramFile(ctx, "RXexcl.dat");
+      const std::string list = ProgramFile(ctx, kReceiveListFile);
       RetryIo(ctx.ui, 'R', list, kCancelExit, [&] { return OpenExclusionList(ctx, list); });
       openedList = true;
     }

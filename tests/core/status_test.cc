@@ -106,7 +106,10 @@ TEST(ProgressTextTest, EndReportSaysWhatWasDone) {
       {true, true, 5, 12, 5000, 0, 1, 7'200'000, "",
        "Stopped after 5 of 12 files sent (5.0 kB) on 1 disk in 2 h 0 min"},
       {true, false, 3, 3, 0, 1, 1, 1000, "it could not be read",
-       "Sent 3 files (0 bytes) on 1 disk in 1 s; 1 left out: it could not be read"},
+       "Sent 2 files (0 bytes) on 1 disk in 1 s; 1 left out: it could not be read"},
+      {false, true, 4, 9, 20, 1, 1, 1000, "its data is not what was sent",
+       "Stopped after 3 of 9 files received (20 bytes) on 1 disk in 1 s; 1 left out: its data is "
+       "not what was sent"},
   };
   for (const Case& c : cases) {
     Progress p;
@@ -123,7 +126,7 @@ TEST(ProgressTextTest, EndReportSaysWhatWasDone) {
 // The engine's calls through a whole copy: what the desktop is shown at each step.
 TEST_F(StatusTest, ProgressFollowsTheWorkAndEndsInAReport) {
   ctx.ui.status.progress.report = "Sent 1 file (1 byte) in 0 s";
-  BeginProgress(ctx.ui, 2, 4'000'000);
+  BeginProgress(ctx.ui, 3, 4'000'000);
   EXPECT_TRUE(Painted().progress.active);
   EXPECT_EQ("", Painted().progress.report);  // the last run's report is gone
   ProgressDisk(ctx.ui, 1);
@@ -142,6 +145,7 @@ TEST_F(StatusTest, ProgressFollowsTheWorkAndEndsInAReport) {
   ProgressFile(ctx.ui, "C:\\b.bin");
   EXPECT_EQ(1, Painted().progress.filesDone);
   ProgressLeftOut(ctx.ui, "it could not be read");
+  ProgressFile(ctx.ui, "C:\\c.bin");
   ProgressLeftOut(ctx.ui, "it changed while it was copied");
   ProgressDisk(ctx.ui, 2);
   ProgressDisk(ctx.ui, 2);
@@ -150,10 +154,10 @@ TEST_F(StatusTest, ProgressFollowsTheWorkAndEndsInAReport) {
   EndProgress(ctx.ui, true, false);
   const Progress& end = Painted().progress;
   EXPECT_FALSE(end.active);
-  EXPECT_EQ(2, end.filesDone);
+  EXPECT_EQ(3, end.filesDone);  // begun; of them, the two left out did not arrive
   EXPECT_EQ(2, end.disks);
   EXPECT_EQ(0u, end.report.find(
-                    "Sent 2 files (4.0 MB) on 2 disks in 0 s; 2 left out: it could not be read"))
+                    "Sent 1 file (4.0 MB) on 2 disks in 0 s; 2 left out: it could not be read"))
       << end.report;
 }
 
