@@ -106,9 +106,14 @@ TEST(StartCommand, InstallsWhenNeededThenStartsTheDesktopProgram) {
                   "#!/bin/sh\n# " + version + "\necho \"$0 $*\" > '" + marker + "'\n");
     chmod((dist + "/" + MainProgramFileName()).c_str(), 0755);
   };
+  // The started program writes its line after its shell has made the file: wait for the line.
   const auto startedLine = [&] {
-    for (int i = 0; i < 100 && !TestFileExists(marker); ++i) usleep(50000);
-    std::string line = TestFileExists(marker) ? ReadTestFile(marker) : "";
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+      line = TestFileExists(marker) ? ReadTestFile(marker) : "";
+      if (!line.empty() && line.back() == '\n') break;
+      usleep(50000);
+    }
     fs::remove(marker);
     return line;
   };
