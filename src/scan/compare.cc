@@ -73,6 +73,8 @@ struct Walk {
   std::unordered_map<std::string, ReceivedWrite> received;
   std::unordered_set<std::string> deletedFolders;  // folded, listed by the walk
   std::string key;
+  // A new folder without files: it gets its line alone unless the next folder lies below it.
+  std::string emptyFolder;
 };
 
 // After a read of `list` came back false: a read error ends the program, damage is reported once.
@@ -312,16 +314,32 @@ void ListCreatedFolder(Walk& w, ListWalk& newList) {
     if (!TakeName(w, FileLineName(newList.reader.line()), kFromNew)) return;
     AddActionItem(w, kCreatedItem, newList.reader.folder(), newList.reader.line());
   }
-  // A new folder without files gets its folder line alone, so that the Send can have it made
-  // on the other computers.
+  // A new folder without files may get its folder line alone (WriteEmptyFolder), so that the
+  // Send can have it made on the other computers.
   const std::string_view folder = newList.reader.folder();
+  w.emptyFolder.clear();
   // A folder that a Receive made here is noted with no time, so it does not travel back.
   if (empty && !w.stopped && newList.reader.damage() == ListDamage::None &&
       QueryExclusions(w.ctx, folder, "?.?", &w.mappedFolder) != MatchNoList &&
       !IsReceivedChange(w.ctx, TrimRight(folder), LocalTime{})) {
-    w.ctx.lastListedFolder.assign(folder);
-    WriteFolderLine(w, folder);
+    w.emptyFolder.assign(folder);
   }
+}
+
+// Called with the new list's next folder (empty at its end) before anything of it is written:
+// a folder with subfolders is made by their records, and a line of its own would only stand
+// alone in the review list.
+void WriteEmptyFolder(Walk& w, std::string_view next) {
+  if (w.emptyFolder.empty()) return;
+  const std::string_view folder = TrimRight(w.emptyFolder);
+  next = TrimRight(next);
+  const bool hasSubfolder = next.size() > folder.size() && next[folder.size()] == '\\' &&
+                            next.substr(0, folder.size()) == folder;
+  if (!hasSubfolder) {
+    w.ctx.lastListedFolder.assign(w.emptyFolder);
+    WriteFolderLine(w, w.emptyFolder);
+  }
+  w.emptyFolder.clear();
 }
 
 void ListDeletedFolder(Walk& w, ListWalk& oldList) {
@@ -366,6 +384,7 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
     } else if (order < 0) {
       ListCreatedFolder(w, newList);
       hasNew = ReadHeader(w, newList);
+      WriteEmptyFolder(w, hasNew ? newList.reader.folder() : std::string_view());
     } else {
       ListDeletedFolder(w, oldList);
       hasOld = ReadHeader(w, oldList);

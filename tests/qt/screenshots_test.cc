@@ -156,8 +156,11 @@ TEST_F(Screenshots, EveryWindow) {
 
   // A file that went away after the compare: the copying reports it, and Cancel skips it.
   const ActionItemTable& t = gui.computer.ctx.actionItems;
-  ASSERT_GT(t.RowCount(), 2u);
-  ASSERT_EQ(0, unlink(HostPathOfRow(t, 2, source).c_str()));
+  // New folders without files of their own have lines too: the first file is further down.
+  size_t firstFile = 1;
+  while (firstFile <= t.RowCount() && t.rows[firstFile].kind == 'd') ++firstFile;
+  ASSERT_LE(firstFile, t.RowCount());
+  ASSERT_EQ(0, unlink(HostPathOfRow(t, firstFile, source).c_str()));
   ShotAnswerer answers;
   answers.Expect("4-disk-prompt.png", "OK");
   answers.Expect("5-file-error.png", "Cancel");

@@ -135,12 +135,14 @@ TEST_F(CompareTest, FoldersCreatedAndDeletedBesideUnchangedNeighbours) {
       .Folder("C:\\A-B", {FileLine("g")})
       .Folder("C:\\AB", {FileLine("h")})
       .Folder("C:\\New", {FileLine("n")})
-      .Folder("C:\\New\\Empty");
+      .Folder("C:\\New\\Empty")
+      .Folder("C:\\Outer")  // no files, but a subfolder: made by its subfolder's line
+      .Folder("C:\\Outer\\Inner");
   WriteLists(old, now);
   EXPECT_EQ(Walk(), FolderLine('+', "C:\\A\\X") + Deleted(FileLine("x1")) +
                         Deleted(FileLine("x2")) + FolderDeleted() + FolderLine('+', "C:\\Empty") +
                         FolderDeleted() + FolderLine('+', "C:\\New") + Created(FileLine("n")) +
-                        FolderLine('+', "C:\\New\\Empty"));
+                        FolderLine('+', "C:\\New\\Empty") + FolderLine('+', "C:\\Outer\\Inner"));
 }
 
 TEST_F(CompareTest, DeletionsNotAllowedAreListedUnselected) {
