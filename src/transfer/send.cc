@@ -29,9 +29,12 @@ bool RefuseUnassignedComputer(Context& ctx) {
   return true;
 }
 
-void FinishSend(Context& ctx) {
+// `heldBack`: the items left out this time only; the newest database takes back their old state
+// while the run lock is still held, so no other run reads the list half rewritten.
+void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
   SendJournal journal;
   if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
+  if (!heldBack.empty()) KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), heldBack);
   ClearReceivedChanges(ctx);
   UnlockRun(ctx);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
@@ -108,8 +111,7 @@ SendStage ContinueSend(Context& ctx) {
     EndProgress(ctx.ui, true, true);
     return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
-  FinishSend(ctx);
-  KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), list.heldBack);
+  FinishSend(ctx, list.heldBack);
   EndProgress(ctx.ui, true, false);
   return givenUp > 0 ? SendStage::FilesLeftOut : SendStage::Finished;
 }
