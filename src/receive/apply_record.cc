@@ -15,7 +15,6 @@
 #include "platform/file_mode.h"
 #include "platform/files.h"
 #include "receive/checked_file.h"
-#include "receive/commit_queue.h"
 #include "receive/confirmations.h"
 #include "receive/deletion.h"
 #include "receive/record_checks.h"
@@ -38,7 +37,7 @@ void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
 // A record that cannot be used here (damaged, or naming what this computer must not write):
 // never followed, counted, and told once per disk (receive_files.cc).
 void RefuseRecord(ReceiveRun& run, std::string_view record) {
-  if (run.refusedRecords++ == 0) run.firstRefused = std::string(record.substr(0, 300));
+  if (run.disk.refusedRecords++ == 0) run.disk.firstRefused = std::string(record.substr(0, 300));
 }
 
 // A file that this Receive did not bring in, for the list at its end.
@@ -49,30 +48,32 @@ bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].
 // The folder of `target` and every folder above it: each one that exists must be a real
 // folder (never a link), and the missing ones are made, one level at a time. False when the
 // user gives up on the file.
-bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& target) {
+bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+                         const std::string& target) {
   size_t last = target.rfind('\\');
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
   const std::string folder = target.substr(0, last);
-  if (folder == run.lastCheckedFolder) return true;
+  if (folder == run.folders.lastCheckedFolder) return true;
   // Folders come in tree order: the ancestors shared with the folder checked last were checked
   // (or made) a moment ago and need no second look.
-  const std::string& checked = run.lastCheckedFolder;
+  const std::string& checked = run.folders.lastCheckedFolder;
   size_t sep = target.find('\\', 3);
   while (sep != std::string::npos && sep < last && sep <= checked.size() &&
          (sep == checked.size() || checked[sep] == '\\') &&
          target.compare(0, sep, checked, 0, sep) == 0) {
     sep = target.find('\\', sep + 1);
   }
-  run.madeFolder.clear();
+  run.folders.madeFolder.clear();
   for (; sep != std::string::npos && sep <= last; sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
     for (;;) {
       EntryInfo info;
       IoStatus s = ctx.files->Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
-      if (s == kIoNotFound) DrainCommits(run.commits);  // folders come before their files
-      if (s == kIoNotFound && (s = ctx.files->MakeFolder(part)) == kIoOk) {
-        if (sep == last) run.madeFolder = folder;
+      // Folders come before their files.
+      if (s == kIoNotFound &&
+          (s = journal.InOrder([&] { return ctx.files->MakeFolder(part); })) == kIoOk) {
+        if (sep == last) run.folders.madeFolder = folder;
         break;
       }
       // Retry only helps when the user can see what is in the way.
@@ -84,7 +85,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
       if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
     }
   }
-  run.lastCheckedFolder = folder;
+  run.folders.lastCheckedFolder = folder;
   return true;
 }
 
@@ -93,48 +94,52 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, const std::string& targe
 // equals it under a-z/A-Z folding, the file the sender knew under another spelling; else the
 // name as spelt. A new file beside one that differs only in case is another file, and Linux
 // holds both: it is never written over the other.
-IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, const std::string& folder,
-                       std::string_view name, bool mayFold, std::string* host, EntryInfo* info,
-                       bool* exists) {
-  if (folder != run.resolvedFolder) {
-    if (IoStatus s = ctx.files->Resolve(folder, &run.resolvedHostFolder)) return s;
-    if (run.resolvedHostFolder.empty() || run.resolvedHostFolder.back() != '/') {
-      run.resolvedHostFolder += '/';
+IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+                       const std::string& folder, std::string_view name, bool mayFold,
+                       std::string* host, EntryInfo* info, bool* exists) {
+  if (folder != run.folders.resolvedFolder) {
+    if (IoStatus s = ctx.files->Resolve(folder, &run.folders.resolvedHostFolder)) return s;
+    if (run.folders.resolvedHostFolder.empty() || run.folders.resolvedHostFolder.back() != '/') {
+      run.folders.resolvedHostFolder += '/';
     }
-    run.resolvedFolder = folder;
+    run.folders.resolvedFolder = folder;
     // A folder this run has just made holds only what the run puts there: nothing to look up.
-    run.foldedLoaded = !run.madeFolder.empty() && folder.size() == run.madeFolder.size() + 1 &&
-                       folder.compare(0, run.madeFolder.size(), run.madeFolder) == 0;
-    run.foldedNames.clear();
+    run.folders.foldedLoaded =
+        !run.folders.madeFolder.empty() && folder.size() == run.folders.madeFolder.size() + 1 &&
+        folder.compare(0, run.folders.madeFolder.size(), run.folders.madeFolder) == 0;
+    run.folders.foldedNames.clear();
   }
-  *host = run.resolvedHostFolder;
+  *host = run.folders.resolvedHostFolder;
   *host += name;
   *exists = false;
-  if (!run.foldedLoaded || run.foldedNames.count(UpperAZ(name))) {
+  if (!run.folders.foldedLoaded || run.folders.foldedNames.count(UpperAZ(name))) {
+    const auto look = [&] { return ctx.files->Stat(*host, info) == kIoOk; };
     // A name this run has given out may belong to a file that is still being named.
-    if (run.foldedLoaded) DrainCommits(run.commits);
-    *exists = ctx.files->Stat(*host, info) == kIoOk;
+    *exists = run.folders.foldedLoaded ? journal.InOrder(look) : look();
     if (*exists) return kIoOk;
   }
-  if (!run.foldedLoaded) {
-    DrainCommits(run.commits);  // the listing must show every file received here so far
-    run.foldedLoaded = true;
+  if (!run.folders.foldedLoaded) {
+    run.folders.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
-    if (ctx.files->OpenDirectory(run.resolvedHostFolder, &dir) == kIoOk) {
+    // The listing must show every file received here so far.
+    if (journal.InOrder([&] {
+          return ctx.files->OpenDirectory(run.folders.resolvedHostFolder, &dir);
+        }) == kIoOk) {
       RawEntry entry;
       while (dir->Next(&entry)) {
         // Several spellings of one name: blank, as no one of them is the file meant.
-        auto [at, fresh] = run.foldedNames.emplace(UpperAZ(entry.name), entry.name);
+        auto [at, fresh] = run.folders.foldedNames.emplace(UpperAZ(entry.name), entry.name);
         if (!fresh) at->second.clear();
       }
     }
   }
   std::string folded = UpperAZ(name);
-  auto found = run.foldedNames.find(folded);
-  if (found == run.foldedNames.end()) {
-    run.foldedNames.emplace(std::move(folded), std::string(name));  // it is about to be made
+  auto found = run.folders.foldedNames.find(folded);
+  if (found == run.folders.foldedNames.end()) {
+    run.folders.foldedNames.emplace(std::move(folded),
+                                    std::string(name));  // it is about to be made
   } else if (mayFold && !found->second.empty()) {
-    host->resize(run.resolvedHostFolder.size());
+    host->resize(run.folders.resolvedHostFolder.size());
     *host += found->second;
     *exists = ctx.files->Stat(*host, info) == kIoOk;
   } else {
@@ -162,21 +167,21 @@ bool TargetFolderIsReal(Context& ctx, const std::string& target) {
 // to fold, so the lookup of the drive-letter path would only cost another walk of the path.
 IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, int32_t dataNumber,
                       std::unique_ptr<File>* file) {
-  if (!run.dataFolderChecked) {
+  if (!run.disk.dataFolderChecked) {
     EntryInfo info;
     const std::string folder = source.substr(0, source.rfind('\\'));
     if (IoStatus s = ctx.files->Stat(folder, &info)) return s;
     if (!(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return kIoAccessDenied;
     }
-    if (IoStatus s = ctx.files->Resolve(folder, &run.dataFolderHost)) return s;
-    run.dataFolderChecked = true;
+    if (IoStatus s = ctx.files->Resolve(folder, &run.disk.dataFolderHost)) return s;
+    run.disk.dataFolderChecked = true;
   }
-  std::string& host = run.dataFileHost;
-  host.assign(run.dataFolderHost);
+  std::string& host = run.disk.dataFileHost;
+  host.assign(run.disk.dataFolderHost);
   host += '/';
   host += DataFileName(dataNumber);
-  return ctx.files->OpenRegular(host, OpenMode::Read, file, &run.dataFileInfo);
+  return ctx.files->OpenRegular(host, OpenMode::Read, file, &run.disk.dataFileInfo);
 }
 
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };
@@ -269,20 +274,8 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
   }
 }
 
-// The last step of a received file: the old file to the Recycle Bin when so set, the
-// received-changes entry, and the rename over the target. True when the file went to the
-// commit queue, which notes the record as done in the journal.
-bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
-  if (!ReceivedFileMatches(ctx, run, w)) {
-    LeaveOut(run, w.target);
-    DropTargetWrite(ctx, &w);
-    return false;
-  }
-  if (run.commits && CanQueueCommit(w)) {
-    QueueCommit(*run.commits, std::move(w), run.recordIndex);
-    return true;
-  }
-  DrainCommits(run.commits);
+// The rename of a received file over its target on this thread, with the Trash before it.
+void CommitHere(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   EntryInfo old;
   if (w.keepBits >= 0 && (w.oldToTrash || IsSet(ctx.settings.recvUpdatedToRecycleBin)) &&
       ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
@@ -293,7 +286,7 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
     if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
       DropTargetWrite(ctx, &w);  // the user's choice: not a file left out
-      return false;
+      return;
     }
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
@@ -304,6 +297,22 @@ bool FinishFile(Context& ctx, ReceiveRun& run, TargetWrite& w) {
     LeaveOut(run, w.target);
     DropTargetWrite(ctx, &w);
   }
+}
+
+// The last step of a received file: the old file to the Recycle Bin when so set, the
+// received-changes entry, and the rename over the target. True when the file went to the
+// commit queue, which notes the record as done in the journal.
+bool FinishFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, TargetWrite& w) {
+  if (!ReceivedFileMatches(ctx, run, w)) {
+    LeaveOut(run, w.target);
+    DropTargetWrite(ctx, &w);
+    return false;
+  }
+  if (CanQueueCommit(w)) {
+    journal.QueueCommit(std::move(w), run.disk.recordIndex);
+    return true;
+  }
+  journal.InOrder([&] { CommitHere(ctx, run, w); });
   return false;
 }
 
@@ -352,21 +361,23 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
     case CopyResult::kPieceEnded:
       split.lastDisk = run.diskNumber;
       SuspendTargetWrite(&w);
-      journal.SplitNow(run.recordIndex, split);
+      journal.SplitNow(run.disk.recordIndex, split);
       return;
     case CopyResult::kFileDone:
-      FinishFile(ctx, run, w);  // a file written in pieces has a name all along: never queued
+      FinishFile(ctx, run, journal,
+                 w);  // a file written in pieces has a name all along: never queued
       break;
   }
-  journal.SplitEnded(run.recordIndex, split.dataNumber);
+  journal.SplitEnded(run.disk.recordIndex, split.dataNumber);
   run.splits.erase(run.splits.begin() + index);
 }
 
 // True when the file about to be replaced holds a version made here that no Send has taken
 // away: this computer's last Send listed it otherwise (or not at all), and no Receive wrote it.
 // Without a database for its drive nothing can be told, and the file is not held back.
-bool ChangedHere(Context& ctx, ReceiveRun& run, const std::string& destination,
-                 const std::string& hostTarget, const FileFacts& mine, const FileFacts& incoming) {
+bool ChangedHere(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+                 const std::string& destination, const std::string& hostTarget,
+                 const FileFacts& mine, const FileFacts& incoming) {
   if (mine.size == incoming.size && SameLocalTime(mine.time, incoming.time)) return false;
   const char drive = UpperAZ(destination[0]);
   // An unfinished Send has its scan in the newest set already; its baseline is what was sent.
@@ -376,8 +387,9 @@ bool ChangedHere(Context& ctx, ReceiveRun& run, const std::string& destination,
   const DatabaseAnswer known =
       CompareWithListed(ctx, run.database, list, destination, name, mine.size, mine.time);
   if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
-  DrainCommits(run.commits);  // the received-changes list must hold every file received so far
-  return !IsReceivedChange(ctx, destination + std::string(name), mine.time);
+  // The received-changes list must hold every file received so far.
+  return !journal.InOrder(
+      [&] { return IsReceivedChange(ctx, destination + std::string(name), mine.time); });
 }
 
 // A created or updated file: whether it is created or updated depends only on whether the
@@ -386,15 +398,15 @@ bool ChangedHere(Context& ctx, ReceiveRun& run, const std::string& destination,
 bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
                  const std::string& destination, const std::string& target) {
   ProgressFile(ctx.ui, target);
-  if (!PrepareTargetFolder(ctx, run, target)) {
+  if (!PrepareTargetFolder(ctx, run, journal, target)) {
     LeaveOut(run, target);
     return false;
   }
   std::string hostTarget;
   EntryInfo info;
   bool exists = false;
-  if (ResolveTarget(ctx, run, destination, r.name, r.kind == RecordKind::Updated, &hostTarget,
-                    &info, &exists) != kIoOk) {
+  if (ResolveTarget(ctx, run, journal, destination, r.name, r.kind == RecordKind::Updated,
+                    &hostTarget, &info, &exists) != kIoOk) {
     LeaveOut(run, target);
     return false;
   }
@@ -406,12 +418,13 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
     LeaveOut(run, target);
     return false;
   }
-  const bool maybeDone = run.fallback || (run.checkInFlight && run.recordIndex == run.replayUntil);
+  const bool maybeDone =
+      run.disk.fallback || (run.disk.checkInFlight && run.disk.recordIndex == run.disk.replayUntil);
   const LocalTime arrivedTime = ReceivedLocalTime(run, r);
   if (exists && maybeDone && info.size == r.size &&
       SameLocalTime(info.lastWriteLocal, arrivedTime)) {
-    DrainCommits(run.commits);
-    AppendReceivedChange(ctx, target, arrivedTime, r.size);  // it arrived before the crash
+    // It arrived before the crash.
+    journal.InOrder([&] { AppendReceivedChange(ctx, target, arrivedTime, r.size); });
     return false;
   }
 
@@ -426,7 +439,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
     if (!ConfirmProtectedUpdate(ctx, target, existing)) return false;
     const FileFacts incoming{r.size, w.time, 0};
-    if (ChangedHere(ctx, run, destination, hostTarget, existing, incoming)) {
+    if (ChangedHere(ctx, run, journal, destination, hostTarget, existing, incoming)) {
       if (!ConfirmConflict(ctx, target, existing, incoming, false)) return false;
       w.oldToTrash = true;
     } else if (!ConfirmNewerFile(ctx, target, existing, incoming)) {
@@ -460,12 +473,12 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
       split.lastDisk = run.diskNumber;
       split.folder = run.folder;
       split.write = std::move(w);
-      journal.SplitNow(run.recordIndex, split);
+      journal.SplitNow(run.disk.recordIndex, split);
       run.splits.push_back(std::move(split));
       return true;
     }
     case CopyResult::kFileDone:
-      return FinishFile(ctx, run, w);
+      return FinishFile(ctx, run, journal, w);
   }
   return false;
 }
@@ -486,7 +499,7 @@ void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view recor
 
 // A new empty folder of the Send (its disk's check file lists it): made where the files of that
 // folder would go.
-void MakeNewFolder(Context& ctx, ReceiveRun& run) {
+void MakeNewFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   if (run.folder.currentDrive == ' ') return;
   std::string mapped;
   const std::string probe = std::string(30, ' ') + "?.?";
@@ -494,13 +507,14 @@ void MakeNewFolder(Context& ctx, ReceiveRun& run) {
   const std::string& folder = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(ctx, folder[0])) return;
   run.touchedDrives |= 1u << (UpperAZ(folder[0]) - 'A');
-  if (!PrepareTargetFolder(ctx, run, folder)) {
+  if (!PrepareTargetFolder(ctx, run, journal, folder)) {
     LeaveOut(run, folder);
     return;
   }
   // Noted without a time (no file has one of all zeros), so the next Send does not send it back.
-  DrainCommits(run.commits);
-  AppendReceivedChange(ctx, std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
+  journal.InOrder([&] {
+    AppendReceivedChange(ctx, std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
+  });
 }
 
 // Deletions, folder removals, created and updated files of the current folder.
@@ -522,24 +536,26 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
   }
   if (removal) {
     if (QueueFolderRemoval(ctx, destination, &run.folderRemovals)) {
-      journal.FolderQueued(run.recordIndex, run.folderRemovals.back());
+      journal.FolderQueued(run.disk.recordIndex, run.folderRemovals.back());
     } else {
-      journal.RecordDone(run.recordIndex);
+      journal.RecordDone(run.disk.recordIndex);
     }
     return;
   }
   const std::string target = destination + std::string(r.name);
   if (r.kind == RecordKind::Deletion) {
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
-    DrainCommits(run.commits);  // the file may be one received a moment ago
-    if (TargetFolderIsReal(ctx, target)) {
-      DeleteReceivedFile(ctx, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
-    }
-    journal.RecordDone(run.recordIndex);
+    // The file may be one received a moment ago.
+    journal.InOrder([&] {
+      if (TargetFolderIsReal(ctx, target)) {
+        DeleteReceivedFile(ctx, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
+      }
+    });
+    journal.RecordDone(run.disk.recordIndex);
     return;
   }
   if (!ReceiveFile(ctx, run, journal, r, destination, target)) {
-    journal.RecordDone(run.recordIndex);
+    journal.RecordDone(run.disk.recordIndex);
   }
 }
 
@@ -557,7 +573,7 @@ size_t OwnCharacterAt(std::string_view line, char idChar) {
 DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
   if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
   if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
-    run.dataFolderChecked = false;  // it may be mounted elsewhere now
+    run.disk.dataFolderChecked = false;  // it may be mounted elsewhere now
     return DiskCheck::kPutBack;
   }
   run.diskGone = true;
@@ -574,14 +590,14 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     // Nothing in it can be trusted, so it stays on the disk as it is for the others. Where its
     // recipients can still be found and name this computer, it is dealt with here like any
     // record: counted, and this computer's character blanked.
-    if (run.damagedRecords++ == 0) run.firstDamage = damage;
+    if (run.disk.damagedRecords++ == 0) run.disk.firstDamage = damage;
     size_t at = OwnCharacterAt(record, run.myIdChar);
     if (at == std::string_view::npos) return;
-    run.blanks.push_back(run.lineOffset + int64_t(at));
+    run.disk.blanks.push_back(run.disk.lineOffset + int64_t(at));
     if (record.find('|') == std::string_view::npos) --run.myFileCount;
     return;
   }
-  const bool replaying = run.recordIndex < run.replayUntil;
+  const bool replaying = run.disk.recordIndex < run.disk.replayUntil;
   const bool folder = r.kind == RecordKind::Folder;
 
   size_t at = r.recipients.rfind(run.myIdChar);
@@ -596,17 +612,18 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   // The continuation of a split file brings back the folder context of its own Send.
   int split = -1;
   if (r.dataNumber >= 0) {
-    split = FindSplit(run, r.dataNumber, r.splitKey, replaying || run.fallback);
+    split = FindSplit(run, r.dataNumber, r.splitKey, replaying || run.disk.fallback);
     if (split >= 0) run.folder = run.splits[size_t(split)].folder;
   }
 
-  run.blanks.push_back(run.lineOffset + int64_t(r.recipientsOffset + at));
+  run.disk.blanks.push_back(run.disk.lineOffset + int64_t(r.recipientsOffset + at));
   if (!r.isPiece) --run.myFileCount;
 
   switch (r.kind) {
     case RecordKind::Folder:
       EnterFolder(run, r, record, replaying);
-      if (!replaying && ListsNewFolder(run.checks, r.folderPath)) MakeNewFolder(ctx, run);
+      if (!replaying && ListsNewFolder(run.disk.checks, r.folderPath))
+        MakeNewFolder(ctx, run, journal);
       return;
     case RecordKind::Placeholder:
     case RecordKind::Other:

@@ -15,7 +15,7 @@ namespace {
 // Says why the file is not brought in, and keeps its data on the disk for another look.
 void TellCheckFailed(Context& ctx, ReceiveRun& run, const TargetWrite& w, const std::string& why) {
   ++run.failedChecks;
-  run.keptData.push_back(w.check.dataNumber);
+  run.disk.keptData.push_back(w.check.dataNumber);
   ProgressLeftOut(ctx.ui, "its data is not what was sent");
   std::string text = w.keepBits >= 0 ? "The file below was not updated and keeps its old contents: "
                                      : "The file below was not created: ";
@@ -38,20 +38,20 @@ LocalTime ListedLocalTime(int64_t seconds) {
 }  // namespace
 
 LocalTime ReceivedLocalTime(const ReceiveRun& run, const ControlRecord& record) {
-  const FileCheck* check = FindFileCheck(run.checks, record);
+  const FileCheck* check = FindFileCheck(run.disk.checks, record);
   return check ? ListedLocalTime(check->seconds) : record.time;
 }
 
 void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWrite* w) {
   if (!record.isPiece) {
-    if (const FileCheck* check = FindFileCheck(run.checks, record)) {
+    if (const FileCheck* check = FindFileCheck(run.disk.checks, record)) {
       w->checked = true;
       w->check = *check;
       // What the scan of this computer will see, so that the received-changes list matches it.
       w->time = ListedLocalTime(check->seconds);
     }
   }
-  if (!w->hasher && w->written == 0 && run.checks.present) {
+  if (!w->hasher && w->written == 0 && run.disk.checks.present) {
     w->hasher = std::make_shared<DataHasher>();
     w->hashed = 0;
   }
@@ -59,10 +59,10 @@ void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWri
 
 bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w) {
   const int64_t missing = w.size - w.written;
-  if (run.dataFileInfo.size == missing) return true;
+  if (run.disk.dataFileInfo.size == missing) return true;
   TellCheckFailed(ctx, run, w,
                   "its data file " + DataFileName(w.check.dataNumber) + " holds " +
-                      std::to_string(run.dataFileInfo.size) + " bytes where " +
+                      std::to_string(run.disk.dataFileInfo.size) + " bytes where " +
                       std::to_string(missing) + " were sent");
   return false;
 }

@@ -3,7 +3,6 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "lists/received_changes.h"
-#include "receive/receive_journal.h"
 #include "receive/target_write.h"
 
 namespace px {
@@ -82,7 +81,7 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
     queue.changed.wait(lock, [&] { return queue.stalled || queue.jobs.size() < kQueueDepth; });
     if (queue.stalled) {
       lock.unlock();
-      DrainCommits(&queue);
+      DrainCommits(queue);
       lock.lock();
     }
   }
@@ -90,22 +89,22 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
   queue.changed.notify_all();
 }
 
-void DrainCommits(CommitQueue* queue) {
-  if (queue == nullptr || queue->draining) return;
-  std::unique_lock lock(queue->mutex);
-  queue->changed.wait(lock, [&] { return queue->stalled || queue->jobs.empty(); });
-  if (!queue->stalled) return;
+void DrainCommits(CommitQueue& queue) {
+  if (queue.draining) return;
+  std::unique_lock lock(queue.mutex);
+  queue.changed.wait(lock, [&] { return queue.stalled || queue.jobs.empty(); });
+  if (!queue.stalled) return;
   // The second thread waits while stalled: the jobs are the main thread's alone until it
-  // clears the flag. The journal lines written here must not wait for the queue.
+  // clears the flag.
   lock.unlock();
-  queue->draining = true;
-  while (!queue->jobs.empty()) {
-    FinishOnMainThread(*queue, queue->jobs.front());
-    queue->jobs.pop_front();
+  queue.draining = true;
+  while (!queue.jobs.empty()) {
+    FinishOnMainThread(queue, queue.jobs.front());
+    queue.jobs.pop_front();
   }
-  queue->draining = false;
+  queue.draining = false;
   lock.lock();
-  queue->stalled = false;
+  queue.stalled = false;
 }
 
 }  // namespace px

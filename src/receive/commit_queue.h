@@ -4,11 +4,12 @@
 //
 // What a crash or a kill leaves must still be what a Receive on one thread leaves, so every
 // step that writes something happens in the order of the records: the second thread works
-// through the queue from its front, and the main thread empties the queue (DrainCommits)
-// before it writes anything else (the journal does so by itself before each line). A step the
-// second thread cannot do without asking the user (a list or journal not open yet, a failed
-// write, a name taken meanwhile) stops it; the main thread then finishes that file and the rest
-// of the queue, with its Retry boxes.
+// through the queue from its front, and the queue is emptied (Drain) before the main thread
+// writes anything else. The journal owns the queue (receive_journal.h) and drains it before
+// each of its lines and before each step it runs in order. A step the second thread cannot do
+// without asking the user (a list or journal not open yet, a failed write, a name taken
+// meanwhile) stops it; the main thread then finishes that file and the rest of the queue, with
+// its Retry boxes.
 #pragma once
 #include <condition_variable>
 #include <deque>
@@ -17,11 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "receive/journal_file.h"
 #include "receive/receive_run.h"
 
 namespace px {
-
-class ReceiveJournal;
 
 struct QueuedCommit {
   TargetWrite write;  // a new file written in full, still without a name
@@ -30,13 +30,13 @@ struct QueuedCommit {
 };
 
 struct CommitQueue {
-  CommitQueue(Context& ctx, ReceiveJournal& journal) : ctx(ctx), journal(journal) {}
+  CommitQueue(Context& ctx, JournalFile& journal) : ctx(ctx), journal(journal) {}
   // Lets the second thread finish what it can; files left in the queue are dropped (their data
   // goes with their descriptors, and the journal still calls for them).
   ~CommitQueue();
 
   Context& ctx;
-  ReceiveJournal& journal;
+  JournalFile& journal;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<QueuedCommit> jobs;  // the front one is the second thread's
@@ -55,6 +55,6 @@ bool CanQueueCommit(const TargetWrite& w);
 void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex);
 
 // Returns once every queued file is named and noted, or dropped by the user's Cancel.
-void DrainCommits(CommitQueue* queue);
+void DrainCommits(CommitQueue& queue);
 
 }  // namespace px

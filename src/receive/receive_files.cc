@@ -15,7 +15,6 @@
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
 #include "receive/apply_record.h"
-#include "receive/commit_queue.h"
 #include "receive/deletion.h"
 #include "receive/receive_journal.h"
 #include "receive/record_checks.h"
@@ -197,25 +196,26 @@ void BlankAndTidy(Context& ctx, ReceiveRun& run, std::vector<int64_t>& offsets) 
     if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
   }
   ctx.files->SyncFileSystem(DiskPath(TransferDrive(ctx), ""));
-  TidyDisk(ctx, run.diskNumber, run.keptData);
+  TidyDisk(ctx, run.diskNumber, run.disk.keptData);
 }
 
 // The disk's records are all applied: this computer's character goes from each record that
 // names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
 // the Send left it; from that line on a Receive that died is finished by FinishCommit.
 void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
-  DrainCommits(run.commits);
   // What was received must be on its disks before the disk forgets it.
-  for (int i = 0; i < 26; ++i) {
-    if (run.touchedDrives & (1u << i)) {
-      ctx.files->SyncFileSystem(std::string(1, char('A' + i)) + ":\\");
+  journal.InOrder([&] {
+    for (int i = 0; i < 26; ++i) {
+      if (run.touchedDrives & (1u << i)) {
+        ctx.files->SyncFileSystem(std::string(1, char('A' + i)) + ":\\");
+      }
     }
-  }
+  });
   run.touchedDrives = 0;
   journal.Committing(run);
   ctx.files->SyncFileSystem(ctx.programFolder);
-  BlankAndTidy(ctx, run, run.blanks);
-  run.blanks.clear();
+  BlankAndTidy(ctx, run, run.disk.blanks);
+  run.disk.blanks.clear();
 }
 
 // Opens the control file again after the disk came back, past the lines already read.
@@ -233,21 +233,22 @@ IoStatus ReopenAt(Context& ctx, ControlFileReader& reader, const std::string& co
 // of what this Receive left out.
 void TellRefused(Context& ctx, ReceiveRun& run, const std::string& control) {
   std::string text;
-  if (run.damagedRecords > 0) {
-    text = std::to_string(run.damagedRecords) + " damaged record(s) in " + control +
-           " were skipped and left on the disk as they are. The first: " + run.firstDamage + ".";
+  if (run.disk.damagedRecords > 0) {
+    text = std::to_string(run.disk.damagedRecords) + " damaged record(s) in " + control +
+           " were skipped and left on the disk as they are. The first: " + run.disk.firstDamage +
+           ".";
   }
-  if (run.refusedRecords > 0) {
+  if (run.disk.refusedRecords > 0) {
     if (!text.empty()) text += "\r\r";
-    text += std::to_string(run.refusedRecords) + " record(s) in " + control +
+    text += std::to_string(run.disk.refusedRecords) + " record(s) in " + control +
             " were skipped and left on the disk for the other computers. The first names an "
             "invalid folder, file or data file:\r\r" +
-            run.firstRefused;
+            run.disk.firstRefused;
   }
   if (text.empty()) return;
   ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
-  run.leftOut.push_back(std::to_string(run.damagedRecords + run.refusedRecords) + " record(s) of " +
-                        control + " that could not be used");
+  run.leftOut.push_back(std::to_string(run.disk.damagedRecords + run.disk.refusedRecords) +
+                        " record(s) of " + control + " that could not be used");
 }
 
 // One disk, from its first record to its commit. False when the user skipped it.
@@ -272,26 +273,27 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
     return false;
   }
   // Without a readable check file the disk's files are received as they always were.
-  if (ReadDiskChecks(*ctx.files, TransferDrive(ctx), &run.checks) != kIoOk) run.checks.Clear();
-  run.keptData.clear();
-  run.blanks.clear();
-  run.recordIndex = 0;
-  run.damagedRecords = 0;
-  run.refusedRecords = 0;
-  run.dataFolderChecked = false;
-  run.lastCheckedFolder.clear();
-  run.replayUntil = 0;
-  run.checkInFlight = false;
-  run.fallback = false;
+  if (ReadDiskChecks(*ctx.files, TransferDrive(ctx), &run.disk.checks) != kIoOk)
+    run.disk.checks.Clear();
+  run.disk.keptData.clear();
+  run.disk.blanks.clear();
+  run.disk.recordIndex = 0;
+  run.disk.damagedRecords = 0;
+  run.disk.refusedRecords = 0;
+  run.disk.dataFolderChecked = false;
+  run.folders.lastCheckedFolder.clear();
+  run.disk.replayUntil = 0;
+  run.disk.checkInFlight = false;
+  run.disk.fallback = false;
   if (!resume.active) {
     journal.DiskBegun(run, info.size, info.lastWrite);
   } else if (resume.controlSize == info.size && resume.controlTime == info.lastWrite) {
-    run.replayUntil = resume.done;
-    run.checkInFlight = true;
+    run.disk.replayUntil = resume.done;
+    run.disk.checkInFlight = true;
   } else {
     // Another computer changed the disk since: record numbers no longer tell what was done,
     // but a file already here with the record's size and time is not received twice.
-    run.fallback = true;
+    run.disk.fallback = true;
   }
 
   // A stop or a disk taken out ends the reading between two records: what was applied is in
@@ -305,20 +307,18 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
       if (disk == DiskCheck::kGone) break;
       if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
       RetryIo(ctx.ui, 'R', control, kCancelExit,
-              [&] { return ReopenAt(ctx, reader, control, run.recordIndex); });
+              [&] { return ReopenAt(ctx, reader, control, run.disk.recordIndex); });
       continue;
     }
-    run.lineOffset = reader.LineOffset();
+    run.disk.lineOffset = reader.LineOffset();
     ApplyControlRecord(ctx, run, journal, line);
-    ++run.recordIndex;
+    ++run.disk.recordIndex;
   }
   reader.Close();
   TellRefused(ctx, run, control);
   if (resume.countAfter >= 0) run.myFileCount = resume.countAfter;
-  if (run.diskGone || run.stopped) {
-    DrainCommits(run.commits);
-    return true;
-  }
+  // Stopped: the queue is emptied where the run ends (ReceiveFiles).
+  if (run.diskGone || run.stopped) return true;
   CommitDisk(ctx, run, journal);
   return true;
 }
@@ -348,10 +348,11 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
 
 // What every Receive does at its end, also one the user ended early.
 void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
-  DrainCommits(run.commits);
-  RemoveEmptiedFolders(ctx, run.folderRemovals);
-  ReleaseExclusions(ctx);
-  CloseReceivedChanges(ctx);
+  journal.InOrder([&] {
+    RemoveEmptiedFolders(ctx, run.folderRemovals);
+    ReleaseExclusions(ctx);
+    CloseReceivedChanges(ctx);
+  });
   journal.Finish();
 }
 
@@ -522,18 +523,15 @@ RunOutcome ReceiveFiles(Context& ctx) {
   BeginProgress(ctx.ui, 0, 0);
   ReceiveRun run;
   run.myIdChar = RecipientChar(ctx.settings.computerId);
-  ReceiveJournal journal(ctx);
-  CommitQueue commits(ctx, journal);  // after the journal: its thread writes there to the end
-  run.commits = &commits;
-  commits.leftOut = &run.leftOut;
-  journal.SetBeforeWrite([&commits] { DrainCommits(&commits); });
+  ReceiveJournal journal(ctx, &run.leftOut);
   const JournalState js = ReadJournal(ctx);
   RunDisks(ctx, run, journal, js);
   if (run.diskGone || run.stopped) {
     // The journal stays: the next Receive carries on at this disk.
-    DrainCommits(&commits);
-    ReleaseExclusions(ctx);
-    CloseReceivedChanges(ctx);
+    journal.InOrder([&] {
+      ReleaseExclusions(ctx);
+      CloseReceivedChanges(ctx);
+    });
     const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
     if (run.diskGone) {
       run.leftOut.push_back("the rest of " + disk +

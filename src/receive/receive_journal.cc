@@ -10,7 +10,7 @@
 namespace px {
 namespace {
 
-constexpr char kSep = '\x1f';
+constexpr char kSep = kJournalSeparator;
 
 void Field(std::string& line, std::string_view value) {
   line += kSep;
@@ -201,24 +201,18 @@ JournalState ReadJournal(Context& ctx) {
   return st;
 }
 
-ReceiveJournal::ReceiveJournal(Context& ctx) : ctx_(ctx), path_(ProgramFile(ctx, kJournalName)) {}
-
-ReceiveJournal::~ReceiveJournal() {
-  if (file_) file_->Close();
+ReceiveJournal::ReceiveJournal(Context& ctx, std::vector<std::string>* leftOut)
+    : file_(*ctx.files, ctx.ui, ProgramFile(ctx, kJournalName)), queue_(ctx, file_) {
+  queue_.leftOut = leftOut;
 }
 
 void ReceiveJournal::Append(const std::string& line) {
-  if (beforeWrite_) beforeWrite_();
-  std::string whole = line + '\n';
-  RetryIo(ctx_.ui, 'W', path_, kCancelExit, [&] {
-    if (!file_) {
-      if (IoStatus s = ctx_.files->Open(path_, OpenMode::Append, &file_)) {
-        file_.reset();
-        return s;
-      }
-    }
-    return file_->Write(whole.data(), whole.size());
-  });
+  DrainCommits(queue_);
+  file_.Append(line);
+}
+
+void ReceiveJournal::QueueCommit(TargetWrite&& w, int recordIndex) {
+  px::QueueCommit(queue_, std::move(w), recordIndex);
 }
 
 void ReceiveJournal::Begin(int32_t count) {
@@ -239,15 +233,8 @@ void ReceiveJournal::DiskBegun(const ReceiveRun& run, int64_t controlSize, int64
 }
 
 void ReceiveJournal::RecordDone(int index) {
-  Append("K" + std::string(1, kSep) + std::to_string(index));
-}
-
-bool ReceiveJournal::TryRecordDone(int index) {
-  if (!file_) return false;
-  char line[16] = {'K', kSep};
-  auto end = std::to_chars(line + 2, line + sizeof(line) - 1, index).ptr;
-  *end++ = '\n';
-  return file_->Write(line, size_t(end - line)) == kIoOk;
+  DrainCommits(queue_);
+  file_.RecordDone(index);
 }
 
 void ReceiveJournal::SplitNow(int index, const PendingSplit& split) {
@@ -279,17 +266,8 @@ void ReceiveJournal::Committing(const ReceiveRun& run) {
 }
 
 void ReceiveJournal::Finish() {
-  if (file_) {
-    file_->Close();
-    file_.reset();
-  }
-  IoStatus s = ctx_.files->Remove(path_);
-  if (s != kIoOk && s != kIoNotFound) {
-    RetryIo(ctx_.ui, 'W', path_, kCancelNone, [&] {
-      IoStatus again = ctx_.files->Remove(path_);
-      return again == kIoNotFound ? kIoOk : again;
-    });
-  }
+  DrainCommits(queue_);
+  file_.Remove();
 }
 
 }  // namespace px

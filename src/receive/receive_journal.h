@@ -20,14 +20,18 @@
 //   C disk count folder drive kept answer
 //                                    every record of `disk` is applied; this computer's
 //                                    character is about to be blanked in its CONTROL file
+//
+// The journal owns the commit queue (commit_queue.h): every line it writes, and every step it
+// is given to run in order, waits until each file queued before it is named and noted, so the
+// journal and this computer's files always tell the same story in the order of the records.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "receive/commit_queue.h"
+#include "receive/journal_file.h"
 #include "receive/receive_run.h"
 
 namespace px {
@@ -61,16 +65,11 @@ JournalState ReadJournal(Context& ctx);
 // note its progress would lose records after a crash).
 class ReceiveJournal {
  public:
-  explicit ReceiveJournal(Context& ctx);
-  ~ReceiveJournal();
+  // Files the commit queue gives up on go to `leftOut` (the run's list of what it left out).
+  explicit ReceiveJournal(Context& ctx, std::vector<std::string>* leftOut = nullptr);
   void Begin(int32_t count);
   void DiskBegun(const ReceiveRun& run, int64_t controlSize, int64_t controlTime);
   void RecordDone(int index);
-  // RecordDone for the second thread of commit_queue.h: without a Retry box and without
-  // waiting for the queue. False when the line was not written (RecordDone writes it then).
-  bool TryRecordDone(int index);
-  // Called before each line is written: the commit queue empties itself there.
-  void SetBeforeWrite(std::function<void()> beforeWrite) { beforeWrite_ = std::move(beforeWrite); }
   void SplitNow(int index, const PendingSplit& split);
   void SplitEnded(int index, int32_t dataNumber);
   void FolderQueued(int index, const std::string& folder);
@@ -78,12 +77,23 @@ class ReceiveJournal {
   // Removes the journal: the Receive reached its end.
   void Finish();
 
+  // A new file written in full and still without a name (CanQueueCommit): it is named and its
+  // record noted as done on the second thread, in the order of the records. Waits while the
+  // queue is full.
+  void QueueCommit(TargetWrite&& w, int recordIndex);
+  // Runs `step` on this thread once every file queued before it is named and noted: a step that
+  // writes to this computer, its received-changes list or the disk, or that must see every file
+  // this run has received so far (a name looked up, a folder listed).
+  template <class Step>
+  decltype(auto) InOrder(Step&& step) {
+    DrainCommits(queue_);
+    return std::forward<Step>(step)();
+  }
+
  private:
   void Append(const std::string& line);
-  Context& ctx_;
-  std::string path_;
-  std::unique_ptr<File> file_;
-  std::function<void()> beforeWrite_;
+  JournalFile file_;
+  CommitQueue queue_;  // after the file: its thread writes there until it is joined
 };
 
 }  // namespace px

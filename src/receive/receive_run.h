@@ -1,5 +1,6 @@
 // The state of one Receive run, shared by the disk sequence (receive_files.cc) and the applying
-// of records (apply_record.cc). Nothing of it outlives the run except through the journal
+// of records (apply_record.cc): the run's own figures, the disk being read, the folder cache and
+// the split table. Nothing of it outlives the run except through the journal
 // (receive_journal.h).
 #pragma once
 #include <cstdint>
@@ -15,9 +16,6 @@
 #include "scan/database_sets.h"
 
 namespace px {
-
-struct Context;
-struct CommitQueue;
 
 // Where the file records that follow a folder record go.
 struct FolderContext {
@@ -60,16 +58,9 @@ struct PendingSplit {
   TargetWrite write;
 };
 
-struct ReceiveRun {
-  int diskNumber = 1;
-  int skippedDisks = 0;
-  int32_t myFileCount = 0;
-  char myIdChar = ' ';
-  FolderContext folder;
-  std::vector<PendingSplit> splits;
-  std::vector<std::string> folderRemovals;  // grows as needed
-
-  // The disk being read.
+// The disk being read: where the reading stands, what its check file says, and what of it was
+// not used. Begins anew with every disk.
+struct DiskState {
   int recordIndex = 0;         // of the record being applied, from 0
   int replayUntil = 0;         // records before this index were applied before a crash
   bool checkInFlight = false;  // the record at replayUntil may have been applied too
@@ -77,7 +68,22 @@ struct ReceiveRun {
   // Where this computer's character stands in each record of the disk that names it (offsets
   // in the control file), blanked in place once the whole disk is applied (receive_files.cc).
   std::vector<int64_t> blanks;
-  bool fallback = false;          // the disk changed since the crash: every record may be done
+  bool fallback = false;           // the disk changed since the crash: every record may be done
+  bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
+  std::string dataFolderHost;      // and its host path
+  std::string dataFileHost;        // the data file being opened
+  EntryInfo dataFileInfo;          // and what its open found
+  int damagedRecords = 0;          // records of this disk that do not parse
+  const char* firstDamage = nullptr;
+  DiskChecks checks;              // the check file of this disk (disks/check_file.h)
+  std::vector<int32_t> keptData;  // data files of this disk whose check failed: left on it
+  int refusedRecords = 0;         // records of this disk naming what must not be written here
+  std::string firstRefused;
+};
+
+// What the run knows of the folders it writes to, so that a folder is checked, made and listed
+// once, not once per file.
+struct FolderCache {
   std::string lastCheckedFolder;  // folder last found free of links, with its drive letter
   std::string madeFolder;         // that folder when this run made it, else empty
   // The destination folder last resolved to a host folder, and its names folded to upper case
@@ -87,26 +93,30 @@ struct ReceiveRun {
   std::string resolvedHostFolder;
   bool foldedLoaded = false;
   std::unordered_map<std::string, std::string> foldedNames;
-  bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
-  std::string dataFolderHost;      // and its host path
-  std::string dataFileHost;        // the data file being opened
-  EntryInfo dataFileInfo;          // and what its open found
-  std::vector<char> buffer;        // the one copy buffer of the run
-  int damagedRecords = 0;          // records of this disk that do not parse
-  const char* firstDamage = nullptr;
-  DiskChecks checks;              // the check file of this disk (disks/check_file.h)
-  std::vector<int32_t> keptData;  // data files of this disk whose check failed: left on it
-  int failedChecks = 0;           // files of the run whose check failed
-  int refusedRecords = 0;         // records of this disk naming what must not be written here
-  std::string firstRefused;
-  bool diskGone = false;     // the disk was taken out and not put back: the rest waits
-  bool stopped = false;      // the user asked the run to stop
-  bool nothingDone = false;  // this computer has no ID in the Work Group
+};
+
+// The split files waiting for their next piece, in the order they began.
+using SplitTable = std::vector<PendingSplit>;
+
+struct ReceiveRun {
+  int diskNumber = 1;
+  int skippedDisks = 0;
+  int32_t myFileCount = 0;
+  char myIdChar = ' ';
+  FolderContext folder;
+  SplitTable splits;
+  std::vector<std::string> folderRemovals;  // grows as needed
+  DiskState disk;
+  FolderCache folders;
 
   // The whole run.
+  std::vector<char> buffer;          // the one copy buffer of the run
+  int failedChecks = 0;              // files of the run whose check failed
+  bool diskGone = false;             // the disk was taken out and not put back: the rest waits
+  bool stopped = false;              // the user asked the run to stop
+  bool nothingDone = false;          // this computer has no ID in the Work Group
   std::vector<std::string> leftOut;  // files not brought in, for the list at the end
   uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
-  CommitQueue* commits = nullptr;    // new files being named on a second thread (commit_queue.h)
   DatabaseLookup database;           // what the last Send knew of the files being replaced
 };
 
