@@ -1,0 +1,229 @@
+#include "receive/disk_tidy.h"
+
+#include <algorithm>
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "disks/check_file.h"
+#include "disks/disk_files.h"
+#include "disks/layout.h"
+#include "receive/apply_record.h"
+#include "receive/record_checks.h"
+
+namespace px {
+namespace {
+
+constexpr std::string_view kKeptFileName = "px_control.new";
+
+std::string ControlPath(char drive, int disk) { return DiskPath(drive, ControlFileName(disk)); }
+std::string KeptPath(char drive) { return DiskPath(drive, kKeptFileName); }
+
+// A record that no computer needs any more: every character of its recipients is blank.
+bool NobodyNeeds(const ControlRecord& r) {
+  return r.recipients.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Blanks this computer's character in the records of the disk it applied. Each is a one-byte
+// write into the file as it is, so it needs no room on the disk, and the file is whole at every
+// moment for any computer that reads it: a record names this computer or it does not.
+IoStatus WriteBlanks(FileSystem& files, const std::string& control, std::vector<int64_t>& offsets) {
+  std::sort(offsets.begin(), offsets.end());
+  std::unique_ptr<File> file;
+  if (IoStatus s = files.OpenRegular(control, OpenMode::ReadWrite, &file)) return s;
+  for (int64_t offset : offsets) {
+    IoStatus s = file->Seek(offset);
+    if (s == kIoOk) s = file->Write(" ", 1);
+    if (s != kIoOk) {
+      file->Close();
+      return s;
+    }
+  }
+  if (IoStatus s = file->Flush()) {
+    file->Close();
+    return s;
+  }
+  return file->Close();
+}
+
+// Drops the records nobody needs from the control file once there are any: the whole file is
+// emptied when none is left, else the rest is written beside it and renamed over it. A disk
+// without room for that keeps them (they are whole records that name nobody, so every reader
+// passes over them) until a later Receive finds room. Lines that do not parse stay as they are.
+void CompactControlFile(FileSystem& files, char drive, int disk) {
+  const std::string control = ControlPath(drive, disk);
+  files.Remove(KeptPath(drive));  // left by a Receive that died here; it takes room
+  bool unneeded = false, needed = false;
+  ControlFileReader reader;
+  if (reader.Open(files, control) != kIoOk) return;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk || line.size() > kMaxRecordLength) return;  // a line too long stays whole
+    line = TrimRight(line);
+    if (line.empty()) continue;
+    ControlRecord r;
+    bool nobody = ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r);
+    (nobody ? unneeded : needed) = true;
+  }
+  reader.Close();
+  if (!unneeded) return;
+  if (!needed) {
+    std::unique_ptr<File> file;
+    if (files.OpenRegular(control, OpenMode::CreateTruncate, &file) == kIoOk) file->Close();
+    files.SyncFileSystem(DiskPath(drive, ""));
+    return;
+  }
+  ControlFileWriter kept;
+  IoStatus s = kept.Open(files, KeptPath(drive), true);
+  if (s == kIoOk) s = reader.Open(files, control);
+  while (s == kIoOk) {
+    std::string_view line;
+    if ((s = reader.Next(&line)) != kIoOk) break;
+    line = TrimRight(line);
+    ControlRecord r;
+    if (line.empty() || (ParseControlRecord(line, &r) == nullptr && NobodyNeeds(r))) continue;
+    kept.Add(line);
+    if (kept.ShouldFlush()) s = kept.Flush();
+  }
+  reader.Close();
+  if (s == kIoEndOfFile) s = kept.Close();
+  if (s == kIoOk) {
+    files.SyncFileSystem(DiskPath(drive, ""));
+    s = files.Rename(KeptPath(drive), control);
+  }
+  if (s != kIoOk) {
+    kept.Close();
+    files.Remove(KeptPath(drive));
+  }
+  files.SyncFileSystem(DiskPath(drive, ""));
+}
+
+// What any Receive may do to a disk whose records it has dealt with: the data files nobody
+// needs go first (they hold the room the rest needs), then the records nobody needs.
+void TidyDisk(FileSystem& files, char drive, int disk, const std::vector<int32_t>& keep) {
+  SweepDataFiles(files, drive, disk, keep);
+  PruneCheckFile(files, drive, ControlPath(drive, disk), keep);
+  CompactControlFile(files, drive, disk);
+}
+
+// Blanks at `offsets` of the disk's control file, then tidies the disk. A disk taken out and
+// not put back when asked for is left as it is: the journal's "C" line finishes it next time.
+void BlankAndTidy(Context& ctx, ReceiveRun& run, std::vector<int64_t>& offsets) {
+  const std::string control = ControlPath(ctx.settings.transferDrive, run.diskNumber);
+  for (IoStatus s; (s = WriteBlanks(*ctx.files, control, offsets)) != kIoOk;) {
+    DiskCheck disk = CheckTransferDisk(ctx, run);
+    if (disk == DiskCheck::kGone) return;
+    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
+  }
+  const char drive = ctx.settings.transferDrive;
+  ctx.files->SyncFileSystem(DiskPath(drive, ""));
+  TidyDisk(*ctx.files, drive, run.diskNumber, run.disk.keptData);
+}
+
+}  // namespace
+
+// The counts file is replaced atomically where there is room for the new copy beside the old
+// one; a full disk has none, and then the 265 bytes are written over the old ones (the journal
+// holds this computer's count already, and the other counts are written as they were read).
+IoStatus WriteCounts(FileSystem& files, const std::string& path, const DiskSetCounts& counts) {
+  IoStatus s = WriteCountsFile(files, path, counts);
+  if (s != kIoDiskFull) return s;
+  std::unique_ptr<File> file;
+  if ((s = files.OpenRegular(path, OpenMode::ReadWrite, &file)) != kIoOk) return s;
+  const std::string bytes = EncodeDiskSetCounts(counts);
+  s = file->Write(bytes.data(), bytes.size());
+  if (s == kIoOk) s = file->Flush();
+  IoStatus closed = file->Close();
+  return s != kIoOk ? s : closed;
+}
+
+void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<int32_t>& keep) {
+  std::vector<int32_t> named;
+  ControlFileReader reader;
+  if (reader.Open(files, ControlPath(drive, disk)) != kIoOk) return;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    ControlRecord r;
+    if (s != kIoOk || ParseControlRecord(line, &r) != nullptr) return;  // keep everything
+    if (r.dataNumber >= 0 && !NobodyNeeds(r)) named.push_back(r.dataNumber);
+  }
+  reader.Close();
+  named.insert(named.end(), keep.begin(), keep.end());
+  std::sort(named.begin(), named.end());
+
+  const std::string data = DiskPath(drive, kDataFolderName);
+  EntryInfo info;
+  if (files.Stat(data, &info) != kIoOk || !(info.attributes & kAttrFolder) ||
+      (info.attributes & kAttrSystem)) {
+    return;
+  }
+  // Removed by their host paths: names of digits have no case to fold.
+  std::string host;
+  if (files.Resolve(data, &host) != kIoOk) return;
+  std::unique_ptr<DirectoryReader> dir;
+  if (files.OpenDirectory(host, &dir) != kIoOk) return;
+  std::vector<int32_t> unneeded;
+  RawEntry entry;
+  while (dir->Next(&entry)) {
+    if (!IsDataFileName(entry.name)) continue;
+    int32_t number = 0;
+    for (char c : entry.name) number = number * 10 + (c - '0');
+    if (!std::binary_search(named.begin(), named.end(), number)) unneeded.push_back(number);
+  }
+  dir.reset();
+  host += '/';
+  const size_t folderLength = host.size();
+  for (int32_t number : unneeded) {
+    host.resize(folderLength);
+    host += DataFileName(number);
+    files.Remove(host);
+  }
+}
+
+// The disk's records are all applied: this computer's character goes from each record that
+// names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
+// the Send left it; from that line on a Receive that died is finished by FinishCommit.
+void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+  // What was received must be on its disks before the disk forgets it.
+  journal.InOrder([&] {
+    for (int i = 0; i < 26; ++i) {
+      if (run.touchedDrives & (1u << i)) {
+        ctx.files->SyncFileSystem(std::string(1, char('A' + i)) + ":\\");
+      }
+    }
+  });
+  run.touchedDrives = 0;
+  journal.Committing(run);
+  ctx.files->SyncFileSystem(ctx.programFolder);
+  BlankAndTidy(ctx, run, run.disk.blanks);
+  run.disk.blanks.clear();
+}
+
+// A dead Receive had applied a disk to its end and was blanking its character there: finish
+// that. Blanking leaves the file's size as it was; a file of another size was rewritten by
+// another computer meanwhile and is read again instead (false).
+bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
+  const std::string control = ControlPath(ctx.settings.transferDrive, run.diskNumber);
+  EntryInfo info;
+  if (ctx.files->Stat(control, &info) != kIoOk || info.size != js.controlSize) return false;
+  std::vector<int64_t> offsets;
+  ControlFileReader reader;
+  if (reader.Open(*ctx.files, control) != kIoOk) return false;
+  for (;;) {
+    std::string_view line;
+    IoStatus s = reader.Next(&line);
+    if (s == kIoEndOfFile) break;
+    if (s != kIoOk) return false;
+    size_t at = OwnCharacterAt(TrimRight(line), run.myIdChar);
+    if (at != std::string_view::npos) offsets.push_back(reader.LineOffset() + int64_t(at));
+  }
+  reader.Close();
+  BlankAndTidy(ctx, run, offsets);
+  return true;
+}
+
+}  // namespace px
