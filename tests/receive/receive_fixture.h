@@ -220,4 +220,23 @@ struct Receiver {
   std::string c;  // host folder of drive C
 };
 
+// One new file "C:\Seq\<name>" of one byte ("x") on `disk`, after its folder record.
+inline void OneFile(DiskSet& disks, int disk, const char* name, int32_t number,
+                    const char* to = "*2*") {
+  disks.AddRecord(disk, FolderRecord("C:\\Seq", to));
+  disks.AddRecord(disk, FileRecord(name, 1, MakeLocalTime(2007, 7, 7, 7, 7, 7), number, to));
+  disks.AddData(disk, number, "x");
+}
+
+inline EntryInfo StatOf(Receiver& r, const std::string& host) {
+  EntryInfo info;
+  EXPECT_EQ(kIoOk, r.ctx().files->Stat(host, &info)) << host;
+  return info;
+}
+
+inline bool SameSecond(const LocalTime& a, const LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
 }  // namespace px

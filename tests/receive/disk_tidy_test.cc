@@ -1,14 +1,20 @@
-// A Receive on a real disk with not one byte free: every computer of the group brings its files
-// in without an error box, and what the others still need stays on the disk for them.
+// What a Receive leaves on a Transfer Disk: a full disk, and the sweep of the DATA folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "core/messages.h"
 #include "receive/receive_files.h"
 #include "receive/receive_fixture.h"
+#include "support/faulty_files.h"
 
 namespace px {
+
+// A Receive on a real disk with not one byte free: every computer of the group brings its files
+// in without an error box, and what the others still need stays on the disk for them.
+namespace full_disk {
 namespace {
 
 const LocalTime kT = MakeLocalTime(2011, 11, 11, 11, 11, 11);
@@ -115,4 +121,33 @@ TEST(FullDisk, EveryComputerReceivesWithNoByteFree) {
 }
 
 }  // namespace
+}  // namespace full_disk
+
+namespace sweep {
+namespace {
+
+const LocalTime kT = MakeLocalTime(2007, 7, 7, 7, 7, 7);
+
+// Names in DATA that are not seven digits are no data files of the set: the sweep keeps them.
+TEST(DiskSequence, SweepKeepsWhatIsNotADataFile) {
+  DiskSet disks;
+  OneFile(disks, 1, "a.txt", 1);
+  disks.AddData(1, 9, "not named by any record");
+  WriteTestFile(disks.Path(1, "DATA/12345678"), "kept");
+  WriteTestFile(disks.Path(1, "DATA/notes.txt"), "kept");
+  disks.SetCounts({{2, 2}});
+  Receiver b(disks, 2);
+
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+
+  EXPECT_EQ("", disks.Control(1));
+  EXPECT_FALSE(disks.HasData(1, 1));
+  EXPECT_FALSE(disks.HasData(1, 9));
+  EXPECT_EQ("kept", ReadTestFile(disks.Path(1, "DATA/12345678")));
+  EXPECT_EQ("kept", ReadTestFile(disks.Path(1, "DATA/notes.txt")));
+}
+
+}  // namespace
+}  // namespace sweep
+
 }  // namespace px

@@ -1,5 +1,4 @@
-// The questions Receive asks before it overwrites or deletes, with their exact texts, as one
-// table of small sets.
+// The questions of a Receive.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +8,10 @@
 #include "receive/receive_fixture.h"
 
 namespace px {
+
+// The questions Receive asks before it overwrites or deletes, with their exact texts, as one
+// table of small sets.
+namespace questions {
 namespace {
 
 const LocalTime kT = MakeLocalTime(2003, 2, 17, 9, 5, 3);
@@ -146,4 +149,6 @@ TEST(Questions, AskAndHonourTheAnswers) {
 }
 
 }  // namespace
+}  // namespace questions
+
 }  // namespace px

@@ -1,0 +1,111 @@
+// Received deletions and replaced files: the Trash, and deletions that fail.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "core/messages.h"
+#include "lists/received_changes.h"
+#include "receive/receive_files.h"
+#include "receive/receive_fixture.h"
+#include "support/faulty_files.h"
+
+namespace px {
+
+namespace trash {
+namespace {
+
+const LocalTime kMarch = MakeLocalTime(2003, 3, 7, 9, 5, 2);
+
+// The Recycle Bin is the real Trash of the test's own HOME (GIO refuses tmpfs).
+TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
+  DiskSet disks;
+  Receiver b(disks, 2);
+  struct statfs fs;
+  ASSERT_EQ(0, statfs(b.c.c_str(), &fs));
+  if (fs.f_type == 0x01021994) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
+  const std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  WriteTestFile(std::string(getenv("XDG_DATA_HOME")) + "/.keep", "");
+  b.ctx().settings.recvUpdatedToRecycleBin = kTrue;
+  b.ctx().settings.recvDeletedToRecycleBin = kTrue;
+  WriteTestFile(b.C("Bin/replaced-1.txt"), "replaced bytes");
+  SetTestFileTime(b.C("Bin/replaced-1.txt"), 2001, 1, 1, 0, 0, 0);
+  WriteTestFile(b.C("Bin/deleted-1.txt"), "deleted bytes");
+  SetTestFileTime(b.C("Bin/deleted-1.txt"), 2003, 3, 7, 9, 5, 2);
+  disks.AddRecord(1, FolderRecord("C:\\Bin", "*2*"));
+  disks.AddRecord(1, FileRecord("replaced-1.txt", 3, kMarch, 1, "*2*", kUpdatedMark));
+  disks.AddData(1, 1, "new");
+  disks.AddRecord(1, DeletionRecord("deleted-1.txt", 13, kMarch, "*2*"));
+  disks.SetCounts({{2, 3}});
+
+  ReceiveFiles(b.ctx());
+
+  EXPECT_EQ("new", ReadTestFile(b.C("Bin/replaced-1.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Bin/deleted-1.txt")));
+  EXPECT_EQ("replaced bytes", ReadTestFile(trash + "replaced-1.txt"));
+  EXPECT_EQ("deleted bytes", ReadTestFile(trash + "deleted-1.txt"));
+}
+
+}  // namespace
+}  // namespace trash
+
+namespace failing {
+namespace {
+
+const LocalTime kT = MakeLocalTime(2007, 7, 7, 7, 7, 7);
+
+// A deletion that fails says so and the Receive goes on; the file stays.
+TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
+  struct Case {
+    const char* name;
+    bool toTrash;
+    const char* box;
+  };
+  const Case cases[] = {
+      {"delete", false,
+       "The file below cannot be deleted. It may be in use by an application "
+       "program.\r\rC:\\T\\gone.txt"},
+      {"trash", true,
+       "The file below cannot be moved to the Trash. It may be too large or may be in use "
+       "by an application program.\r\rC:\\T\\gone.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskSet disks;
+    disks.AddRecord(1, FolderRecord("C:\\T", "*2*"));
+    disks.AddRecord(1, DeletionRecord("gone.txt", 4, kT, "*2*"));
+    OneFile(disks, 1, "after.txt", 1);
+    disks.SetCounts({{2, 4}});
+    Receiver b(disks, 2);
+    b.ctx().settings.recvDeletedToRecycleBin = c.toTrash ? kTrue : kFalse;
+    bool mounted = false;
+    FaultyFileSystem faulty(b.ctx().files);
+    if (c.toTrash) {
+      // The Trash refuses a tmpfs: a real failure of the real Trash.
+      mkdir(b.C("T").c_str(), 0755);
+      mounted = geteuid() == 0 && mount("tmpfs", b.C("T").c_str(), "tmpfs", 0, "size=64k") == 0;
+      if (!mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
+    } else {
+      faulty.FailRemove(kIoAccessDenied, "gone.txt");
+      b.ctx().files = &faulty;
+    }
+    WriteTestFile(b.C("T/gone.txt"), "gone");
+    SetTestFileTime(b.C("T/gone.txt"), 2007, 7, 7, 7, 7, 7);  // the version deleted there
+    b.desktop().Expect(c.box, Answer::Ok);
+
+    ReceiveFiles(b.ctx());
+
+    EXPECT_EQ("gone", ReadTestFile(b.C("T/gone.txt")));
+    EXPECT_EQ("x", ReadTestFile(b.C("Seq/after.txt")));
+    if (mounted) umount2(b.C("T").c_str(), MNT_DETACH);
+  }
+}
+
+}  // namespace
+}  // namespace failing
+
+}  // namespace px
