@@ -279,7 +279,7 @@ void CommitHere(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   EntryInfo old;
   if (w.keepBits >= 0 && (w.oldToTrash || IsSet(ctx.settings.recvUpdatedToRecycleBin)) &&
       ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
-      MoveToRecycleBin(ctx, w.hostTarget, true) != kIoOk) {
+      MoveToRecycleBin(*ctx.files, w.hostTarget, true) != kIoOk) {
     std::string text =
         "The file below cannot be moved to the Trash. It may be too large or may be in "
         "use by an application program.\r\r" +
@@ -437,12 +437,12 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   if (exists) {
     SetStatus(ctx.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
-    if (!ConfirmProtectedUpdate(ctx, target, existing)) return false;
+    if (!ConfirmProtectedUpdate(ctx.ui, target, existing)) return false;
     const FileFacts incoming{r.size, w.time, 0};
     if (ChangedHere(ctx, run, journal, destination, hostTarget, existing, incoming)) {
-      if (!ConfirmConflict(ctx, target, existing, incoming, false)) return false;
+      if (!ConfirmConflict(ctx.ui, target, existing, incoming, false)) return false;
       w.oldToTrash = true;
-    } else if (!ConfirmNewerFile(ctx, target, existing, incoming)) {
+    } else if (!ConfirmNewerFile(ctx.ui, ctx.settings, target, existing, incoming)) {
       return false;
     }
     uint32_t bits = 0;
@@ -535,7 +535,7 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
     return;
   }
   if (removal) {
-    if (QueueFolderRemoval(ctx, destination, &run.folderRemovals)) {
+    if (QueueFolderRemoval(ctx.ui, ctx.settings, destination, &run.folderRemovals)) {
       journal.FolderQueued(run.disk.recordIndex, run.folderRemovals.back());
     } else {
       journal.RecordDone(run.disk.recordIndex);

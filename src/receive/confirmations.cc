@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
+#include "core/settings_record.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/files.h"
@@ -13,8 +13,8 @@ namespace {
 
 constexpr char kBreak[] = "\r\r";
 
-bool AskYesNo(Context& ctx, const std::string& text, int defaultButton) {
-  return ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YN", defaultButton) == 1;
+bool AskYesNo(UserInterface& ui, const std::string& text, int defaultButton) {
+  return ShowMessage(ui, Owner::MainWindow, "", text, "?", "YN", defaultButton) == 1;
 }
 
 // Field by field from the year down to the second.
@@ -47,7 +47,8 @@ std::string DateText(const LocalTime& t) {
   return text;
 }
 
-bool ConfirmProtectedUpdate(Context& ctx, std::string_view targetPath, const FileFacts& existing) {
+bool ConfirmProtectedUpdate(UserInterface& ui, std::string_view targetPath,
+                            const FileFacts& existing) {
   std::string words;
   if (existing.attributes & kAttrHidden) words += " hidden,";
   if (existing.attributes & kAttrSystem) words += " system,";
@@ -64,13 +65,13 @@ bool ConfirmProtectedUpdate(Context& ctx, std::string_view targetPath, const Fil
   }
   text += kBreak;
   text += targetPath;
-  return AskYesNo(ctx, text, 2);
+  return AskYesNo(ui, text, 2);
 }
 
-bool ConfirmNewerFile(Context& ctx, std::string_view targetPath, const FileFacts& existing,
-                      const FileFacts& incoming) {
+bool ConfirmNewerFile(UserInterface& ui, const Settings& settings, std::string_view targetPath,
+                      const FileFacts& existing, const FileFacts& incoming) {
   if (CompareTimes(existing.time, incoming.time) < 0) return true;
-  if (!IsSet(ctx.settings.recvWarnNewer)) return true;
+  if (!IsSet(settings.recvWarnNewer)) return true;
   std::string text =
       "The file below was last modified at the same time or later than the file which will "
       "replace it:";
@@ -78,21 +79,22 @@ bool ConfirmNewerFile(Context& ctx, std::string_view targetPath, const FileFacts
   text += targetPath;
   text += kBreak;
   text += "Would you like to replace the existing file\r";
-  text += SizeForPerson(ctx.ui, existing.size) + "\rmodified on " +
-          DateTimeForPerson(ctx.ui, existing.time, DateText(existing.time));
+  text += SizeForPerson(ui, existing.size) + "\rmodified on " +
+          DateTimeForPerson(ui, existing.time, DateText(existing.time));
   text += kBreak;
   text += "with this one?\r";
-  text += SizeForPerson(ctx.ui, incoming.size) + "\rmodified on " +
-          DateTimeForPerson(ctx.ui, incoming.time, DateText(incoming.time));
-  return AskYesNo(ctx, text, 2);
+  text += SizeForPerson(ui, incoming.size) + "\rmodified on " +
+          DateTimeForPerson(ui, incoming.time, DateText(incoming.time));
+  return AskYesNo(ui, text, 2);
 }
 
-bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folderAnswer) {
-  if (!IsSet(ctx.settings.recvWarnFileDeletion) || *folderAnswer == 'A') return true;
+bool ConfirmFileDeletion(UserInterface& ui, const Settings& settings, std::string_view targetPath,
+                         char* folderAnswer) {
+  if (!IsSet(settings.recvWarnFileDeletion) || *folderAnswer == 'A') return true;
   std::string text = "Delete this file?";
   text += kBreak;
   text += targetPath;
-  switch (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YNA", 2)) {
+  switch (ShowMessage(ui, Owner::MainWindow, "", text, "?", "YNA", 2)) {
     case 2:
       *folderAnswer = 'A';
       return true;
@@ -108,7 +110,7 @@ bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folder
   }
 }
 
-bool ConfirmConflict(Context& ctx, std::string_view targetPath, const FileFacts& mine,
+bool ConfirmConflict(UserInterface& ui, std::string_view targetPath, const FileFacts& mine,
                      const FileFacts& theirs, bool deletion) {
   auto version = [](const FileFacts& f) {
     return std::to_string(f.size) + " bytes\rmodified on " + DateText(f.time);
@@ -129,16 +131,17 @@ bool ConfirmConflict(Context& ctx, std::string_view targetPath, const FileFacts&
   text += deletion ? "Keep your version? Yes keeps it. No moves it to the Trash."
                    : "Keep your version? Yes keeps it, and your next Send sends it. No replaces "
                      "it with the received version and moves yours to the Trash.";
-  return ShowMessage(ctx.ui, Owner::MainWindow, "", text, "?", "YNC", 1) == -1;
+  return ShowMessage(ui, Owner::MainWindow, "", text, "?", "YNC", 1) == -1;
 }
 
-bool ConfirmFolderRemoval(Context& ctx, std::string_view folderPath) {
-  if (!IsSet(ctx.settings.recvWarnFolderDeletion)) return true;
+bool ConfirmFolderRemoval(UserInterface& ui, const Settings& settings,
+                          std::string_view folderPath) {
+  if (!IsSet(settings.recvWarnFolderDeletion)) return true;
   if (!folderPath.empty() && folderPath.back() == '\\') folderPath.remove_suffix(1);
   std::string text = "Delete this folder?";
   text += kBreak;
   text += folderPath;
-  return AskYesNo(ctx, text, 1);
+  return AskYesNo(ui, text, 1);
 }
 
 }  // namespace px

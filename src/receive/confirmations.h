@@ -9,7 +9,8 @@
 
 namespace px {
 
-struct Context;
+struct Settings;
+struct UserInterface;
 
 // What Receive knows of a file: from the entry on this computer, or from the control record.
 struct FileFacts {
@@ -21,27 +22,29 @@ struct FileFacts {
 // "The file below is a hidden, system, read-only file. Are you sure ..." for a file with any
 // of the hidden, system and read-only bits (the caution sentence for system files); Yes/No,
 // No the default. True to go on: always for a file without those bits.
-bool ConfirmProtectedUpdate(Context& ctx, std::string_view targetPath, const FileFacts& existing);
+bool ConfirmProtectedUpdate(UserInterface& ui, std::string_view targetPath,
+                            const FileFacts& existing);
 
 // Asks before replacing a file that is as new as the incoming one or newer (compared to the
 // second), when recvWarnNewer is set. True to go on.
-bool ConfirmNewerFile(Context& ctx, std::string_view targetPath, const FileFacts& existing,
-                      const FileFacts& incoming);
+bool ConfirmNewerFile(UserInterface& ui, const Settings& settings, std::string_view targetPath,
+                      const FileFacts& existing, const FileFacts& incoming);
 
 // "Delete this file?" with Yes, No, Yes to All and No to All, unless recvWarnFileDeletion is
 // off or `folderAnswer` is 'A' (Yes to All). Updates `folderAnswer`: Yes 'Y', Yes to All 'A',
 // No to All 'N', No or any other answer ' '. True to delete.
-bool ConfirmFileDeletion(Context& ctx, std::string_view targetPath, char* folderAnswer);
+bool ConfirmFileDeletion(UserInterface& ui, const Settings& settings, std::string_view targetPath,
+                         char* folderAnswer);
 
 // "Delete this folder?" (Yes the default) when recvWarnFolderDeletion is set. True to remove.
 // `folderPath` is shown without its trailing "\".
-bool ConfirmFolderRemoval(Context& ctx, std::string_view folderPath);
+bool ConfirmFolderRemoval(UserInterface& ui, const Settings& settings, std::string_view folderPath);
 
 // A received change that would replace or delete a version of the file that differs from the
 // one the sender knew: asked whatever the warning settings, with both versions' size and time.
 // Yes (the default) keeps this computer's version; so do Cancel and a question no one can
 // answer. True only for No: the received version is to be taken.
-bool ConfirmConflict(Context& ctx, std::string_view targetPath, const FileFacts& mine,
+bool ConfirmConflict(UserInterface& ui, std::string_view targetPath, const FileFacts& mine,
                      const FileFacts& theirs, bool deletion);
 
 // Equal to the second.

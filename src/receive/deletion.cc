@@ -12,13 +12,13 @@
 
 namespace px {
 
-IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleBin) {
+IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin) {
   std::string host;
-  if (IoStatus s = ctx.files->Resolve(path, &host)) return s;
+  if (IoStatus s = files.Resolve(path, &host)) return s;
   EntryInfo info;
-  if (IoStatus s = ctx.files->Stat(host, &info)) return s;
+  if (IoStatus s = files.Stat(host, &info)) return s;
   if (info.attributes & (kAttrSystem | kAttrFolder)) return kIoAccessDenied;
-  return toRecycleBin ? MoveToTrash(host) : ctx.files->Remove(host);
+  return toRecycleBin ? MoveToTrash(host) : files.Remove(host);
 }
 
 void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileFacts& deleted,
@@ -30,14 +30,14 @@ void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileF
   if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
   const FileFacts mine{info.size, info.lastWriteLocal, info.attributes};
   const bool conflict = mine.size != deleted.size || !SameLocalTime(mine.time, deleted.time);
-  if (conflict ? !ConfirmConflict(ctx, targetPath, mine, deleted, true)
-               : !ConfirmFileDeletion(ctx, targetPath, folderAnswer)) {
+  if (conflict ? !ConfirmConflict(ctx.ui, targetPath, mine, deleted, true)
+               : !ConfirmFileDeletion(ctx.ui, ctx.settings, targetPath, folderAnswer)) {
     return;  // a kept version is sent back by the next Send when it differs from the database
   }
   SetStatus(ctx.ui, 'm', "DELETING: " + targetPath);
   // Another version than the one deleted there is nowhere else: it is never deleted for good.
   const bool toBin = conflict || IsSet(s.recvDeletedToRecycleBin);
-  if (MoveToRecycleBin(ctx, targetPath, toBin) != kIoOk) {
+  if (MoveToRecycleBin(*ctx.files, targetPath, toBin) != kIoOk) {
     std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
                                "large or may be in use by an application program."
                              : "The file below cannot be deleted. It may be in use by an "
@@ -48,10 +48,10 @@ void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileF
   AppendReceivedChange(ctx, targetPath, info.lastWriteLocal, info.size, ReceivedKind::Deleted);
 }
 
-bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,
-                        std::vector<std::string>* removals) {
-  if (!IsSet(ctx.settings.recvAllowFolderDeletion)) return false;
-  if (!ConfirmFolderRemoval(ctx, destinationFolder)) return false;
+bool QueueFolderRemoval(UserInterface& ui, const Settings& settings,
+                        std::string_view destinationFolder, std::vector<std::string>* removals) {
+  if (!IsSet(settings.recvAllowFolderDeletion)) return false;
+  if (!ConfirmFolderRemoval(ui, settings, destinationFolder)) return false;
   if (!destinationFolder.empty() && destinationFolder.back() == '\\') {
     destinationFolder.remove_suffix(1);
   }
@@ -59,13 +59,14 @@ bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,
   return true;
 }
 
-void RemoveEmptiedFolders(Context& ctx, const std::vector<std::string>& removals) {
+void RemoveEmptiedFolders(FileSystem& files, UserInterface& ui,
+                          const std::vector<std::string>& removals) {
   for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
     EntryInfo info;
     // rmdir does not follow a link in the last component, but says so only by failing; a
     // link is simply not a folder of ours.
-    if (ctx.files->Stat(*it, &info) != kIoOk || !(info.attributes & kAttrFolder)) continue;
-    if (ctx.files->RemoveFolder(*it) == kIoOk) SetStatus(ctx.ui, 'm', "REMOVING FOLDER: " + *it);
+    if (files.Stat(*it, &info) != kIoOk || !(info.attributes & kAttrFolder)) continue;
+    if (files.RemoveFolder(*it) == kIoOk) SetStatus(ui, 'm', "REMOVING FOLDER: " + *it);
   }
 }
 

@@ -11,11 +11,14 @@
 namespace px {
 
 struct Context;
+struct Settings;
+struct UserInterface;
+class FileSystem;
 
 // Moves the file at `path` (drive-letter or host path) to the Trash when `toRecycleBin` is
 // set, else deletes it for good. Never follows or removes a symbolic link: a link, or anything
 // that is not a regular file, fails with kIoAccessDenied. Shows nothing; the caller reports.
-IoStatus MoveToRecycleBin(Context& ctx, const std::string& path, bool toRecycleBin);
+IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin);
 
 // Carries out a file deletion record for `targetPath`. Nothing happens (and nothing is asked)
 // unless recvAllowFileDeletion is set, `*folderAnswer` is not 'N', the target is an existing
@@ -32,12 +35,13 @@ void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileF
 // A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
 // set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to
 // `removals`, which grows as needed. True when the folder was queued.
-bool QueueFolderRemoval(Context& ctx, std::string_view destinationFolder,
-                        std::vector<std::string>* removals);
+bool QueueFolderRemoval(UserInterface& ui, const Settings& settings,
+                        std::string_view destinationFolder, std::vector<std::string>* removals);
 
 // Removes the queued folders that are empty, last queued first, with "REMOVING FOLDER: " on the
 // status line for each one removed. A folder that is not empty, is gone, or is a link is left
 // without a message.
-void RemoveEmptiedFolders(Context& ctx, const std::vector<std::string>& removals);
+void RemoveEmptiedFolders(FileSystem& files, UserInterface& ui,
+                          const std::vector<std::string>& removals);
 
 }  // namespace px

@@ -68,7 +68,7 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
 // What every Receive does at its end, also one the user ended early.
 void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   journal.InOrder([&] {
-    RemoveEmptiedFolders(ctx, run.folderRemovals);
+    RemoveEmptiedFolders(*ctx.files, ctx.ui, run.folderRemovals);
     ReleaseExclusions(ctx);
     CloseReceivedChanges(ctx);
   });

@@ -83,21 +83,23 @@ TEST(QuestionDefaults, EnterAnswersWithTheButtonTheQuestionNames) {
   const Case cases[] = {
       {"read-only file. Are you sure you want to update it?",
        [&] {
-         return ConfirmProtectedUpdate(ctx, "C:\\A.TXT", FileFacts{1, older, 1});
+         return ConfirmProtectedUpdate(ctx.ui, "C:\\A.TXT", FileFacts{1, older, 1});
        },
        false},
       {"the same time or later than the file which will replace it",
        [&] {
-         return ConfirmNewerFile(ctx, "C:\\A.TXT", FileFacts{1, newer, 0}, FileFacts{1, older, 0});
+         return ConfirmNewerFile(ctx.ui, ctx.settings, "C:\\A.TXT", FileFacts{1, newer, 0},
+                                 FileFacts{1, older, 0});
        },
        false},
       {"Paxtrel",  // the four-button box's title: "Delete this file?"
        [&] {
          char folderAnswer = ' ';
-         return ConfirmFileDeletion(ctx, "C:\\A.TXT", &folderAnswer);
+         return ConfirmFileDeletion(ctx.ui, ctx.settings, "C:\\A.TXT", &folderAnswer);
        },
        false},
-      {"Delete this folder?", [&] { return ConfirmFolderRemoval(ctx, "C:\\OLD\\"); }, true},
+      {"Delete this folder?",
+       [&] { return ConfirmFolderRemoval(ctx.ui, ctx.settings, "C:\\OLD\\"); }, true},
       {"Are you sure you want to exit Paxtrel?",
        [&] {
          return ShowMessage(ctx.ui, Owner::MainWindow, "", "Are you sure you want to exit Paxtrel?",

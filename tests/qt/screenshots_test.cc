@@ -204,8 +204,9 @@ TEST_F(Screenshots, EveryWindow) {
     QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
   });
   gui.computer.ctx.settings.recvWarnNewer = kTrue;
-  ConfirmNewerFile(gui.computer.ctx, "C:\\Documents\\Letters\\To the bank.odt",
-                   {1800, {2026, 12, 16, 10, 4, 5}}, {1800, {2026, 12, 15, 9, 0, 0}});
+  ConfirmNewerFile(gui.computer.ctx.ui, gui.computer.ctx.settings,
+                   "C:\\Documents\\Letters\\To the bank.odt", {1800, {2026, 12, 16, 10, 4, 5}},
+                   {1800, {2026, 12, 15, 9, 0, 0}});
   for (const Question& q : questions) {
     QTimer::singleShot(300, [shot = q.shot] {
       Shoot(shot);
