@@ -17,9 +17,6 @@ namespace px {
 namespace background {
 namespace {
 
-const LocalTime kMarch = MakeLocalTime(2003, 3, 7, 9, 5, 2);
-const LocalTime kApril = MakeLocalTime(2004, 4, 1, 12, 0, 0);
-
 // New files get their names on a second thread while the next one is copied. Whatever meets
 // that thread (a failed write of the received-changes list, a file named a moment ago that is
 // sent again or deleted, a folder left and entered again), the end is the one of a Receive

@@ -19,8 +19,6 @@ namespace px {
 namespace trash {
 namespace {
 
-const LocalTime kMarch = MakeLocalTime(2003, 3, 7, 9, 5, 2);
-
 // The Recycle Bin is the real Trash of the test's own HOME (GIO refuses tmpfs).
 TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
   DiskSet disks;

@@ -21,9 +21,6 @@ namespace px {
 namespace every_kind {
 namespace {
 
-const LocalTime kMarch = MakeLocalTime(2003, 3, 7, 9, 5, 2);
-const LocalTime kApril = MakeLocalTime(2004, 4, 1, 12, 0, 0);
-
 TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   DiskSet disks;
   Receiver b(disks, 2);

@@ -220,6 +220,10 @@ struct Receiver {
   std::string c;  // host folder of drive C
 };
 
+// Two times of the sets of several tests, a year and more apart.
+inline const LocalTime kMarch = MakeLocalTime(2003, 3, 7, 9, 5, 2);
+inline const LocalTime kApril = MakeLocalTime(2004, 4, 1, 12, 0, 0);
+
 // One new file "C:\Seq\<name>" of one byte ("x") on `disk`, after its folder record.
 inline void OneFile(DiskSet& disks, int disk, const char* name, int32_t number,
                     const char* to = "*2*") {
