@@ -5,8 +5,6 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
-#include "core/text.h"
-#include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
