@@ -32,7 +32,7 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   // whose database step is finished or undone.
   RemoveStaleTemporaryFiles(ctx.programFolder);
   RemoveStaleTemporaryFiles(ConfigFolder(ctx.env));
-  FinishDatabaseRotation(ctx, ctx.programFolder);
+  FinishDatabaseRotation(*ctx.files, ctx.ui, ctx.programFolder);
   ctx.settingsLoadResult = LoadSettings(ctx);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "core/exclusion_table.h"
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/work_group_record.h"
 #include "platform/environment.h"
@@ -59,8 +60,5 @@ struct Context {
 
 // A file of the program folder: the folder, a separator and the name.
 std::string ProgramFile(const Context& ctx, std::string_view name);
-
-// Joins a folder and a name with "\" for drive-letter paths and "/" for host paths.
-std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace px

@@ -374,7 +374,7 @@ bool ChangedHere(Context& ctx, ReceiveRun& run, const std::string& destination,
   if (!FileExists(*ctx.files, list)) list = ProgramFile(ctx, GenerationName(drive, 0));
   const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
   const DatabaseAnswer known =
-      CompareWithListed(ctx, run.database, list, destination, name, mine.size, mine.time);
+      CompareWithListed(*ctx.files, run.database, list, destination, name, mine.size, mine.time);
   if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
   DrainCommits(run.commits);  // the received-changes list must hold every file received so far
   return !IsReceivedChange(ctx, destination + std::string(name), mine.time);

@@ -8,6 +8,7 @@
 #include "lists/received_changes.h"
 #include "scan/compare.h"
 #include "scan/database_sets.h"
+#include "scan/drive_scan.h"
 #include "scan/lister.h"
 #include "transfer/action_items.h"
 #include "transfer/copy_to_disks.h"
@@ -34,7 +35,9 @@ bool RefuseUnassignedComputer(Context& ctx) {
 void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
   SendJournal journal;
   if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
-  if (!heldBack.empty()) KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), heldBack);
+  if (!heldBack.empty())
+    KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
+                   heldBack);
   ClearReceivedChanges(ctx);
   UnlockRun(ctx);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
@@ -55,6 +58,27 @@ SendStage EndUnsent(Context& ctx, SendStage stage) {
 
 }  // namespace
 
+ScanSetup ScanSetupOf(Context& ctx) {
+  return ScanSetup{*ctx.files,
+                   ctx.ui,
+                   ctx.settings,
+                   ctx.env,
+                   ctx.programFolder,
+                   ctx.queryMemory,
+                   ChosenDatabaseSet(ctx.currentDatabaseSet),
+                   &ctx.scanInProgress};
+}
+
+int32_t ListChanges(Context& ctx, std::string folder, int databaseSet) {
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  const Settings& s = ctx.settings;
+  const std::string_view drives(s.sourceDrives, sizeof s.sourceDrives);
+  const ScanResult scan = ScanSourceDrives(ScanSetupOf(ctx), drives, folder, kListCapBytes);
+  if (scan.stopped) return 0;
+  return CompareWithDatabase(ctx, scan, drives, folder, databaseSet, IsSet(s.sendAllowFileDeletion),
+                             IsSet(s.sendAllowFolderDeletion));
+}
+
 SendStage SendFiles(Context& ctx) {
   if (RefuseUnassignedComputer(ctx)) return SendStage::Refused;
   if (!LockThisComputer(ctx)) return SendStage::Refused;
@@ -67,19 +91,17 @@ SendStage SendFiles(Context& ctx) {
     ShowMessage(ctx.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
   }
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
-  BeginSendJournal(ctx, &journal, ChosenDatabaseSet(ctx));
-  const Settings& s = ctx.settings;
-  CompareWithDatabase(ctx, std::string_view(s.sourceDrives, sizeof s.sourceDrives),
-                      ctx.programFolder, kListCapBytes, IsSet(s.sendAllowFileDeletion),
-                      IsSet(s.sendAllowFolderDeletion));
+  const int set = ChosenDatabaseSet(ctx.currentDatabaseSet);
+  BeginSendJournal(ctx, &journal, set);
+  const int32_t listed = ListChanges(ctx, ctx.programFolder, set);
   ReleaseReceivedChanges(ctx);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
-  if (ctx.actionItemLineCount <= 0) {
+  if (listed <= 0) {
     ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
     FinishSend(ctx);
     return SendStage::NothingToSend;
   }
-  if (IsSet(s.sendReviewList)) {
+  if (IsSet(ctx.settings.sendReviewList)) {
     LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
     SetStatus(ctx.ui, 'x', "");
     return SendStage::AwaitingReview;

@@ -17,6 +17,7 @@
 #include "scan/list_format.h"
 #include "scan/lister.h"
 #include "transfer/action_items.h"
+#include "transfer/send.h"
 
 namespace px {
 namespace {
@@ -96,8 +97,7 @@ SendEstimate EstimateSend(Context& ctx) {
   RemoveScratch(ctx, scratch);  // left by a run that was killed
   IoStatus st = FillScratch(ctx, scratch, SourceDriveLetters(sourceDrives));
   if (st == kIoOk) {
-    CompareWithDatabase(ctx, sourceDrives, scratch, kListCapBytes, IsSet(s.sendAllowFileDeletion),
-                        IsSet(s.sendAllowFolderDeletion));
+    ListChanges(ctx, scratch, ChosenDatabaseSet(ctx.currentDatabaseSet));
     ReleaseReceivedChanges(ctx);
     LoadActionItems(ctx, JoinPath(scratch, kCopyListFile));
     e = CountSendEstimate(ctx, ctx.actionItems);

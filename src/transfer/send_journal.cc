@@ -192,7 +192,7 @@ void BeginSendJournal(Context& ctx, SendJournal* journal, int set) {
   *journal = SendJournal();
   // A rotation left by a killed scan is carried out first, so the newest list seen here is the
   // one the scan will rotate.
-  FinishDatabaseRotation(ctx, ctx.programFolder);
+  FinishDatabaseRotation(*ctx.files, ctx.ui, ctx.programFolder);
   const Settings& s = ctx.settings;
   for (char drive : SourceDriveLetters(std::string_view(s.sourceDrives, sizeof s.sourceDrives))) {
     SendJournal::Base base;
@@ -215,7 +215,7 @@ void EndSendJournal(Context& ctx, const SendJournal& journal) {
 }
 
 void RestoreSendBaselines(Context& ctx, const SendJournal& journal) {
-  FinishDatabaseRotation(ctx, ctx.programFolder);
+  FinishDatabaseRotation(*ctx.files, ctx.ui, ctx.programFolder);
   for (const SendJournal::Base& base : journal.bases) {
     const std::string kept = KeptList(ctx, base.drive);
     if (!base.kept) continue;

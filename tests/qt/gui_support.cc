@@ -14,6 +14,7 @@
 #include "scan/drive_scan.h"
 #include "scan/lister.h"
 #include "settings/settings.h"
+#include "transfer/send.h"
 
 namespace px {
 
@@ -132,7 +133,7 @@ std::string GuiComputer::JoinWorkGroup(int id, const std::string& diskFolder) {
   EXPECT_EQ(SaveSettings(ctx), 1);
   for (int slot = 1; slot <= 2; ++slot) ctx.workGroup.computerStatus[size_t(slot)] = kSlotAssigned;
   ctx.workGroup.loaded = true;
-  ScanSourceDrives(ctx, "C", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(ScanSetupOf(ctx), "C", ctx.programFolder, kListCapBytes);
   return source;
 }
 
