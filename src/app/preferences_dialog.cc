@@ -137,7 +137,8 @@ void ShowPreferences(Context& ctx, DialogLayer& layer) {
         break;
       case kIdCancel:
         LoadSettings(ctx);
-        SyncWorkGroupNames(ctx, true);
+        SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder,
+                           ctx.workGroup, true);
         d.End(kIdCancel);
         break;
     }

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "core/work_group_record.h"
+#include "disks/run_lock.h"  // until the context moves to the program's entry points
 #include "platform/environment.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -49,8 +50,7 @@ struct Context {
 
   // One Send or Receive at a time: the lock of this computer's program folder while a run goes
   // on, and the lock of the Transfer Disk it is using (disks/run_lock.h).
-  FileLock computerLock;
-  FileLock diskLock;
+  RunLocks locks;
 
   // Working tables.
   ActionItemTable actionItems;

@@ -555,8 +555,10 @@ size_t OwnCharacterAt(std::string_view line, char idChar) {
 }
 
 DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
-  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
-  if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
+  if (FindDiskMarker(*ctx.files, ctx.settings.transferDrive) == run.diskNumber)
+    return DiskCheck::kInDrive;
+  if (AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, run.diskNumber,
+                         true, false)) {
     run.dataFolderChecked = false;  // it may be mounted elsewhere now
     return DiskCheck::kPutBack;
   }

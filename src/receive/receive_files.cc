@@ -61,7 +61,8 @@ IoStatus WriteCounts(Context& ctx, const std::string& path, const DiskSetCounts&
 
 // Reads disk 1's counts and sets this computer's to 0. False when nothing is pending here.
 bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool countKnown) {
-  SyncWorkGroupNames(ctx, false);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
   const std::string path = DiskPath(TransferDrive(ctx), kCountsFileName);
   DiskSetCounts counts;
   bool present = false;
@@ -416,7 +417,8 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
   while (!countsDone || !readOne || run.myFileCount > 0 || !run.splits.empty() || finishCommit) {
     bool inDrive = false;
     try {
-      inDrive = AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2);
+      inDrive = AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive,
+                                   run.diskNumber, true, run.skippedDisks > 2);
     } catch (const ProgramExit&) {
       // Ended at a prompt between two disks: nothing is half done there, so the run ends
       // whole, and the next Receive starts afresh from the counts on disk 1 instead of asking
@@ -516,7 +518,8 @@ void SweepDataFiles(Context& ctx, int disk, const std::vector<int32_t>& keep) {
 }
 
 RunOutcome ReceiveFiles(Context& ctx) {
-  const RunLock lock(ctx);  // one Send or Receive at a time (disks/run_lock.h)
+  const RunLock lock(ctx.ui, ctx.locks,
+                     ctx.programFolder);  // one Send or Receive at a time (disks/run_lock.h)
   if (!lock.taken()) return RunOutcome::NothingDone;
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
   BeginProgress(ctx.ui, 0, 0);

@@ -212,7 +212,8 @@ bool StartDisk(CopyRun& r, bool ask) {
         ShowSetFull(r);
         return false;
       }
-      AskForTransferDisk(r.ctx, r.currentDisk, false, true);
+      AskForTransferDisk(*r.ctx.files, r.ctx.ui, r.ctx.locks, r.ctx.settings.transferDrive,
+                         r.currentDisk, false, true);
     }
     ask = true;
     int64_t freeBytes = 0;
@@ -570,7 +571,7 @@ int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
   const std::string path = DiskPath(r.drive, kCountsFileName);
   const int computerId = ctx.settings.computerId;
   for (;;) {
-    AskForTransferDisk(ctx, 1, false, true);
+    AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, 1, false, true);
     DiskSetCounts counts;
     bool present = false;
     RetryIo(ctx.ui, 'R', path, kCancelExit,

@@ -39,7 +39,7 @@ void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
     KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
                    heldBack);
   ClearReceivedChanges(ctx);
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
 }
 
@@ -51,7 +51,7 @@ SendStage EndUnsent(Context& ctx, SendStage stage) {
                 "Files sends these changes.",
                 "i", "O", 1);
   }
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'r', "");
   return stage;
 }
@@ -81,9 +81,10 @@ int32_t ListChanges(Context& ctx, std::string folder, int databaseSet) {
 
 SendStage SendFiles(Context& ctx) {
   if (RefuseUnassignedComputer(ctx)) return SendStage::Refused;
-  if (!LockThisComputer(ctx)) return SendStage::Refused;
+  if (!LockThisComputer(ctx.ui, ctx.locks, ctx.programFolder)) return SendStage::Refused;
   SetStatus(ctx.ui, 'm', "Preparing to send files");
-  SyncWorkGroupNames(ctx, false);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
   SendJournal journal;
   if (ReadSendJournal(ctx, &journal)) {
     RepairSendDisks(ctx, &journal);
@@ -140,7 +141,7 @@ SendStage ContinueSend(Context& ctx) {
 
 void DropSend(Context& ctx) {
   ReleaseActionItems(ctx);
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'r', "");
 }
 

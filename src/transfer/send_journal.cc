@@ -240,7 +240,7 @@ void RepairSendDisks(Context& ctx, SendJournal* journal) {
   bool takeBack = true;     // the set is as the Send left it: take all of it back
   bool countsBack = false;  // the counts on disk 1 are still the Send's
   if (journal->countsWritten) {
-    AskForTransferDisk(ctx, 1, false, true);
+    AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, 1, false, true);
     DiskSetCounts now;
     bool present = false;
     RetryIo(ctx.ui, 'R', countsPath, kCancelExit,
@@ -251,7 +251,8 @@ void RepairSendDisks(Context& ctx, SendJournal* journal) {
   }
   SetStatus(ctx.ui, 'm', "Repairing the Transfer Disks of the last Send");
   for (const SendJournal::Disk& disk : journal->disks) {
-    AskForTransferDisk(ctx, disk.disk, false, true);
+    AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, disk.disk, false,
+                       true);
     const std::string reserve = DiskPath(drive, kReserveFileName);
     RetryIo(ctx.ui, 'W', reserve, kCancelExit, [&] {
       const IoStatus s = ctx.files->Remove(reserve);
@@ -268,7 +269,7 @@ void RepairSendDisks(Context& ctx, SendJournal* journal) {
             [&] { return ctx.files->SyncFileSystem(DiskPath(drive, "")); });
   }
   if (countsBack) {
-    AskForTransferDisk(ctx, 1, false, true);
+    AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, 1, false, true);
     RetryIo(ctx.ui, 'W', countsPath, kCancelExit,
             [&] { return WriteCountsFile(*ctx.files, countsPath, journal->before); });
     RetryIo(ctx.ui, 'W', DiskPath(drive, ""), kCancelExit,

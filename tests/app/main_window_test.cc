@@ -283,7 +283,7 @@ TEST_F(MainWindowCommands, MenuCommandsOpenTheirDialogs) {
   LoadSettings(computer.ctx);
   computer.ctx.settings.transferDrive = 'A';
   ASSERT_EQ(SaveSettings(computer.ctx), 1);
-  WriteDiskMarker(computer.ctx, 1);
+  WriteDiskMarker(*computer.ctx.files, computer.ctx.ui, computer.ctx.settings.transferDrive, 1);
   ScriptedDialogs dialogs;
   w.dialogs = &dialogs;
   const struct {

@@ -35,7 +35,7 @@ struct PreferencesFixture : ::testing::Test {
     LoadSettings(pc.ctx);
     pc.ctx.settings.transferDrive = 'A';
     ASSERT_EQ(1, SaveSettings(pc.ctx));
-    WriteDiskMarker(pc.ctx, 1);
+    WriteDiskMarker(*pc.ctx.files, pc.ctx.ui, pc.ctx.settings.transferDrive, 1);
   }
   // Both copies of px_names.dat hold `lines` (one per slot from slot 1, then "0" lines).
   void WriteNames(std::vector<std::string> lines) {

@@ -101,7 +101,7 @@ TEST(QtDialogScreenshots, EveryDialogAsItOpens) {
   pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
   pc.ctx.settings.computerId = 2;
   ASSERT_EQ(1, SaveSettings(pc.ctx));
-  WriteDiskMarker(pc.ctx, 1);
+  WriteDiskMarker(*pc.ctx.files, pc.ctx.ui, pc.ctx.settings.transferDrive, 1);
   WriteTestFile(pc.ctx.programFolder + "/PX_DATABASE.dat",
                 " 3/07/2003  9:05 PM\r\n 3/06/2003 12:00 PM\r\n                   \r\n");
   WriteTestFile(pc.ctx.programFolder + "/px_names.dat", "2 DESKTOP\r\n2 LAPTOP\r\n1\r\n");
