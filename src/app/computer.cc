@@ -25,7 +25,7 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   computer->registry = MakeFileRegistry(ctx.env);
   ctx.registry = computer->registry.get();
   if (!ReadInstallPath(ctx)) {
-    ShowRegistryMissingMessage(ctx);
+    ShowRegistryMissingMessage(ctx.ui);
     return false;
   }
   // What a program killed while it wrote left behind: half-written temporary files, and a scan
@@ -33,7 +33,8 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   RemoveStaleTemporaryFiles(ctx.programFolder);
   RemoveStaleTemporaryFiles(ConfigFolder(ctx.env));
   FinishDatabaseRotation(*ctx.files, ctx.ui, ctx.programFolder);
-  ctx.settingsLoadResult = LoadSettings(ctx);
+  ctx.settingsLoadResult =
+      LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
   return true;
 }
 

@@ -199,7 +199,7 @@ void DeleteWorkGroupId(Context& ctx, WorkGroupBox* box) {
 }
 
 void SaveWorkGroupChanges(Context& ctx) {
-  SaveSettings(ctx);
+  SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings);
   SaveWorkGroupNames(*ctx.files, ctx.ui, ctx.programFolder, ctx.workGroup);
   SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
                      true);

@@ -13,10 +13,15 @@
 #include "transfer/action_items.h"
 #include "transfer/copy_to_disks.h"
 #include "transfer/send_journal.h"
+#include "transfer/send_setup.h"
 
 namespace px {
 
 namespace {
+
+SendSetup SendSetupOf(Context& ctx) {
+  return SendSetup{*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder};
+}
 
 // A computer without an ID has no recipient character and no count of its own on the disks:
 // its records would be addressed as if it were one of the others. Nothing is touched then.
@@ -33,8 +38,9 @@ bool RefuseUnassignedComputer(Context& ctx) {
 // `heldBack`: the items left out this time only; the newest database takes back their old state
 // while the run lock is still held, so no other run reads the list half rewritten.
 void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
+  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
-  if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
+  if (ReadSendJournal(setup, &journal)) EndSendJournal(setup, journal);
   if (!heldBack.empty())
     KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
                    heldBack);
@@ -85,15 +91,16 @@ SendStage SendFiles(Context& ctx) {
   SetStatus(ctx.ui, 'm', "Preparing to send files");
   SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
                      false);
+  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
-  if (ReadSendJournal(ctx, &journal)) {
-    RepairSendDisks(ctx, &journal);
-    RestoreSendBaselines(ctx, journal);
+  if (ReadSendJournal(setup, &journal)) {
+    RepairSendDisks(setup, &journal);
+    RestoreSendBaselines(setup, journal);
     ShowMessage(ctx.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
   }
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   const int set = ChosenDatabaseSet(ctx.currentDatabaseSet);
-  BeginSendJournal(ctx, &journal, set);
+  BeginSendJournal(setup, &journal, set);
   const int32_t listed = ListChanges(ctx, ctx.programFolder, set);
   ReleaseReceivedChanges(ctx);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
@@ -123,14 +130,15 @@ SendStage ContinueSend(Context& ctx) {
     list = SaveUnreviewedList(ctx, ProgramFile(ctx, kCopyListFile), &bytes);
     BeginProgress(ctx.ui, list.filesToCopy, bytes);
   }
+  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
-  ReadSendJournal(ctx, &journal);
+  ReadSendJournal(setup, &journal);
   int32_t givenUp = 0;
   const CopyResult result =
-      CopyToDisks(ctx, list.filesToCopy, list.linesWritten, &journal, &givenUp);
+      CopyToDisks(setup, ctx.workGroup, list.filesToCopy, list.linesWritten, &journal, &givenUp);
   if (result != CopyResult::Finished) {
     // Whole records only are on the disks; they are taken back, so the set is as before.
-    RepairSendDisks(ctx, &journal);
+    RepairSendDisks(setup, &journal);
     EndProgress(ctx.ui, true, true);
     return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }

@@ -202,7 +202,10 @@ TEST(MainWindowGui, TipShownOnceAndItsChoiceKept) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return IsSet(gui.computer.ctx.settings.hideActionItemsTip); }, 3000));
   gui.computer.ctx.settings = BlankSettings();
-  ASSERT_EQ(LoadSettings(gui.computer.ctx), 1);
+  ASSERT_EQ(
+      LoadSettings(*gui.computer.ctx.files, gui.computer.ctx.ui, gui.computer.ctx.programFolder,
+                   &gui.computer.ctx.settings, &gui.computer.ctx.driveTable),
+      1);
   EXPECT_TRUE(IsSet(gui.computer.ctx.settings.hideActionItemsTip));
 }
 

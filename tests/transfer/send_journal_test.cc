@@ -2,6 +2,8 @@
 // waits for review, stopped by the user) leaves no trace on the set that a Receive could trip
 // over, and its changes are not lost: the next plain Send of the computer says so in one line and
 // sends them, once, together with its own.
+#include "transfer/send_journal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "small_disks.h"
 #include "transfer/action_items.h"
 #include "transfer/send.h"
-#include "transfer/send_journal.h"
 
 namespace px {
 namespace {
