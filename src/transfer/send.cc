@@ -49,6 +49,16 @@ void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
 }
 
+// What a Send that did not finish left on the disks is taken back, and its database baselines
+// restored, so that this Send lists its changes again.
+void TakeBackUnfinishedSend(const SendSetup& setup) {
+  SendJournal journal;
+  if (!ReadSendJournal(setup, &journal)) return;
+  RepairSendDisks(setup, &journal);
+  RestoreSendBaselines(setup, journal);
+  ShowMessage(setup.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
+}
+
 // The Send ends without sending: its journal stays, so the next Send sends these changes.
 SendStage EndUnsent(Context& ctx, SendStage stage) {
   if (stage == SendStage::Stopped) {
@@ -92,16 +102,12 @@ SendStage SendFiles(Context& ctx) {
   SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
                      false);
   const SendSetup setup = SendSetupOf(ctx);
-  SendJournal journal;
-  if (ReadSendJournal(setup, &journal)) {
-    RepairSendDisks(setup, &journal);
-    RestoreSendBaselines(setup, journal);
-    ShowMessage(ctx.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
-  }
+  TakeBackUnfinishedSend(setup);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   const int set = ChosenDatabaseSet(ctx.currentDatabaseSet);
+  SendJournal journal;
   BeginSendJournal(setup, &journal, set);
-  const int32_t listed = ListChanges(ctx, ctx.programFolder, set);
+  const int32_t listed = ListChanges(ctx, ctx.programFolder, set);  // the scan, then the compare
   ReleaseReceivedChanges(ctx);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   if (listed <= 0) {
