@@ -92,6 +92,9 @@ struct Computer {
     ctx.programFolder = programFolder;
     std::filesystem::create_directories(programFolder);
   }
+  px::ScanSetup Scan() {
+    return px::ScanSetup{*files, ctx.ui, ctx.settings, env, ctx.programFolder};
+  }
   px::Environment env;
   px::DriveMap drives;
   std::unique_ptr<px::FileSystem> files;
@@ -144,15 +147,16 @@ int main(int argc, char** argv) {
     }
     Computer pc(program, tree);
     if (scanOnly) {
-      for (int i = 0; i < runs; ++i) px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes);
+      for (int i = 0; i < runs; ++i)
+        px::ScanSourceDrives(pc.Scan(), "C", program, px::kListCapBytes);
       return 0;
     }
 
     // Warm the cache, then time both.
     Run("find " + tree + " -xdev -printf '%s %T@ %p\\n' > /dev/null");
-    px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes);
+    px::ScanSourceDrives(pc.Scan(), "C", program, px::kListCapBytes);
     Timing scan =
-        Measure(runs, [&] { px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes); });
+        Measure(runs, [&] { px::ScanSourceDrives(pc.Scan(), "C", program, px::kListCapBytes); });
     Timing find =
         Measure(runs, [&] { Run("find " + tree + " -xdev -printf '%s %T@ %p\\n' > /dev/null"); });
 
@@ -161,7 +165,7 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(newList)) {
       Run("cp " + program + "/FILELIST.C " + oldList);
       Run(mktree + " --mutate 5 " + tree + " 2 > /dev/null");
-      px::ScanSourceDrives(pc.ctx, "C", program, px::kListCapBytes);
+      px::ScanSourceDrives(pc.Scan(), "C", program, px::kListCapBytes);
       Run("cp " + program + "/FILELIST.C " + newList);
     }
     std::string copyList = program + "/PX_COPYLIST.dat";

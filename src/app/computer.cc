@@ -25,15 +25,16 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   computer->registry = MakeFileRegistry(ctx.env);
   ctx.registry = computer->registry.get();
   if (!ReadInstallPath(ctx)) {
-    ShowRegistryMissingMessage(ctx);
+    ShowRegistryMissingMessage(ctx.ui);
     return false;
   }
   // What a program killed while it wrote left behind: half-written temporary files, and a scan
   // whose database step is finished or undone.
   RemoveStaleTemporaryFiles(ctx.programFolder);
   RemoveStaleTemporaryFiles(ConfigFolder(ctx.env));
-  FinishDatabaseRotation(ctx, ctx.programFolder);
-  ctx.settingsLoadResult = LoadSettings(ctx);
+  FinishDatabaseRotation(*ctx.files, ctx.ui, ctx.programFolder);
+  ctx.settingsLoadResult =
+      LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
   return true;
 }
 

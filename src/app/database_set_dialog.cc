@@ -49,7 +49,8 @@ std::string StampForPerson(Context& ctx, const std::string& stamp) {
 }  // namespace
 
 void SelectDatabaseSet(Context& ctx, DialogLayer& layer) {
-  const DatabaseSetChoices choices = ReadDatabaseSetChoices(ctx);
+  const DatabaseSetChoices choices =
+      ReadDatabaseSetChoices(*ctx.files, ctx.ui, ctx.programFolder, ctx.currentDatabaseSet);
   const auto showCurrent = [&](Dialog& d) {
     for (int n = 1; n <= 3; ++n)
       d.SetChecked(kDatabaseSetChoices[n - 1], n == ctx.currentDatabaseSet);
@@ -65,7 +66,7 @@ void SelectDatabaseSet(Context& ctx, DialogLayer& layer) {
   procedure.action = [&](Dialog& d, int id, ControlEvent) {
     for (int n = 1; n <= 3; ++n) {
       if (id == kDatabaseSetChoices[n - 1]) {
-        ChooseDatabaseSet(ctx, choices, n);
+        ChooseDatabaseSet(choices, n, &ctx.currentDatabaseSet);
         showCurrent(d);
       }
     }

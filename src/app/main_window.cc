@@ -43,7 +43,8 @@ void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
   if (SendFiles(ctx) == SendStage::AwaitingReview) {
     SortItemsNaturally(ctx.actionItems);
-    w.reviewEstimate = SendEstimateShortText(CountSendEstimate(ctx, ctx.actionItems));
+    w.reviewEstimate = SendEstimateShortText(
+        CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems));
     // A new list opens at its first row, unshifted, whatever the last one showed.
     w.list.topRow = 1;
     w.list.horizontalOffset = 0;
@@ -396,7 +397,8 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
       case kCommandIncludeNow:
       case kCommandIncludeAlways:
         ApplyItemCommand(ctx, ctx.actionItems, command);
-        w.reviewEstimate = SendEstimateShortText(CountSendEstimate(ctx, ctx.actionItems));
+        w.reviewEstimate = SendEstimateShortText(
+            CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems));
         break;
       default:
         break;
@@ -555,7 +557,8 @@ CommandOutcome TipClosed(Context& ctx, MainWindowState& w, bool dontShow) {
   w.commandRunning = true;
   try {
     // A save the user cancelled keeps the record as the file has it.
-    if (SaveSettings(ctx) != 1) ctx.settings.hideActionItemsTip = before;
+    if (SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings) != 1)
+      ctx.settings.hideActionItemsTip = before;
   } catch (const ProgramExit& exit) {
     out.kind = CommandOutcome::Kind::kExit;
     out.exitCode = exit.code;

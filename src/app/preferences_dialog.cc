@@ -125,7 +125,7 @@ void ShowPreferences(Context& ctx, DialogLayer& layer) {
               std::string("The new font size will take effect next time you run ") + kProgramName,
               "i", "O", 1);
         }
-        ApplyReminderSetting(ctx, IsSet(ctx.settings.remindersOn));
+        ApplyReminderSetting(*ctx.registry, ctx.programFolder, IsSet(ctx.settings.remindersOn));
         if (ctx.settings.computerId >= 1 && ctx.settings.computerId <= kMaxComputers) {
           const int32_t slot = ctx.settings.computerId;
           ctx.workGroup.computerStatus[slot] = kSlotAssigned;
@@ -136,8 +136,9 @@ void ShowPreferences(Context& ctx, DialogLayer& layer) {
         d.End(kIdOk);
         break;
       case kIdCancel:
-        LoadSettings(ctx);
-        SyncWorkGroupNames(ctx, true);
+        LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
+        SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder,
+                           ctx.workGroup, true);
         d.End(kIdCancel);
         break;
     }

@@ -150,13 +150,13 @@ void RunSetupDialog(Context& ctx, DialogLayer& layer, const SetupDialog& setup) 
   procedure.action = [&](Dialog& d, int id, ControlEvent event) {
     if (event != ControlEvent::kClicked) return;
     if (id == kIdOk) {
-      SaveSettings(ctx);
+      SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings);
       SaveListFile(ctx, path, items);
       d.End(kIdOk);
       return;
     }
     if (id == kIdCancel) {
-      LoadSettings(ctx);
+      LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
       d.End(kIdCancel);
       return;
     }

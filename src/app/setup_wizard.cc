@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "scan/drive_scan.h"
 #include "scan/lister.h"
+#include "transfer/send.h"
 
 namespace px {
 namespace {
@@ -86,7 +87,7 @@ WizardResult RunSetupWizard(Context& ctx, DialogLayer& layer) {
       return WizardResult::kExit;
     }
   }
-  ScanSourceDrives(ctx,
+  ScanSourceDrives(ScanSetupOf(ctx),
                    std::string_view(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives),
                    ctx.programFolder, kListCapBytes);
   ShowMessage(ctx.ui, Owner::DataPane, "", ClosingMessage(), "i", "O", 1);

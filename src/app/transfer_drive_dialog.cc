@@ -64,10 +64,10 @@ void ShowTransferDriveDialog(Context& ctx, DialogLayer& layer) {
     } else if (id == kTransferDriveHelp) {
       layer.ShowHelp(kTransferDriveHelpTopic);
     } else if (id == kIdOk && event == ControlEvent::kClicked) {
-      SaveSettings(ctx);
+      SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings);
       d.End(kIdOk);
     } else if (id == kIdCancel) {
-      LoadSettings(ctx);
+      LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
       d.End(kIdCancel);
     }
   };

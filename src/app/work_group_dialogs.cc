@@ -59,7 +59,10 @@ int NumberOf(std::string_view text) {
 
 }  // namespace
 
-void OpenWorkGroupConfiguration(Context& ctx) { SyncWorkGroupNames(ctx, false); }
+void OpenWorkGroupConfiguration(Context& ctx) {
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
+}
 
 std::string WorkGroupSizeEntry(int count) { return RightAligned(count, 2); }
 
@@ -81,12 +84,14 @@ void CloseWorkGroupConfiguration(Context& ctx, int count) {
       SetSlotName(ctx, id, "");
     }
   }
-  SaveWorkGroupNames(ctx);
-  SyncWorkGroupNames(ctx, true);
+  SaveWorkGroupNames(*ctx.files, ctx.ui, ctx.programFolder, ctx.workGroup);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     true);
 }
 
 void OpenWorkGroupBox(Context& ctx, WorkGroupBox* box) {
-  SyncWorkGroupNames(ctx, false);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
   Settings& s = ctx.settings;
   if (s.computerId == 0) {
     int free = 0;
@@ -194,9 +199,10 @@ void DeleteWorkGroupId(Context& ctx, WorkGroupBox* box) {
 }
 
 void SaveWorkGroupChanges(Context& ctx) {
-  SaveSettings(ctx);
-  SaveWorkGroupNames(ctx);
-  SyncWorkGroupNames(ctx, true);
+  SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings);
+  SaveWorkGroupNames(*ctx.files, ctx.ui, ctx.programFolder, ctx.workGroup);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     true);
 }
 
 }  // namespace px

@@ -10,6 +10,7 @@
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
 #include "scan/lister.h"
+#include "transfer/send.h"
 
 namespace px {
 
@@ -20,7 +21,7 @@ int RunScanCommand(Context& ctx, const Args& args) {
   }
   std::string_view drives(ctx.settings.sourceDrives, sizeof ctx.settings.sourceDrives);
   StopOnInterrupt();  // Ctrl+C stops at the next folder, with the database sets as they were
-  ScanResult result = ScanSourceDrives(ctx, drives, ctx.programFolder, kListCapBytes);
+  ScanResult result = ScanSourceDrives(ScanSetupOf(ctx), drives, ctx.programFolder, kListCapBytes);
   SetStatus(ctx.ui, 'r', "");  // what follows stands on lines of its own, not on the status line
   if (result.stopped) {
     std::fputs("The scan was stopped; the database sets are as they were.\n", stderr);
@@ -40,7 +41,8 @@ int RunDatabaseCommand(Context& ctx, const Args& args) {
     std::fputs("usage: paxtrel database\n", stderr);
     return kExitUsage;
   }
-  DatabaseSetChoices choices = ReadDatabaseSetChoices(ctx);
+  DatabaseSetChoices choices =
+      ReadDatabaseSetChoices(*ctx.files, ctx.ui, ctx.programFolder, ctx.currentDatabaseSet);
   for (int n = 1; n <= 3; ++n) {
     std::string_view label = TrimRight(choices.labels[n - 1]);
     std::printf("%d %s\n", n, label.empty() ? "(none)" : PrintableText(label).c_str());

@@ -41,7 +41,9 @@ SendStage Send(Context& ctx) {
   SendStage stage = SendFiles(ctx);
   if (stage != SendStage::AwaitingReview) return stage;
   PrintActionItems(ctx.actionItems);
-  std::printf("%s\n", SendEstimateText(CountSendEstimate(ctx, ctx.actionItems)).c_str());
+  std::printf("%s\n", SendEstimateText(CountSendEstimate(*ctx.files, ctx.settings.transferDrive,
+                                                         ctx.actionItems))
+                          .c_str());
   std::fflush(stdout);
   if (ShowMessage(ctx.ui, Owner::DataPane, "", "Send the marked items to the Transfer Disks?", "?",
                   "YN", 1) == 1) {

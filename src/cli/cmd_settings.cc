@@ -56,7 +56,7 @@ int ChangeSetting(Context& ctx, const std::string& name, const std::string& valu
   }
   Settings before = ctx.settings;
   ctx.settings = changed;
-  if (SaveSettings(ctx) != 1) {
+  if (SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings) != 1) {
     ctx.settings = before;
     return kExitFailed;
   }

@@ -48,7 +48,8 @@ int RunWorkGroupCommand(Context& ctx, const Args& args) {
   const std::string action = args.empty() ? "" : args[0];
   if (action.empty()) {
     if (args.size() != 0) return std::fputs(kUsage, stderr), kExitUsage;
-    SyncWorkGroupNames(ctx, false);
+    SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder,
+                       ctx.workGroup, false);
   } else if (action == "size") {
     const int count = args.size() == 2 ? IdOf(args[1]) : 0;
     if (count == 0) return std::fputs(kUsage, stderr), kExitUsage;

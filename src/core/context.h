@@ -9,8 +9,10 @@
 #include "core/exclusion_table.h"
 #include "core/received_changes_table.h"
 #include "core/settings_record.h"
+#include "core/text.h"
 #include "core/user_interface.h"
 #include "core/work_group_record.h"
+#include "disks/run_lock.h"  // until the context moves to the program's entry points
 #include "platform/environment.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
@@ -48,8 +50,7 @@ struct Context {
 
   // One Send or Receive at a time: the lock of this computer's program folder while a run goes
   // on, and the lock of the Transfer Disk it is using (disks/run_lock.h).
-  FileLock computerLock;
-  FileLock diskLock;
+  RunLocks locks;
 
   // Working tables.
   ActionItemTable actionItems;
@@ -59,8 +60,5 @@ struct Context {
 
 // A file of the program folder: the folder, a separator and the name.
 std::string ProgramFile(const Context& ctx, std::string_view name);
-
-// Joins a folder and a name with "\" for drive-letter paths and "/" for host paths.
-std::string JoinPath(std::string_view folder, std::string_view name);
 
 }  // namespace px

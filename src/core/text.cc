@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/drives.h"
+
 namespace px {
 
 std::string_view TrimRight(std::string_view s) {
@@ -115,6 +117,14 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 int ComparePaths(std::string_view a, std::string_view b) {
   return CompareBlankPadded(a, b, PathRank);
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  char sep = IsDrivePath(folder) ? '\\' : '/';
+  if (out.empty() || out.back() != sep) out += sep;
+  out += name;
+  return out;
 }
 
 }  // namespace px

@@ -33,4 +33,7 @@ int CompareNames(std::string_view a, std::string_view b);
 // character: the folder-path order of the lists (C:\A, C:\A\X, C:\A-B, C:\AB).
 int ComparePaths(std::string_view a, std::string_view b);
 
+// Joins a folder and a name with "\" for drive-letter paths and "/" for host paths.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 }  // namespace px

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "disks/layout.h"
 #include "disks/run_lock.h"
 #include "platform/files.h"
@@ -18,9 +18,9 @@ namespace {
 constexpr int kDiskChecks = 10;
 constexpr int kDiskCheckPauseMs = 500;
 
-bool DiskReady(Context& ctx, char drive) {
+bool DiskReady(FileSystem& files, char drive) {
   int64_t freeBytes = 0;
-  return ctx.files->FreeBytes(DiskPath(drive, ""), &freeBytes) == kIoOk;
+  return files.FreeBytes(DiskPath(drive, ""), &freeBytes) == kIoOk;
 }
 
 std::string DiskTitle(int disk) {
@@ -46,30 +46,31 @@ std::string Prompt(const std::string& notice, int disk, char drive, bool reading
 
 }  // namespace
 
-bool AskForTransferDisk(Context& ctx, int disk, bool reading, bool cancelExits) {
-  const char drive = UpperAZ(ctx.settings.transferDrive);
+bool AskForTransferDisk(FileSystem& files, UserInterface& ui, RunLocks& locks, char transferDrive,
+                        int disk, bool reading, bool cancelExits) {
+  const char drive = UpperAZ(transferDrive);
   std::string notice;
   const char* icon = "!";
   for (;;) {
-    if (DiskReady(ctx, drive) && FileExists(*ctx.files, DiskPath(drive, DiskMarkerName(disk)))) {
-      LockTransferDisk(ctx);
-      WriteDiskMarker(ctx, disk);
+    if (DiskReady(files, drive) && FileExists(files, DiskPath(drive, DiskMarkerName(disk)))) {
+      LockTransferDisk(files, ui, locks, transferDrive);
+      WriteDiskMarker(files, ui, transferDrive, disk);
       return true;
     }
-    UnlockTransferDisk(ctx);  // the disk in the drive may be taken out now
+    UnlockTransferDisk(locks);  // the disk in the drive may be taken out now
     const std::string prompt = Prompt(notice, disk, drive, reading, cancelExits);
-    if (ShowMessage(ctx.ui, Owner::MainWindow, "", prompt, icon, "OC", 1) != 1) {
+    if (ShowMessage(ui, Owner::MainWindow, "", prompt, icon, "OC", 1) != 1) {
       if (!cancelExits) return false;
       const std::string question =
           std::string("Are you sure you want to exit ") + kProgramName + "?";
-      if (ShowMessage(ctx.ui, Owner::MainWindow, "", question, "?", "YN", 2) == 1) EndProgram(0);
+      if (ShowMessage(ui, Owner::MainWindow, "", question, "?", "YN", 2) == 1) EndProgram(0);
       continue;
     }
-    SetStatus(ctx.ui, 'm', "Searching for disk...");
+    SetStatus(ui, 'm', "Searching for disk...");
     bool ready = false;
     for (int check = 0; check < kDiskChecks && !ready; ++check) {
-      ready = DiskReady(ctx, drive);
-      if (!ready) ctx.ui.desktop->Sleep(kDiskCheckPauseMs);
+      ready = DiskReady(files, drive);
+      if (!ready) ui.desktop->Sleep(kDiskCheckPauseMs);
     }
     if (!ready) {
       notice = std::string("No disk was detected in drive ") + drive +
@@ -77,42 +78,42 @@ bool AskForTransferDisk(Context& ctx, int disk, bool reading, bool cancelExits) 
       icon = "X";
       continue;
     }
-    int found = FindDiskMarker(ctx, drive);
-    if (found == disk || (found < 0 && !reading)) LockTransferDisk(ctx);
+    int found = FindDiskMarker(files, drive);
+    if (found == disk || (found < 0 && !reading)) LockTransferDisk(files, ui, locks, transferDrive);
     if (found < 0 && !reading) {
-      WriteDiskMarker(ctx, disk);
-      SetStatus(ctx.ui, 'r', "");
+      WriteDiskMarker(files, ui, transferDrive, disk);
+      SetStatus(ui, 'r', "");
       return true;
     }
     if (found == disk) {
-      WriteDiskMarker(ctx, disk);
-      SetStatus(ctx.ui, 'r', "");
+      WriteDiskMarker(files, ui, transferDrive, disk);
+      SetStatus(ui, 'r', "");
       return true;
     }
     notice = "An incorrect disk, \"" + DiskTitle(found < 0 ? 0 : found) +
              "\", was found in drive " + drive + ":.\r\r";
     icon = "X";
-    SetStatus(ctx.ui, 'r', "");
+    SetStatus(ui, 'r', "");
   }
 }
 
-void WriteDiskMarker(Context& ctx, int disk) {
-  const char drive = UpperAZ(ctx.settings.transferDrive);
+void WriteDiskMarker(FileSystem& files, UserInterface& ui, char transferDrive, int disk) {
+  const char drive = UpperAZ(transferDrive);
   const std::string path = DiskPath(drive, DiskMarkerName(disk));
   std::string line = std::string(kProgramName) + " Transfer Disk number ";
   AppendZeroPadded(line, disk, 4);
   line += "\r\n";
-  RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
+  RetryIo(ui, 'W', path, kCancelExit, [&] {
     std::unique_ptr<File> file;
-    if (IoStatus s = ctx.files->OpenRegular(path, OpenMode::CreateTruncate, &file)) return s;
+    if (IoStatus s = files.OpenRegular(path, OpenMode::CreateTruncate, &file)) return s;
     if (IoStatus s = file->Write(line.data(), line.size())) return s;
     return file->Close();
   });
 }
 
-int FindDiskMarker(Context& ctx, char drive) {
+int FindDiskMarker(FileSystem& files, char drive) {
   std::unique_ptr<DirectoryReader> reader;
-  if (ctx.files->OpenDirectory(DiskPath(drive, ""), &reader) != kIoOk) return -1;
+  if (files.OpenDirectory(DiskPath(drive, ""), &reader) != kIoOk) return -1;
   std::string first;
   bool haveFirst = false;
   RawEntry entry;

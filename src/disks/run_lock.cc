@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "disks/layout.h"
+#include "platform/files.h"
 
 namespace px {
 
@@ -14,8 +15,8 @@ namespace {
 
 constexpr std::string_view kRunLockFile = "px_run.lock";
 
-void RefuseRun(Context& ctx, const std::string& what) {
-  ShowMessage(ctx.ui, Owner::MainWindow, "",
+void RefuseRun(UserInterface& ui, const std::string& what) {
+  ShowMessage(ui, Owner::MainWindow, "",
               what +
                   " is in use by another Send Files or Receive Files that is still running "
                   "(in another window or terminal). Only one can run at a time: wait until it "
@@ -25,10 +26,10 @@ void RefuseRun(Context& ctx, const std::string& what) {
 
 }  // namespace
 
-bool LockThisComputer(Context& ctx) {
-  const IoStatus s = ctx.computerLock.TryLock(ProgramFile(ctx, kRunLockFile), false);
+bool LockThisComputer(UserInterface& ui, RunLocks& locks, const std::string& programFolder) {
+  const IoStatus s = locks.computer.TryLock(JoinPath(programFolder, kRunLockFile), false);
   if (s == kIoExists) {
-    RefuseRun(ctx, "This computer's " + std::string(kProgramName) + " program folder");
+    RefuseRun(ui, "This computer's " + std::string(kProgramName) + " program folder");
     return false;
   }
   // A program folder that cannot hold the lock file stops nothing here: the run meets the
@@ -36,23 +37,23 @@ bool LockThisComputer(Context& ctx) {
   return true;
 }
 
-void LockTransferDisk(Context& ctx) {
+void LockTransferDisk(FileSystem& files, UserInterface& ui, RunLocks& locks, char transferDrive) {
   // Only within a Send or Receive: a disk asked for by a dialog (the Work Group names) is not
   // held afterwards, so it can be unmounted.
-  if (!ctx.computerLock.held()) return;
-  const char drive = UpperAZ(ctx.settings.transferDrive);
+  if (!locks.computer.held()) return;
+  const char drive = UpperAZ(transferDrive);
   std::string root;
-  if (ctx.files->Resolve(DiskPath(drive, ""), &root) != kIoOk) return;
-  if (ctx.diskLock.TryLock(root, true) != kIoExists) return;
-  RefuseRun(ctx, std::string("The Transfer Disk in drive ") + drive + ":");
+  if (files.Resolve(DiskPath(drive, ""), &root) != kIoOk) return;
+  if (locks.disk.TryLock(root, true) != kIoExists) return;
+  RefuseRun(ui, std::string("The Transfer Disk in drive ") + drive + ":");
   EndProgram(ExitStatus(RunOutcome::NothingDone));
 }
 
-void UnlockTransferDisk(Context& ctx) { ctx.diskLock.Release(); }
+void UnlockTransferDisk(RunLocks& locks) { locks.disk.Release(); }
 
-void UnlockRun(Context& ctx) {
-  ctx.diskLock.Release();
-  ctx.computerLock.Release();
+void UnlockRun(RunLocks& locks) {
+  locks.disk.Release();
+  locks.computer.Release();
 }
 
 }  // namespace px

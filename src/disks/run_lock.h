@@ -3,41 +3,52 @@
 // program folder: that ends in duplicate data files and counts that promise records nobody
 // wrote. The locks are flock(2) locks, dropped by the kernel when a run is killed.
 #pragma once
+#include <string>
+
+#include "platform/file_lock.h"
 
 namespace px {
 
-struct Context;
+class FileSystem;
+struct UserInterface;
+
+// The locks a run holds: this computer's program folder and the Transfer Disk it is using.
+struct RunLocks {
+  FileLock computer;
+  FileLock disk;
+};
 
 // Takes the lock of this computer's program folder for a Send or Receive ("px_run.lock"). False
 // after telling the user, when another run of this computer holds it. Holding it already is no
 // error (the Send's two halves).
-bool LockThisComputer(Context& ctx);
+bool LockThisComputer(UserInterface& ui, RunLocks& locks, const std::string& programFolder);
 
-// Within a run (this computer's lock held): takes the lock of the disk now in the Transfer Drive
+// Within a run (this computer's lock held): takes the lock of the disk now in `transferDrive`
 // (its root folder), dropping the lock of the disk before. When another run holds it, tells the
 // user and ends the program (EndProgram(5): nothing more can be done safely).
-void LockTransferDisk(Context& ctx);
+void LockTransferDisk(FileSystem& files, UserInterface& ui, RunLocks& locks, char transferDrive);
 
 // Drops both locks at the end of a run; the disk lock alone before a disk prompt, so that the
 // disk can be unmounted.
-void UnlockRun(Context& ctx);
-void UnlockTransferDisk(Context& ctx);
+void UnlockRun(RunLocks& locks);
+void UnlockTransferDisk(RunLocks& locks);
 
 // For a run within one call (the Receive): takes the computer's lock and drops both at the end.
-//   const RunLock lock(ctx);
+//   const RunLock lock(ui, locks, programFolder);
 //   if (!lock.taken()) return;
 class RunLock {
  public:
-  explicit RunLock(Context& ctx) : ctx_(ctx), taken_(LockThisComputer(ctx)) {}
+  RunLock(UserInterface& ui, RunLocks& locks, const std::string& programFolder)
+      : locks_(locks), taken_(LockThisComputer(ui, locks, programFolder)) {}
   RunLock(const RunLock&) = delete;
   RunLock& operator=(const RunLock&) = delete;
   ~RunLock() {
-    if (taken_) UnlockRun(ctx_);
+    if (taken_) UnlockRun(locks_);
   }
   bool taken() const { return taken_; }
 
  private:
-  Context& ctx_;
+  RunLocks& locks_;
   bool taken_;
 };
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "core/context.h"
 #include "core/messages.h"
+#include "core/settings_record.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
@@ -43,13 +44,14 @@ IoStatus ReadCopy(FileSystem& fs, const std::string& path, WorkGroupTable* table
 
 // `drive` is the Transfer Drive for the disk copy (its DATA folder must be a real folder, never
 // a link that would lead the write off the disk), 0 for the local copy.
-IoStatus WriteCopy(Context& ctx, const std::string& path, char drive) {
-  const std::string text = FormatWorkGroupNames(ctx.workGroup);
-  return RetryIo(ctx.ui, 'W', path, kCancelNone, [&] {
+IoStatus WriteCopy(FileSystem& files, UserInterface& ui, const WorkGroupTable& table,
+                   const std::string& path, char drive) {
+  const std::string text = FormatWorkGroupNames(table);
+  return RetryIo(ui, 'W', path, kCancelNone, [&] {
     if (drive != 0) {
-      if (IoStatus s = PrepareDataFolder(*ctx.files, drive)) return s;
+      if (IoStatus s = PrepareDataFolder(files, drive)) return s;
     }
-    return ctx.files->WriteFileAtomically(path, text);
+    return files.WriteFileAtomically(path, text);
   });
 }
 
@@ -87,19 +89,19 @@ bool ParseWorkGroupNames(std::string_view text, WorkGroupTable* table) {
   return true;
 }
 
-void SyncWorkGroupNames(Context& ctx, bool forced) {
-  WorkGroupTable& table = ctx.workGroup;
+void SyncWorkGroupNames(FileSystem& files, UserInterface& ui, RunLocks& locks, Settings& settings,
+                        const std::string& programFolder, WorkGroupTable& table, bool forced) {
   if (table.loaded && !forced) return;
   table.loaded = true;
   table.Clear();
-  AskForTransferDisk(ctx, 1, false, true);
+  AskForTransferDisk(files, ui, locks, settings.transferDrive, 1, false, true);
 
-  const char drive = UpperAZ(ctx.settings.transferDrive);
-  const std::string localPath = ProgramFile(ctx, kNamesFileName);
+  const char drive = UpperAZ(settings.transferDrive);
+  const std::string localPath = JoinPath(programFolder, kNamesFileName);
   const std::string diskPath = DiskNamesPath(drive);
   EntryInfo local, disk;
-  const bool haveLocal = FindCopy(*ctx.files, localPath, &local);
-  const bool haveDisk = FindCopy(*ctx.files, diskPath, &disk);
+  const bool haveLocal = FindCopy(files, localPath, &local);
+  const bool haveDisk = FindCopy(files, diskPath, &disk);
   if (!haveLocal && !haveDisk) return;
   bool readDisk = haveDisk && (!haveLocal || disk.lastWrite > local.lastWrite);
   const bool equal = haveLocal && haveDisk && disk.lastWrite == local.lastWrite;
@@ -107,39 +109,40 @@ void SyncWorkGroupNames(Context& ctx, bool forced) {
   bool switched = false;
   for (;;) {
     const std::string& path = readDisk ? diskPath : localPath;
-    IoStatus s = ReadCopy(*ctx.files, path, &table);
+    IoStatus s = ReadCopy(files, path, &table);
     if (s == kIoOk) break;
-    if (ReportIoError(ctx.ui, 'R', s, path, kCancelNone) == 1) continue;
+    if (ReportIoError(ui, 'R', s, path, kCancelNone) == 1) continue;
     if (switched || !(readDisk ? haveLocal : haveDisk)) return;
     readDisk = !readDisk;
     switched = true;
   }
-  const int id = ctx.settings.computerId;
+  const int id = settings.computerId;
   if (id >= 1 && id <= kMaxComputers) {
-    std::memcpy(ctx.settings.computerName, table.computerNames[id].data(), kComputerNameLength);
+    std::memcpy(settings.computerName, table.computerNames[id].data(), kComputerNameLength);
   }
   if (equal) return;
 
   if (readDisk) {
-    if (WriteCopy(ctx, localPath, 0) == kIoOk) {
-      ctx.files->SetLastWriteTime(localPath, ToLocalTime(disk.lastWrite));
+    if (WriteCopy(files, ui, table, localPath, 0) == kIoOk) {
+      files.SetLastWriteTime(localPath, ToLocalTime(disk.lastWrite));
     }
   } else {
-    if (WriteCopy(ctx, diskPath, drive) == kIoOk) {
-      ctx.files->SetLastWriteTime(diskPath, ToLocalTime(local.lastWrite));
-      ctx.files->SyncFileSystem(DiskPath(drive, ""));
+    if (WriteCopy(files, ui, table, diskPath, drive) == kIoOk) {
+      files.SetLastWriteTime(diskPath, ToLocalTime(local.lastWrite));
+      files.SyncFileSystem(DiskPath(drive, ""));
     }
   }
 }
 
-void SaveWorkGroupNames(Context& ctx) {
-  const std::string path = ProgramFile(ctx, kNamesFileName);
+void SaveWorkGroupNames(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                        const WorkGroupTable& table) {
+  const std::string path = JoinPath(programFolder, kNamesFileName);
   EntryInfo before;
-  const bool hadCopy = FindCopy(*ctx.files, path, &before);
-  if (WriteCopy(ctx, path, 0) != kIoOk) return;
+  const bool hadCopy = FindCopy(files, path, &before);
+  if (WriteCopy(files, ui, table, path, 0) != kIoOk) return;
   EntryInfo after;
-  if (hadCopy && FindCopy(*ctx.files, path, &after) && after.lastWrite <= before.lastWrite) {
-    ctx.files->SetLastWriteTime(path, ToLocalTime(before.lastWrite + 1));
+  if (hadCopy && FindCopy(files, path, &after) && after.lastWrite <= before.lastWrite) {
+    files.SetLastWriteTime(path, ToLocalTime(before.lastWrite + 1));
   }
 }
 

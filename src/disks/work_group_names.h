@@ -18,25 +18,30 @@
 
 namespace px {
 
-struct Context;
+class FileSystem;
+struct RunLocks;
+struct Settings;
+struct UserInterface;
 
 std::string FormatWorkGroupNames(const WorkGroupTable& table);
 // Fills `table` (cleared first) from the file's text. False at a line that is not valid; the
 // slots before it are filled.
 bool ParseWorkGroupNames(std::string_view text, WorkGroupTable* table);
 
-// Loads ctx.workGroup from the newer copy and brings the older copy level with it; not forced,
+// Loads `table` from the newer copy and brings the older copy level with it; not forced,
 // it does nothing once the table was loaded in this run. Asks for Transfer Disk # 1 first
 // (cancel exits). The copies are compared by last-write time to the second; equal times read the
 // local copy and write nothing. The copy that is written gets the time of the copy that was read,
 // so they compare equal afterwards. A read failure is offered for Retry; Cancel tries the other
-// copy once. After a read, `computerName` takes the name of slot `computerId`.
-void SyncWorkGroupNames(Context& ctx, bool forced);
+// copy once. After a read, settings.computerName takes the name of slot `computerId`.
+void SyncWorkGroupNames(FileSystem& files, UserInterface& ui, RunLocks& locks, Settings& settings,
+                        const std::string& programFolder, WorkGroupTable& table, bool forced);
 
 // Writes the table to the local copy (atomically; a failure is offered for Retry, Cancel leaves
 // the file as it was). The copy is always left newer than before the save, even within the same
 // second as the last sync (which stamped it with the disk copy's time), so that the next sync
 // carries the change to the disk copy.
-void SaveWorkGroupNames(Context& ctx);
+void SaveWorkGroupNames(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                        const WorkGroupTable& table);
 
 }  // namespace px

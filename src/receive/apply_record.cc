@@ -385,7 +385,7 @@ bool ChangedHere(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   if (!FileExists(*ctx.files, list)) list = ProgramFile(ctx, GenerationName(drive, 0));
   const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
   const DatabaseAnswer known =
-      CompareWithListed(ctx, run.database, list, destination, name, mine.size, mine.time);
+      CompareWithListed(*ctx.files, run.database, list, destination, name, mine.size, mine.time);
   if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
   // The received-changes list must hold every file received so far.
   return !journal.InOrder(
@@ -571,8 +571,10 @@ size_t OwnCharacterAt(std::string_view line, char idChar) {
 }
 
 DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
-  if (FindDiskMarker(ctx, ctx.settings.transferDrive) == run.diskNumber) return DiskCheck::kInDrive;
-  if (AskForTransferDisk(ctx, run.diskNumber, true, false)) {
+  if (FindDiskMarker(*ctx.files, ctx.settings.transferDrive) == run.diskNumber)
+    return DiskCheck::kInDrive;
+  if (AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, run.diskNumber,
+                         true, false)) {
     run.disk.dataFolderChecked = false;  // it may be mounted elsewhere now
     return DiskCheck::kPutBack;
   }

@@ -26,7 +26,8 @@ constexpr std::string_view kLeftOutListName = "px_leftout.txt";
 
 // Reads disk 1's counts and sets this computer's to 0. False when nothing is pending here.
 bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool countKnown) {
-  SyncWorkGroupNames(ctx, false);
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
   const std::string path = DiskPath(ctx.settings.transferDrive, kCountsFileName);
   DiskSetCounts counts;
   bool present = false;
@@ -145,7 +146,8 @@ DiskSequence CarryOn(ReceiveRun& run, const JournalState& js) {
 // had begun is another matter: it exists, and the journal keeps the place on it.
 bool AskForDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const DiskSequence& seq) {
   try {
-    return AskForTransferDisk(ctx, run.diskNumber, true, run.skippedDisks > 2);
+    return AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive,
+                              run.diskNumber, true, run.skippedDisks > 2);
   } catch (const ProgramExit&) {
     if (!seq.resume.active && !seq.finishCommit) EndAtPrompt(ctx, run, journal);
     throw;
@@ -243,7 +245,8 @@ RunOutcome EndFinished(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
 }  // namespace
 
 RunOutcome ReceiveFiles(Context& ctx) {
-  const RunLock lock(ctx);  // one Send or Receive at a time (disks/run_lock.h)
+  // One Send or Receive at a time (disks/run_lock.h).
+  const RunLock lock(ctx.ui, ctx.locks, ctx.programFolder);
   if (!lock.taken()) return RunOutcome::NothingDone;
   SetStatus(ctx.ui, 'm', "Preparing to receive files");
   BeginProgress(ctx.ui, 0, 0);

@@ -196,8 +196,9 @@ bool MoreToRead(const Verify& v, const DiskSetCounts& counts) {
 }
 
 bool DiskInDrive(Verify& v) {
-  if (FindDiskMarker(v.ctx, v.drive) == v.disk) return true;
-  return AskForTransferDisk(v.ctx, v.disk, true, false);
+  if (FindDiskMarker(*v.ctx.files, v.drive) == v.disk) return true;
+  return AskForTransferDisk(*v.ctx.files, v.ctx.ui, v.ctx.locks, v.ctx.settings.transferDrive,
+                            v.disk, true, false);
 }
 
 void ShowReport(Verify& v, int disks) {
@@ -218,7 +219,8 @@ void ShowReport(Verify& v, int disks) {
 
 RunOutcome VerifyDiskSet(Context& ctx, std::vector<std::string>* faults) {
   faults->clear();
-  const RunLock lock(ctx);  // no Send or Receive changes the set meanwhile
+  const RunLock lock(ctx.ui, ctx.locks,
+                     ctx.programFolder);  // no Send or Receive changes the set meanwhile
   if (!lock.taken()) return RunOutcome::NothingDone;
   Verify v(ctx);
   v.faults = faults;

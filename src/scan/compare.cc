@@ -52,6 +52,7 @@ struct Walk {
       : ctx(c), out(o), allowFileDeletion(files), allowFolderDeletion(folders) {
     lastName.reserve(kNameReserve);
     fullPath.reserve(2 * kNameReserve);
+    lastListedFolder.reserve(kNameReserve);
   }
   Context& ctx;
   BufferedWriter& out;
@@ -68,6 +69,8 @@ struct Walk {
   bool hasLastName = false;
   std::string fullPath;
   std::string mappedFolder;
+  // The folder whose line was written last: its items follow without a line of their own.
+  std::string lastListedFolder;
   // Files of this drive that Receive wrote since the last Send (folded full path -> the version
   // received): one that is gone now was deleted here and travels as a deletion of that version.
   std::unordered_map<std::string, ReceivedWrite> received;
@@ -173,8 +176,8 @@ void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::st
   w.fullPath.append(name);
   if (!ours && IsReceivedChange(ctx, w.fullPath, FileLineTime(line))) return;
 
-  if (folder != ctx.lastListedFolder) {
-    ctx.lastListedFolder.assign(folder);
+  if (folder != w.lastListedFolder) {
+    w.lastListedFolder.assign(folder);
     WriteFolderLine(w, folder);
   }
 
@@ -336,7 +339,7 @@ void WriteEmptyFolder(Walk& w, std::string_view next) {
   const bool hasSubfolder = next.size() > folder.size() && next[folder.size()] == '\\' &&
                             next.substr(0, folder.size()) == folder;
   if (!hasSubfolder) {
-    w.ctx.lastListedFolder.assign(w.emptyFolder);
+    w.lastListedFolder.assign(w.emptyFolder);
     WriteFolderLine(w, w.emptyFolder);
   }
   w.emptyFolder.clear();
@@ -401,9 +404,6 @@ template <typename Body>
 int32_t WriteCopyList(Context& ctx, const std::string& copyPath, bool allowFileDeletion,
                       bool allowFolderDeletion, Body&& body) {
   for (;;) {
-    ctx.lastListedFolder.clear();
-    ctx.lastListedFolder.reserve(kNameReserve);
-    ctx.actionItemLineCount = 0;
     ctx.files->Remove(copyPath);
     std::unique_ptr<File> file;
     IoStatus st;
@@ -416,20 +416,17 @@ int32_t WriteCopyList(Context& ctx, const std::string& copyPath, bool allowFileD
     st = out.Flush();
     IoStatus closed = file->Close();
     if (st == kIoOk) st = closed;
-    if (st == kIoOk) {
-      ctx.actionItemLineCount = w.lines;
-      return w.lines;
-    }
+    if (st == kIoOk) return w.lines;
     if (ReportIoError(ctx.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
   }
 }
 
-void CompareDrive(Walk& w, const std::string& programFolder, char drive) {
+void CompareDrive(Walk& w, const std::string& programFolder, int databaseSet, char drive) {
   Context& ctx = w.ctx;
   std::string letter(1, drive);
   SetStatus(ctx.ui, 'm', "Comparing files for drive " + letter);
   std::string newPath = JoinPath(programFolder, GenerationName(drive, 0));
-  std::string oldPath = JoinPath(programFolder, GenerationName(drive, ChosenDatabaseSet(ctx)));
+  std::string oldPath = JoinPath(programFolder, GenerationName(drive, databaseSet));
   if (!FileExists(*ctx.files, oldPath)) {
     ShowMessage(ctx.ui, Owner::MainWindow, "",
                 "The database for drive " + letter +
@@ -452,32 +449,31 @@ int32_t CompareListFiles(Context& ctx, const std::string& oldList, const std::st
                        [&](Walk& w) { WalkLists(w, oldList, newList); });
 }
 
-void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
-                         const std::string& programFolder, int64_t byteCap, bool allowFileDeletion,
-                         bool allowFolderDeletion) {
-  std::string folder = programFolder;
-  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  ScanResult scan = ScanSourceDrives(ctx, sourceDrives, folder, byteCap);
-  if (scan.stopped) return;
+int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_view sourceDrives,
+                            const std::string& programFolder, int databaseSet,
+                            bool allowFileDeletion, bool allowFolderDeletion) {
   BeginCompareProgress(ctx.ui, scan.filesListed);
-
-  std::string sendList = JoinPath(folder, kSendListFile);
-  WriteCopyList(ctx, JoinPath(folder, kCopyListFile), allowFileDeletion, allowFolderDeletion,
-                [&](Walk& w) {
-                  IoStatus st;
-                  while ((st = OpenExclusionList(ctx, sendList)) != kIoOk) {
-                    if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
-                  }
-                  for (char drive : SourceDriveLetters(sourceDrives)) {
-                    // A drive the scan could not read keeps its lists; it has been reported.
-                    if (scan.skippedDrives.find(drive) != std::string::npos) continue;
-                    CompareDrive(w, folder, drive);
-                  }
-                  ReleaseExclusions(ctx);
-                });
+  std::string sendList = JoinPath(programFolder, kSendListFile);
+  int32_t lines = WriteCopyList(ctx, JoinPath(programFolder, kCopyListFile), allowFileDeletion,
+                                allowFolderDeletion, [&](Walk& w) {
+                                  IoStatus st;
+                                  while ((st = OpenExclusionList(ctx, sendList)) != kIoOk) {
+                                    if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1)
+                                      EndProgram(0);
+                                  }
+                                  for (char drive : SourceDriveLetters(sourceDrives)) {
+                                    // A drive the scan could not read keeps its lists; it has been
+                                    // reported.
+                                    if (scan.skippedDrives.find(drive) != std::string::npos)
+                                      continue;
+                                    CompareDrive(w, programFolder, databaseSet, drive);
+                                  }
+                                  ReleaseExclusions(ctx);
+                                });
   EndStageProgress(ctx.ui);
   // Said once, after the compare's own status texts, so that it stays on the status line.
   if (scan.hiddenLeftOut > 0) SetStatus(ctx.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));
+  return lines;
 }
 
 }  // namespace px

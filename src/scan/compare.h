@@ -19,22 +19,23 @@
 namespace px {
 
 struct Context;
+struct ScanResult;
 
 constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
 constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 
-// Scans the Source Drives, then compares each drive's new list "FILELIST." + X with generation
-// "FILELIST." + X + "-" + ctx.currentDatabaseSet, with the send list "TXexcl.dat". Writes
-// "PX_COPYLIST.dat" and sets ctx.actionItemLineCount. Drives the scan could not read are left
-// out without a further message; a drive without that generation is skipped with a message.
-void CompareWithDatabase(Context& ctx, std::string_view sourceDrives,
-                         const std::string& programFolder, int64_t byteCap, bool allowFileDeletion,
-                         bool allowFolderDeletion);
+// Compares each drive of `scan` (a finished, not stopped ScanSourceDrives of `sourceDrives` in
+// `programFolder`, given without a trailing separator) with its generation "FILELIST." + X + "-"
+// + `databaseSet`, with the send list "TXexcl.dat". Writes "PX_COPYLIST.dat" and returns the
+// number of lines written. Drives the scan could not read are left out without a further
+// message; a drive without that generation is skipped with a message.
+int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_view sourceDrives,
+                            const std::string& programFolder, int databaseSet,
+                            bool allowFileDeletion, bool allowFolderDeletion);
 
 // The walk of one drive on its own: compares the file list `oldList` with `newList` and writes
-// the items into `copyList` (created anew). Returns the number of lines written, also set in
-// ctx.actionItemLineCount. Precondition: the exclusion list is opened (OpenExclusionList); the
-// caller releases it afterwards.
+// the items into `copyList` (created anew). Returns the number of lines written. Precondition: the
+// exclusion list is opened (OpenExclusionList); the caller releases it afterwards.
 //
 // One pass over both lists, nothing allocated per line. A list that breaks its format (a header
 // promising more lines than follow, a line that is not a header or a file line, names or folders

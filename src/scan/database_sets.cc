@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "core/user_interface.h"
 #include "platform/case_fold.h"
+#include "platform/files.h"
 #include "scan/list_format.h"
 
 namespace px {
@@ -24,13 +25,13 @@ constexpr int kPlannedGenerations = kOldestGeneration;  // "FILELIST." + X, "-1"
 // stays blank and ends the reading. With OpenMode::ReadWrite a missing file is created empty and
 // a failure to do so ends the program; with OpenMode::Read a file that cannot be opened counts as
 // blank lines (the stamp that follows rewrites it whole).
-void ReadStampLines(Context& ctx, const std::string& path, OpenMode mode, std::string* lines,
-                    int count) {
+void ReadStampLines(FileSystem& files, UserInterface& ui, const std::string& path, OpenMode mode,
+                    std::string* lines, int count) {
   for (int i = 0; i < count; ++i) lines[i].assign(kStampLength, ' ');
   std::unique_ptr<File> file;
-  IoStatus st = ctx.files->Open(path, mode, &file);
+  IoStatus st = files.Open(path, mode, &file);
   if (st != kIoOk && mode == OpenMode::Read) return;
-  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
+  if (st != kIoOk) FatalFileError(ui, 'W', st, path);
   LineReader reader(*file, 512);
   for (int i = 0; i < count; ++i) {
     std::string_view line;
@@ -66,10 +67,10 @@ std::string FormatDatabaseStamp(const LocalTime& t) {
 namespace {
 
 // The stamp file after a scan made now: the new stamp, the old lines 1 and 2.
-std::string NewStampText(Context& ctx, const std::string& path) {
+std::string NewStampText(FileSystem& files, UserInterface& ui, const std::string& path) {
   std::string stamp = FormatDatabaseStamp(CurrentLocalTime());
   std::string old[2];
-  ReadStampLines(ctx, path, OpenMode::Read, old, 2);
+  ReadStampLines(files, ui, path, OpenMode::Read, old, 2);
   std::string text;
   for (const std::string* line : {&stamp, &old[0], &old[1]}) {
     text += *line;
@@ -78,10 +79,11 @@ std::string NewStampText(Context& ctx, const std::string& path) {
   return text;
 }
 
-void WriteWhole(Context& ctx, const std::string& path, std::string_view text) {
+void WriteWhole(FileSystem& files, UserInterface& ui, const std::string& path,
+                std::string_view text) {
   // Through a temporary file, so that a crash leaves the old content or the new.
-  IoStatus st = ctx.files->WriteFileAtomically(path, text);
-  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
+  IoStatus st = files.WriteFileAtomically(path, text);
+  if (st != kIoOk) FatalFileError(ui, 'W', st, path);
 }
 
 // One drive of a rotation: which of "FILELIST." + X, "-1", "-2" existed when it began.
@@ -140,21 +142,21 @@ bool ParseJournal(std::string_view text, Rotation* r) {
   return true;
 }
 
-bool Exists(Context& ctx, const std::string& path) { return FileExists(*ctx.files, path); }
-
-void RenameOrEnd(Context& ctx, const std::string& from, const std::string& to) {
-  IoStatus st = ctx.files->Rename(from, to);
-  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, from);
+void RenameOrEnd(FileSystem& files, UserInterface& ui, const std::string& from,
+                 const std::string& to) {
+  IoStatus st = files.Rename(from, to);
+  if (st != kIoOk) FatalFileError(ui, 'W', st, from);
 }
 
 // Shifts the generations of one drive. The renames run oldest first: each takes a generation to
 // the name the one before it has just left, so before each rename its source is still there, and
 // after it the source stays missing until the next rename fills it. The last planned rename whose
 // source is missing is therefore the last one made, and the step goes on after it.
-void RotateDrive(Context& ctx, const std::string& folder, const DrivePlan& plan) {
+void RotateDrive(FileSystem& files, UserInterface& ui, const std::string& folder,
+                 const DrivePlan& plan) {
   auto generation = [&](int n) { return JoinPath(folder, GenerationName(plan.drive, n)); };
   std::string newList = JoinPath(folder, ListFileName(kNewFileListName, plan.drive));
-  if (!Exists(ctx, newList)) return;  // made already: the new list is the last to move
+  if (!FileExists(files, newList)) return;  // made already: the new list is the last to move
   struct Step {
     std::string from, to;
   };
@@ -165,107 +167,107 @@ void RotateDrive(Context& ctx, const std::string& folder, const DrivePlan& plan)
   steps.push_back({newList, generation(0)});
   size_t next = 0;
   for (size_t i = 0; i + 1 < steps.size(); ++i) {
-    if (!Exists(ctx, steps[i].from)) next = i + 1;
+    if (!FileExists(files, steps[i].from)) next = i + 1;
   }
   // Without "-2" nothing takes the place of the oldest generation: it goes.
   if (!plan.present[kPlannedGenerations - 1]) {
     std::string oldest = generation(kOldestGeneration);
-    IoStatus st = ctx.files->Remove(oldest);
-    if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, oldest);
+    IoStatus st = files.Remove(oldest);
+    if (st != kIoOk && st != kIoNotFound) FatalFileError(ui, 'W', st, oldest);
   }
   for (size_t i = next; i < steps.size(); ++i) {
-    SetStatus(ctx.ui, 'm', std::string("Backing up file lists for drive ") + plan.drive);
-    RenameOrEnd(ctx, steps[i].from, steps[i].to);
+    SetStatus(ui, 'm', std::string("Backing up file lists for drive ") + plan.drive);
+    RenameOrEnd(files, ui, steps[i].from, steps[i].to);
   }
 }
 
-void CarryOut(Context& ctx, const std::string& folder, const Rotation& r) {
-  for (const DrivePlan& d : r.drives) RotateDrive(ctx, folder, d);
+void CarryOut(FileSystem& files, UserInterface& ui, const std::string& folder, const Rotation& r) {
+  for (const DrivePlan& d : r.drives) RotateDrive(files, ui, folder, d);
   // Also makes the renames above durable: they are entries of the same folder.
-  WriteWhole(ctx, JoinPath(folder, kDatabaseFile), r.stamps);
+  WriteWhole(files, ui, JoinPath(folder, kDatabaseFile), r.stamps);
   std::string journal = JoinPath(folder, kRotationJournal);
-  IoStatus st = ctx.files->Remove(journal);
-  if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, journal);
+  IoStatus st = files.Remove(journal);
+  if (st != kIoOk && st != kIoNotFound) FatalFileError(ui, 'W', st, journal);
 }
 
-void RemoveNewLists(Context& ctx, const std::string& folder) {
+void RemoveNewLists(FileSystem& files, UserInterface& ui, const std::string& folder) {
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     std::string path = JoinPath(folder, ListFileName(kNewFileListName, drive));
-    IoStatus st = ctx.files->Remove(path);
-    if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, path);
+    IoStatus st = files.Remove(path);
+    if (st != kIoOk && st != kIoNotFound) FatalFileError(ui, 'W', st, path);
   }
 }
 
 }  // namespace
 
-int ChosenDatabaseSet(const Context& ctx) {
-  int set = ctx.currentDatabaseSet;
-  return set >= 1 && set <= kStampLines ? set : 1;
-}
+int ChosenDatabaseSet(int set) { return set >= 1 && set <= kStampLines ? set : 1; }
 
-void StampDatabaseSets(Context& ctx, const std::string& programFolder) {
+void StampDatabaseSets(FileSystem& files, UserInterface& ui, const std::string& programFolder) {
   std::string path = JoinPath(programFolder, kDatabaseFile);
-  WriteWhole(ctx, path, NewStampText(ctx, path));
+  WriteWhole(files, ui, path, NewStampText(files, ui, path));
 }
 
-void RotateDatabaseSets(Context& ctx, const std::string& programFolder, std::string_view drives) {
+void RotateDatabaseSets(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                        std::string_view drives) {
   Rotation r;
-  r.stamps = NewStampText(ctx, JoinPath(programFolder, kDatabaseFile));
+  r.stamps = NewStampText(files, ui, JoinPath(programFolder, kDatabaseFile));
   for (char drive : drives) {
     DrivePlan d;
     d.drive = UpperAZ(drive);
     for (int g = 0; g < kPlannedGenerations; ++g)
-      d.present[g] = Exists(ctx, JoinPath(programFolder, GenerationName(d.drive, g)));
+      d.present[g] = FileExists(files, JoinPath(programFolder, GenerationName(d.drive, g)));
     r.drives.push_back(d);
   }
   // Once the journal is there, the step is as good as made.
-  WriteWhole(ctx, JoinPath(programFolder, kRotationJournal), FormatJournal(r));
-  CarryOut(ctx, programFolder, r);
+  WriteWhole(files, ui, JoinPath(programFolder, kRotationJournal), FormatJournal(r));
+  CarryOut(files, ui, programFolder, r);
 }
 
-void FinishDatabaseRotation(Context& ctx, const std::string& programFolder) {
+void FinishDatabaseRotation(FileSystem& files, UserInterface& ui,
+                            const std::string& programFolder) {
   std::string journal = JoinPath(programFolder, kRotationJournal);
   std::string text;
-  IoStatus st = ReadWholeFile(*ctx.files, journal, &text);
+  IoStatus st = ReadWholeFile(files, journal, &text);
   if (st == kIoNotFound) {
-    RemoveNewLists(ctx, programFolder);
+    RemoveNewLists(files, ui, programFolder);
     return;
   }
   Rotation r;
   if (st == kIoOk && ParseJournal(text, &r)) {
-    CarryOut(ctx, programFolder, r);
+    CarryOut(files, ui, programFolder, r);
     return;
   }
-  if (st != kIoOk && st != kIoEndOfFile) FatalFileError(ctx.ui, 'R', st, journal);
-  ShowMessage(ctx.ui, Owner::MainWindow, "Error",
+  if (st != kIoOk && st != kIoEndOfFile) FatalFileError(ui, 'R', st, journal);
+  ShowMessage(ui, Owner::MainWindow, "Error",
               "The file " + journal +
                   " is damaged, so the last scan could not be completed. Its new file lists are "
                   "removed. The older database sets may not match their dates until three more "
                   "scans have been made.",
               "!", "O", 1);
-  RemoveNewLists(ctx, programFolder);
-  st = ctx.files->Remove(journal);
-  if (st != kIoOk && st != kIoNotFound) FatalFileError(ctx.ui, 'W', st, journal);
+  RemoveNewLists(files, ui, programFolder);
+  st = files.Remove(journal);
+  if (st != kIoOk && st != kIoNotFound) FatalFileError(ui, 'W', st, journal);
 }
 
-DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx) {
+DatabaseSetChoices ReadDatabaseSetChoices(FileSystem& files, UserInterface& ui,
+                                          const std::string& programFolder, int current) {
   DatabaseSetChoices choices;
-  ReadStampLines(ctx, ProgramFile(ctx, kDatabaseFile), OpenMode::ReadWrite, choices.labels.data(),
-                 kStampLines);
+  ReadStampLines(files, ui, JoinPath(programFolder, kDatabaseFile), OpenMode::ReadWrite,
+                 choices.labels.data(), kStampLines);
   for (int n = 0; n < 3; ++n) choices.enabled[n] = !IsBlank(choices.labels[n]);
-  choices.selected = ctx.currentDatabaseSet;
+  choices.selected = current;
   return choices;
 }
 
-void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n) {
-  if (n >= 1 && n <= 3 && choices.enabled[n - 1]) ctx.currentDatabaseSet = n;
+void ChooseDatabaseSet(const DatabaseSetChoices& choices, int n, int* current) {
+  if (n >= 1 && n <= 3 && choices.enabled[n - 1]) *current = n;
 }
 
 namespace {
 
-void OpenLookup(Context& ctx, DatabaseLookup& l) {
+void OpenLookup(FileSystem& files, DatabaseLookup& l) {
   l.reader.Close();
-  l.readable = l.reader.Open(*ctx.files, l.listPath) == kIoOk;
+  l.readable = l.reader.Open(files, l.listPath) == kIoOk;
   l.hasFolder = l.readable && l.reader.NextFolder();
 }
 
@@ -274,11 +276,11 @@ void CheckLookup(DatabaseLookup& l) {
   if (l.reader.damage() != ListDamage::None || l.reader.status() != kIoOk) l.readable = false;
 }
 
-void LoadFolder(Context& ctx, DatabaseLookup& l, std::string_view folder) {
+void LoadFolder(FileSystem& files, DatabaseLookup& l, std::string_view folder) {
   l.folder.assign(folder);
   l.folderLoaded = true;
   l.lines.clear();
-  if (l.hasFolder && ComparePaths(l.reader.folder(), folder) > 0) OpenLookup(ctx, l);
+  if (l.hasFolder && ComparePaths(l.reader.folder(), folder) > 0) OpenLookup(files, l);
   while (l.hasFolder && ComparePaths(l.reader.folder(), folder) < 0) {
     l.hasFolder = l.reader.NextFolder();
   }
@@ -294,18 +296,18 @@ void LoadFolder(Context& ctx, DatabaseLookup& l, std::string_view folder) {
 
 }  // namespace
 
-DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
-                                 std::string_view folder, std::string_view name, int64_t size,
-                                 const LocalTime& time) {
+DatabaseAnswer CompareWithListed(FileSystem& files, DatabaseLookup& lookup,
+                                 const std::string& listPath, std::string_view folder,
+                                 std::string_view name, int64_t size, const LocalTime& time) {
   if (folder.size() > 2 && folder.back() == '\\') folder.remove_suffix(1);
   if (lookup.listPath != listPath || !lookup.opened) {
     lookup.listPath = listPath;
     lookup.opened = true;
     lookup.folderLoaded = false;
-    OpenLookup(ctx, lookup);
+    OpenLookup(files, lookup);
   }
   if (!lookup.folderLoaded || ComparePaths(lookup.folder, folder) != 0) {
-    LoadFolder(ctx, lookup, folder);
+    LoadFolder(files, lookup, folder);
   }
   if (!lookup.readable) return DatabaseAnswer::NoDatabase;
   std::string_view lines = lookup.lines;
@@ -355,11 +357,11 @@ void WriteFolder(BufferedWriter& out, const std::string& path, std::vector<std::
 }
 
 // The old lines of the held-back updates, from the compared set.
-bool FindOldLines(Context& ctx, const std::string& oldList,
+bool FindOldLines(FileSystem& files, const std::string& oldList,
                   std::map<std::string, HeldFolder, PathLess>& folders,
                   std::map<std::string, std::vector<std::string>, PathLess>& updated) {
   FileListReader reader;
-  if (reader.Open(*ctx.files, oldList) != kIoOk) return false;
+  if (reader.Open(files, oldList) != kIoOk) return false;
   while (reader.NextFolder()) {
     auto names = updated.find(std::string(reader.folder()));
     if (names == updated.end()) continue;
@@ -374,12 +376,12 @@ bool FindOldLines(Context& ctx, const std::string& oldList,
   return whole;
 }
 
-bool RewriteNewest(Context& ctx, const std::string& newest, const std::string& temp,
+bool RewriteNewest(FileSystem& files, const std::string& newest, const std::string& temp,
                    std::map<std::string, HeldFolder, PathLess>& folders) {
   FileListReader reader;
   std::unique_ptr<File> file;
-  if (reader.Open(*ctx.files, newest) != kIoOk) return false;
-  if (ctx.files->Open(temp, OpenMode::CreateTruncate, &file) != kIoOk) return false;
+  if (reader.Open(files, newest) != kIoOk) return false;
+  if (files.Open(temp, OpenMode::CreateTruncate, &file) != kIoOk) return false;
   BufferedWriter out(*file);
   auto next = folders.begin();
   std::vector<std::string> lines;
@@ -410,7 +412,7 @@ bool RewriteNewest(Context& ctx, const std::string& newest, const std::string& t
   return whole && st == kIoOk && closed == kIoOk;
 }
 
-void KeepOldStateOnDrive(Context& ctx, const std::string& programFolder, int set, char drive,
+void KeepOldStateOnDrive(FileSystem& files, const std::string& programFolder, int set, char drive,
                          const std::vector<HeldBackItem>& items) {
   std::map<std::string, HeldFolder, PathLess> folders;
   std::map<std::string, std::vector<std::string>, PathLess> updated;  // folder -> names
@@ -428,18 +430,18 @@ void KeepOldStateOnDrive(Context& ctx, const std::string& programFolder, int set
   }
   if (folders.empty()) return;
   const std::string oldList = JoinPath(programFolder, GenerationName(drive, set));
-  if (!updated.empty() && !FindOldLines(ctx, oldList, folders, updated)) return;
+  if (!updated.empty() && !FindOldLines(files, oldList, folders, updated)) return;
   const std::string newest = JoinPath(programFolder, GenerationName(drive, 0));
   const std::string temp = JoinPath(programFolder, ListFileName(kNewFileListName, drive));
-  if (RewriteNewest(ctx, newest, temp, folders) && ctx.files->Rename(temp, newest) == kIoOk) {
+  if (RewriteNewest(files, newest, temp, folders) && files.Rename(temp, newest) == kIoOk) {
     return;
   }
-  ctx.files->Remove(temp);
+  files.Remove(temp);
 }
 
 }  // namespace
 
-void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
+void KeepOldStateOf(FileSystem& files, const std::string& programFolder, int set,
                     const std::vector<HeldBackItem>& items) {
   std::string drives;
   for (const HeldBackItem& item : items) {
@@ -447,7 +449,7 @@ void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
       drives += UpperAZ(item.folder[0]);
     }
   }
-  for (char drive : drives) KeepOldStateOnDrive(ctx, programFolder, set, drive, items);
+  for (char drive : drives) KeepOldStateOnDrive(files, programFolder, set, drive, items);
 }
 
 }  // namespace px

@@ -24,7 +24,8 @@
 
 namespace px {
 
-struct Context;
+class FileSystem;
+struct UserInterface;
 
 constexpr std::string_view kDatabaseFile = "PX_DATABASE.dat";
 constexpr std::string_view kRotationJournal = "PX_ROTATION.dat";
@@ -32,20 +33,21 @@ constexpr std::string_view kRotationJournal = "PX_ROTATION.dat";
 constexpr std::string_view kSendBaseName = "PX_SENDBASE.";
 constexpr size_t kStampLength = 19;
 
-// The set the compare uses: ctx.currentDatabaseSet, or 1 when that is out of range.
-int ChosenDatabaseSet(const Context& ctx);
+// The set the compare uses: the one the user chose, or 1 when that is out of range.
+int ChosenDatabaseSet(int chosen);
 
 std::string FormatDatabaseStamp(const LocalTime& t);
 
 // Pushes the current time in as line 1; the old line 3 is dropped.
-void StampDatabaseSets(Context& ctx, const std::string& programFolder);
+void StampDatabaseSets(FileSystem& files, UserInterface& ui, const std::string& programFolder);
 
 // Makes a finished scan the newest set. Each drive of `drives` has its new list in "TEMPLIST." +
 // X: its generations shift by one ("-3" is dropped, "-2" becomes "-3", ..., the new list becomes
 // "FILELIST." + X; a generation that did not exist leaves none behind), and the stamps move on
 // as StampDatabaseSets moves them. A failure ends the program (FatalFileError); the journal
 // then lets the next start finish the step.
-void RotateDatabaseSets(Context& ctx, const std::string& programFolder, std::string_view drives);
+void RotateDatabaseSets(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                        std::string_view drives);
 
 // Run before anything reads or writes the sets (at start, and before every scan). Carries out a
 // step whose journal exists (each rename is made once, however often this runs); without a
@@ -53,7 +55,7 @@ void RotateDatabaseSets(Context& ctx, const std::string& programFolder, std::str
 // the generations and stamps are as the last finished scan left them. A damaged journal is
 // reported and removed with those new lists: the sets may then be out of step, and the message
 // says so.
-void FinishDatabaseRotation(Context& ctx, const std::string& programFolder);
+void FinishDatabaseRotation(FileSystem& files, UserInterface& ui, const std::string& programFolder);
 
 // What the "Select Database Set" dialog shows: the three labels, which can be chosen, and the
 // current set. A missing file is created empty; unreadable lines count as blank.
@@ -62,10 +64,11 @@ struct DatabaseSetChoices {
   std::array<bool, 3> enabled{};
   int selected = 1;
 };
-DatabaseSetChoices ReadDatabaseSetChoices(Context& ctx);
+DatabaseSetChoices ReadDatabaseSetChoices(FileSystem& files, UserInterface& ui,
+                                          const std::string& programFolder, int current);
 
-// A click on choice n (1-3): sets ctx.currentDatabaseSet when the choice is enabled.
-void ChooseDatabaseSet(Context& ctx, const DatabaseSetChoices& choices, int n);
+// A click on choice n (1-3): sets `current` when the choice is enabled.
+void ChooseDatabaseSet(const DatabaseSetChoices& choices, int n, int* current);
 
 }  // namespace px
 
@@ -92,9 +95,9 @@ enum class DatabaseAnswer { NoDatabase, NotListed, Same, Different };
 // of size `size` and last-write time `time` with its line in the list at `listPath`. NoDatabase
 // when that list cannot be read; names and folders match under a-z folding, as the lists order
 // them.
-DatabaseAnswer CompareWithListed(Context& ctx, DatabaseLookup& lookup, const std::string& listPath,
-                                 std::string_view folder, std::string_view name, int64_t size,
-                                 const LocalTime& time);
+DatabaseAnswer CompareWithListed(FileSystem& files, DatabaseLookup& lookup,
+                                 const std::string& listPath, std::string_view folder,
+                                 std::string_view name, int64_t size, const LocalTime& time);
 
 // An item of a Send's list that the user left out for this time only ("Exclude Now"): the
 // folder's path and the item's file line as listed (for a deletion, the database's line).
@@ -109,7 +112,7 @@ struct HeldBackItem {
 // its old line, a deleted one is listed again), so that the next Send offers them again while
 // they still differ. Written beside and renamed over the list; a list that cannot be read whole
 // or written is left as it is (the items are then not offered again), without a message.
-void KeepOldStateOf(Context& ctx, const std::string& programFolder, int set,
+void KeepOldStateOf(FileSystem& files, const std::string& programFolder, int set,
                     const std::vector<HeldBackItem>& items);
 
 }  // namespace px

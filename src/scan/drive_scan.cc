@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -24,9 +23,13 @@ namespace {
 // Keeps the main window from closing for as long as the scan runs, also when it is left through
 // EndProgram.
 struct ScanInProgressFlag {
-  explicit ScanInProgressFlag(Context& c) : ctx(c) { ctx.scanInProgress = true; }
-  ~ScanInProgressFlag() { ctx.scanInProgress = false; }
-  Context& ctx;
+  explicit ScanInProgressFlag(bool* f) : flag(f) {
+    if (flag) *flag = true;
+  }
+  ~ScanInProgressFlag() {
+    if (flag) *flag = false;
+  }
+  bool* flag;
 };
 
 // The counter of the scan, ended however the scan is left.
@@ -71,13 +74,13 @@ EntryFilter FileFilter(bool includeHidden) {
   return filter;
 }
 
-bool SendsHiddenFiles(const Context& ctx) { return IsSet(ctx.settings.sendHiddenFiles); }
+bool SendsHiddenFiles(const ScanSetup& run) { return IsSet(run.settings.sendHiddenFiles); }
 
 // The drive-letter path of the host folder `folder` when it lies below the root of `drive`
 // ("" otherwise).
-std::string FolderOnDrive(const Context& ctx, char drive, const std::string& folder) {
-  const DriveMap& map = ctx.files->Drives();
-  std::string root = DriveRoot(map, drive, ctx.files->Env());
+std::string FolderOnDrive(const ScanSetup& run, char drive, const std::string& folder) {
+  const DriveMap& map = run.files.Drives();
+  std::string root = DriveRoot(map, drive, run.files.Env());
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty() || folder.empty()) return {};
   const size_t skip = root == "/" ? 0 : root.size();
@@ -94,7 +97,7 @@ std::string FolderOnDrive(const Context& ctx, char drive, const std::string& fol
   return path;
 }
 
-void AllocateArrays(Context& ctx, ScanArrays& a) {
+void AllocateArrays(const ScanSetup& run, ScanArrays& a) {
   if (a.capacity <= 0) return;
   for (;;) {
     a.records.reset(static_cast<DirEntry*>(std::malloc(sizeof(DirEntry) * size_t(a.capacity))));
@@ -102,49 +105,50 @@ void AllocateArrays(Context& ctx, ScanArrays& a) {
     if (a.records && a.index) return;
     a.records.reset();
     a.index.reset();
-    ReportIoError(ctx.ui, 'A', kIoNoMemory, " ", kCancelExit);
+    ReportIoError(run.ui, 'A', kIoNoMemory, " ", kCancelExit);
   }
 }
 
 // Opens a list file for writing; the list files have no recovery of their own.
-std::unique_ptr<File> CreateListFile(Context& ctx, const std::string& path) {
+std::unique_ptr<File> CreateListFile(const ScanSetup& run, const std::string& path) {
   std::unique_ptr<File> file;
-  IoStatus st = ctx.files->Open(path, OpenMode::CreateTruncate, &file);
-  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
+  IoStatus st = run.files.Open(path, OpenMode::CreateTruncate, &file);
+  if (st != kIoOk) FatalFileError(run.ui, 'W', st, path);
   return file;
 }
 
 // Written through to the disk before the rotation's journal can name it.
-void FinishListFile(Context& ctx, BufferedWriter& out, File& file, const std::string& path) {
+void FinishListFile(const ScanSetup& run, BufferedWriter& out, File& file,
+                    const std::string& path) {
   IoStatus st = out.Flush();
   if (st == kIoOk) st = file.Flush();
   IoStatus closed = file.Close();
   if (st == kIoOk) st = closed;
-  if (st != kIoOk) FatalFileError(ctx.ui, 'W', st, path);
+  if (st != kIoOk) FatalFileError(run.ui, 'W', st, path);
 }
 
-bool DriveCanBeListed(Context& ctx, char drive) {
-  if (!DriveReady(ctx.files->Drives(), ctx.env, drive)) return false;
+bool DriveCanBeListed(const ScanSetup& run, char drive) {
+  if (!DriveReady(run.files.Drives(), run.env, drive)) return false;
   std::unique_ptr<DirectoryReader> reader;
-  return ctx.files->OpenDirectory(std::string(1, drive) + ":\\", &reader) == kIoOk;
+  return run.files.OpenDirectory(std::string(1, drive) + ":\\", &reader) == kIoOk;
 }
 
-void ReportDriveNotReady(Context& ctx, char drive) {
+void ReportDriveNotReady(const ScanSetup& run, char drive) {
   std::string text = "Drive ";
   text += drive;
   text +=
       " cannot be read. This drive will be skipped. Its changes will be found next time you "
       "Send Files.";
-  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "X", "O", 1);
+  ShowMessage(run.ui, Owner::MainWindow, " ", text, "X", "O", 1);
 }
 
-void ReportNoMemory(Context& ctx, std::string_view drives) {
+void ReportNoMemory(const ScanSetup& run, std::string_view drives) {
   std::string text =
       "There is not enough free memory to scan the Source Drives. No drive was scanned (" +
       std::string(drives) +
       "); their changes will be found next time you Send Files. Close other programs to free "
       "memory, then try again.";
-  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "X", "O", 1);
+  ShowMessage(run.ui, Owner::MainWindow, " ", text, "X", "O", 1);
 }
 
 // A path as a person can find it in a message: in quotes, so that blanks at its end show, and
@@ -165,7 +169,7 @@ std::string QuotedPath(std::string_view path) {
   return out;
 }
 
-void ReportUnreadableFolders(Context& ctx, const ListOmissions& unreadable) {
+void ReportUnreadableFolders(const ScanSetup& run, const ListOmissions& unreadable) {
   std::string text = std::to_string(unreadable.count);
   text += unreadable.count == 1 ? " folder could not be read. What it holds is"
                                 : " folders could not be read. What they hold is";
@@ -174,10 +178,10 @@ void ReportUnreadableFolders(Context& ctx, const ListOmissions& unreadable) {
       "will be found when it can be read again. The first is:";
   text += kCr;
   text += QuotedPath(unreadable.first);
-  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
+  ShowMessage(run.ui, Owner::MainWindow, " ", text, "!", "O", 1);
 }
 
-void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
+void ReportOmissions(const ScanSetup& run, const ListOmissions& omissions) {
   std::string text = std::to_string(omissions.count);
   text += omissions.count == 1 ? " file or folder was" : " files or folders were";
   text +=
@@ -187,7 +191,7 @@ void ReportOmissions(Context& ctx, const ListOmissions& omissions) {
       "99999999999 bytes. They are not sent. The first is:";
   text += kCr;
   text += QuotedPath(omissions.first);
-  ShowMessage(ctx.ui, Owner::MainWindow, " ", text, "!", "O", 1);
+  ShowMessage(run.ui, Owner::MainWindow, " ", text, "!", "O", 1);
 }
 
 // Sorts the folder list of one drive: a.folderSlots, the walk's slots in list order.
@@ -202,16 +206,16 @@ void SortFolders(ScanArrays& a) {
 
 // The files of one folder into records[0..): from the cache when the tree walk kept them all,
 // otherwise listed afresh. False when the folder could not be read.
-bool FolderFiles(Context& ctx, ScanArrays& a, int32_t slot, std::string_view folder,
+bool FolderFiles(const ScanSetup& run, ScanArrays& a, int32_t slot, std::string_view folder,
                  std::string& pattern, ListOmissions& omissions, int32_t* found) {
   if (CachedFolderFiles(a.cache, slot, a.cacheBytes, a.records.get(), found)) return true;
   pattern.assign(folder);
   pattern += kAllEntries;
   ListOptions options;
-  options.filter = FileFilter(SendsHiddenFiles(ctx));
+  options.filter = FileFilter(SendsHiddenFiles(run));
   options.capacity = a.capacity;
   options.omissions = &omissions;
-  ListResult listed = ListFolder(ctx, pattern, a.records.get(), options);
+  ListResult listed = ListFolder(run.files, run.ui, pattern, a.records.get(), options);
   *found = listed.count;
   return listed.readable;
 }
@@ -234,10 +238,10 @@ struct StandIns {
   bool positioned = false;  // `old` stands on a header not taken yet
   std::string lines;        // one folder's file lines
 
-  bool Current(Context& ctx) {
+  bool Current(const ScanSetup& run) {
     if (!opened) {
       opened = true;
-      available = old.Open(*ctx.files, path) == kIoOk;
+      available = old.Open(run.files, path) == kIoOk;
     }
     if (!positioned && available) positioned = available = old.NextFolder();
     return positioned;
@@ -263,69 +267,69 @@ struct ListWriters {
   int64_t total = 0;
 };
 
-void WriteHeader(Context& ctx, ListWriters& w, std::string_view folder, int64_t count) {
+void WriteHeader(const ScanSetup& run, ListWriters& w, std::string_view folder, int64_t count) {
   w.folders.WriteLine(folder);
   w.line.clear();
   AppendFolderHeader(w.line, count, folder);
   w.files.WriteLine(w.line);
   w.total += count;
-  SetStatusCounter(ctx.ui, int32_t(std::min<int64_t>(w.total, INT32_MAX)));
-  ProgressFolder(ctx.ui, folder, count);
+  SetStatusCounter(run.ui, int32_t(std::min<int64_t>(w.total, INT32_MAX)));
+  ProgressFolder(run.ui, folder, count);
 }
 
 // Writes, from the old list, the folders below unreadable ones that come before `next` (all that
 // are left when `next` is empty).
-void WriteStandInsBefore(Context& ctx, StandIns& s, ListWriters& w, std::string_view next) {
+void WriteStandInsBefore(const ScanSetup& run, StandIns& s, ListWriters& w, std::string_view next) {
   if (s.roots.empty()) return;
-  while (s.Current(ctx) && (next.empty() || ComparePaths(s.old.folder(), next) < 0)) {
+  while (s.Current(run) && (next.empty() || ComparePaths(s.old.folder(), next) < 0)) {
     std::string_view folder = s.old.folder();
     bool below = std::any_of(s.roots.begin(), s.roots.end(),
                              [&](const std::string& root) { return IsBelow(folder, root); });
     int64_t n = s.TakeFiles();
     if (!below) continue;
-    WriteHeader(ctx, w, s.old.folder(), n);
+    WriteHeader(run, w, s.old.folder(), n);
     w.files.Write(s.lines);
   }
 }
 
 // The header and file lines of an unreadable folder, as the old list has them (none when it has
 // not got the folder).
-void WriteStandIn(Context& ctx, StandIns& s, ListWriters& w, std::string_view folder) {
-  WriteStandInsBefore(ctx, s, w, folder);
-  if (s.Current(ctx) && ComparePaths(s.old.folder(), folder) == 0) {
+void WriteStandIn(const ScanSetup& run, StandIns& s, ListWriters& w, std::string_view folder) {
+  WriteStandInsBefore(run, s, w, folder);
+  if (s.Current(run) && ComparePaths(s.old.folder(), folder) == 0) {
     int64_t n = s.TakeFiles();
-    WriteHeader(ctx, w, folder, n);
+    WriteHeader(run, w, folder, n);
     w.files.Write(s.lines);
     return;
   }
-  WriteHeader(ctx, w, folder, 0);
+  WriteHeader(run, w, folder, 0);
 }
 
 // Lists, sorts and writes the files of every folder of the drive into the new file list, and the
 // folders into the folder list.
-void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& omissions,
+void WriteLists(const ScanSetup& run, ScanArrays& a, StandIns& standIns, ListOmissions& omissions,
                 ListOmissions& unreadable, const std::string& folderListPath,
                 const std::string& fileListPath) {
   DirEntry* records = a.records.get();
   int32_t* index = a.index.get();
-  std::unique_ptr<File> folderFile = CreateListFile(ctx, folderListPath);
-  std::unique_ptr<File> fileFile = CreateListFile(ctx, fileListPath);
+  std::unique_ptr<File> folderFile = CreateListFile(run, folderListPath);
+  std::unique_ptr<File> fileFile = CreateListFile(run, fileListPath);
   BufferedWriter folderOut(*folderFile);
   BufferedWriter fileOut(*fileFile);
   ListWriters w{folderOut, fileOut, a.line};
   std::string pattern;
   for (int32_t slot : a.folderSlots) {
     std::string_view folder = a.folders.Path(slot);
-    if (StopRequested(ctx.ui)) return;  // the lists are left unfinished and never rotated in
+    if (StopRequested(run.ui)) return;  // the lists are left unfinished and never rotated in
     int32_t found = 0;
     bool readable = !std::binary_search(a.unreadableSlots.begin(), a.unreadableSlots.end(), slot) &&
-                    FolderFiles(ctx, a, slot, folder, pattern, omissions, &found);
+                    FolderFiles(run, a, slot, folder, pattern, omissions, &found);
     if (!readable) {
       if (unreadable.count++ == 0) unreadable.first.assign(folder);
-      WriteStandIn(ctx, standIns, w, folder);
+      WriteStandIn(run, standIns, w, folder);
       continue;
     }
-    WriteStandInsBefore(ctx, standIns, w, folder);
+    WriteStandInsBefore(run, standIns, w, folder);
     for (int32_t i = 0; i < found; ++i) index[i] = i;
     // Ties under case folding go by bytes so that the first in byte order is the one kept.
     std::sort(index, index + found, [records](int32_t x, int32_t y) {
@@ -341,7 +345,7 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
       }
       index[kept++] = index[i];
     }
-    WriteHeader(ctx, w, folder, kept);
+    WriteHeader(run, w, folder, kept);
     for (int32_t i = 0; i < kept; ++i) {
       const DirEntry& e = records[index[i]];
       w.line.clear();
@@ -349,18 +353,19 @@ void WriteLists(Context& ctx, ScanArrays& a, StandIns& standIns, ListOmissions& 
       fileOut.WriteLine(w.line);
     }
   }
-  WriteStandInsBefore(ctx, standIns, w, "");
+  WriteStandInsBefore(run, standIns, w, "");
   standIns.old.Close();
-  FinishListFile(ctx, folderOut, *folderFile, folderListPath);
-  FinishListFile(ctx, fileOut, *fileFile, fileListPath);
+  FinishListFile(run, folderOut, *folderFile, folderListPath);
+  FinishListFile(run, fileOut, *fileFile, fileListPath);
 }
 
 // Scans one drive into "DIRLIST." + X and "TEMPLIST." + X; false when its root cannot be read.
-bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissions& unreadable,
-               const std::string& programFolder, char drive, int64_t* hiddenLeftOut) {
+bool ScanDrive(const ScanSetup& run, ScanArrays& a, ListOmissions& omissions,
+               ListOmissions& unreadable, const std::string& programFolder, char drive,
+               int64_t* hiddenLeftOut) {
   std::string letter(1, drive);
-  SetStatus(ctx.ui, 'm', "Finding folder list for drive " + letter);
-  ProgressFolders(ctx.ui, 0);
+  SetStatus(run.ui, 'm', "Finding folder list for drive " + letter);
+  ProgressFolders(run.ui, 0);
   FileCache& cache = a.cache;
   cache.folders.clear();
   cache.pending.clear();
@@ -368,39 +373,39 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
   cache.full = false;
   cache.spill = a.spill && a.spill->Seek(0) == kIoOk ? a.spill.get() : nullptr;
   TreeChoices choices;
-  choices.includeHidden = SendsHiddenFiles(ctx);
+  choices.includeHidden = SendsHiddenFiles(run);
   // Never sent, whatever the lists say: the Transfer Disk's own files when the Transfer Drive is
   // a folder inside this drive, and this computer's program folder (settings, lists, databases)
   // and drive letters, which would overwrite another computer's own.
-  std::vector<std::string> hostFolders = {ConfigFolder(ctx.files->Env()), programFolder};
-  if (programFolder != ctx.programFolder) hostFolders.push_back(ctx.programFolder);  // a dry run
-  if (UpperAZ(ctx.settings.transferDrive) != UpperAZ(drive))
+  std::vector<std::string> hostFolders = {ConfigFolder(run.files.Env()), programFolder};
+  if (programFolder != run.programFolder) hostFolders.push_back(run.programFolder);  // a dry run
+  if (UpperAZ(run.settings.transferDrive) != UpperAZ(drive))
     hostFolders.push_back(
-        DriveRoot(ctx.files->Drives(), ctx.settings.transferDrive, ctx.files->Env()));
+        DriveRoot(run.files.Drives(), run.settings.transferDrive, run.files.Env()));
   for (const std::string& folder : hostFolders) {
-    std::string path = FolderOnDrive(ctx, drive, folder);
+    std::string path = FolderOnDrive(run, drive, folder);
     if (!path.empty()) choices.leaveOut.push_back(std::move(path));
   }
-  TreeResult tree = ListFolderTree(ctx, drive, a.capacity, a.records.get(), a.folders, &omissions,
-                                   &cache, choices);
+  TreeResult tree = ListFolderTree(run.files, run.ui, drive, a.capacity, a.records.get(), a.folders,
+                                   &omissions, &cache, choices);
   FlushFileCache(cache);
   *hiddenLeftOut += tree.hiddenLeftOut;
-  if (StopRequested(ctx.ui)) return true;
+  if (StopRequested(run.ui)) return true;
   std::sort(tree.unreadable.begin(), tree.unreadable.end());
   if (!tree.unreadable.empty() && tree.unreadable[0] == 0) return false;
   a.unreadableSlots = std::move(tree.unreadable);
 
-  SetStatus(ctx.ui, 'm', "Sorting folder list for drive " + letter);
+  SetStatus(run.ui, 'm', "Sorting folder list for drive " + letter);
   SortFolders(a);
-  ProgressFolders(ctx.ui, tree.count);
+  ProgressFolders(run.ui, tree.count);
 
   // The old list is the generation that becomes set n once this scan is rotated in.
   StandIns standIns;
-  standIns.path = JoinPath(programFolder, GenerationName(drive, ChosenDatabaseSet(ctx) - 1));
+  standIns.path = JoinPath(programFolder, GenerationName(drive, run.databaseSet - 1));
   for (int32_t slot : a.unreadableSlots) standIns.roots.emplace_back(a.folders.Path(slot));
 
-  SetStatus(ctx.ui, 'm', "Finding file list for drive " + letter);
-  WriteLists(ctx, a, standIns, omissions, unreadable,
+  SetStatus(run.ui, 'm', "Finding file list for drive " + letter);
+  WriteLists(run, a, standIns, omissions, unreadable,
              JoinPath(programFolder, ListFileName(kFolderListName, drive)),
              JoinPath(programFolder, ListFileName(kNewFileListName, drive)));
   return true;
@@ -408,25 +413,25 @@ bool ScanDrive(Context& ctx, ScanArrays& a, ListOmissions& omissions, ListOmissi
 
 // The newest list of a drive that was skipped, copied as its new list, so that it rotates with
 // the others and its changes are found at the next Send. False when it has no list.
-bool CopyPreviousList(Context& ctx, const std::string& programFolder, char drive) {
+bool CopyPreviousList(const ScanSetup& run, const std::string& programFolder, char drive) {
   std::string from = JoinPath(programFolder, GenerationName(drive, 0));
   std::string to = JoinPath(programFolder, ListFileName(kNewFileListName, drive));
   std::unique_ptr<File> in;
-  IoStatus st = ctx.files->Open(from, OpenMode::Read, &in);
+  IoStatus st = run.files.Open(from, OpenMode::Read, &in);
   if (st == kIoNotFound) return false;
-  if (st != kIoOk) FatalFileError(ctx.ui, 'R', st, from);
-  std::unique_ptr<File> out = CreateListFile(ctx, to);
+  if (st != kIoOk) FatalFileError(run.ui, 'R', st, from);
+  std::unique_ptr<File> out = CreateListFile(run, to);
   std::vector<char> block(1 << 16);
   for (;;) {
     size_t got = 0;
     if ((st = in->Read(block.data(), block.size(), &got)) != kIoOk)
-      FatalFileError(ctx.ui, 'R', st, from);
+      FatalFileError(run.ui, 'R', st, from);
     if (got == 0) break;
-    if ((st = out->Write(block.data(), got)) != kIoOk) FatalFileError(ctx.ui, 'W', st, to);
+    if ((st = out->Write(block.data(), got)) != kIoOk) FatalFileError(run.ui, 'W', st, to);
   }
   in->Close();
   if ((st = out->Flush()) != kIoOk || (st = out->Close()) != kIoOk)
-    FatalFileError(ctx.ui, 'W', st, to);
+    FatalFileError(run.ui, 'W', st, to);
   return true;
 }
 
@@ -449,62 +454,62 @@ std::string SourceDriveLetters(std::string_view sourceDrives) {
   return letters;
 }
 
-ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
+ScanResult ScanSourceDrives(const ScanSetup& run, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap) {
-  ScanInProgressFlag flag(ctx);
-  ScanProgress progress(ctx.ui);
+  ScanInProgressFlag flag(run.inProgress);
+  ScanProgress progress(run.ui);
   // What a scan killed earlier left behind is finished or cleared first, so that this scan
   // starts from generations and stamps that are in step.
-  FinishDatabaseRotation(ctx, programFolder);
+  FinishDatabaseRotation(run.files, run.ui, programFolder);
   ScanResult result;
   std::string drives = SourceDriveLetters(sourceDrives);
   ScanArrays arrays;
-  arrays.capacity = ComputeListCapacity(ctx, byteCap);
+  arrays.capacity = ComputeListCapacity(run.queryMemory(), byteCap);
   if (arrays.capacity <= 0) {
     // Nothing can be listed, and an empty list would delete every file elsewhere.
     result.skippedDrives = drives;
-    if (!drives.empty()) ReportNoMemory(ctx, drives);
+    if (!drives.empty()) ReportNoMemory(run, drives);
     return result;
   }
-  arrays.cache.filter = FileFilter(SendsHiddenFiles(ctx));
+  arrays.cache.filter = FileFilter(SendsHiddenFiles(run));
   arrays.cache.capacity = arrays.capacity;
   arrays.cache.byteBudget = kScanSpillBytes;
-  AllocateArrays(ctx, arrays);
+  AllocateArrays(run, arrays);
   // Without a scratch file every folder is read twice: once for its subfolders, once for its files.
-  if (ctx.files->CreateUnnamed(programFolder, &arrays.spill) != kIoOk) arrays.spill.reset();
+  if (run.files.CreateUnnamed(programFolder, &arrays.spill) != kIoOk) arrays.spill.reset();
 
   ListOmissions omissions, unreadable;
   std::string scanned;
   for (char drive : drives) {
-    if (StopRequested(ctx.ui)) break;
+    if (StopRequested(run.ui)) break;
     // A drive that cannot be read must not be listed as empty: every other computer would then
     // delete its files. It keeps its lists for the next Send that can read it.
-    if (!DriveCanBeListed(ctx, drive) || !ScanDrive(ctx, arrays, omissions, unreadable,
+    if (!DriveCanBeListed(run, drive) || !ScanDrive(run, arrays, omissions, unreadable,
                                                     programFolder, drive, &result.hiddenLeftOut)) {
       result.skippedDrives += drive;
-      ReportDriveNotReady(ctx, drive);
+      ReportDriveNotReady(run, drive);
       continue;
     }
     scanned += drive;
   }
-  if (StopRequested(ctx.ui)) {
+  if (StopRequested(run.ui)) {
     // Stopped: the new lists are never rotated in (the next scan removes them).
     result.stopped = true;
     result.skippedDrives = drives;
     return result;
   }
-  result.filesListed = ctx.ui.status.progress.filesDone;
-  if (omissions.count > 0) ReportOmissions(ctx, omissions);
-  if (unreadable.count > 0) ReportUnreadableFolders(ctx, unreadable);
+  result.filesListed = run.ui.status.progress.filesDone;
+  if (omissions.count > 0) ReportOmissions(run, omissions);
+  if (unreadable.count > 0) ReportUnreadableFolders(run, unreadable);
   if (scanned.empty()) return result;  // nothing moves: the sets stay as they are
   // A skipped drive rotates with the others, its newest list standing in for its scan, so that
   // every set n is the scan its stamp names.
   std::string rotated;
   for (char drive : drives) {
-    if (scanned.find(drive) != std::string::npos || CopyPreviousList(ctx, programFolder, drive))
+    if (scanned.find(drive) != std::string::npos || CopyPreviousList(run, programFolder, drive))
       rotated += drive;
   }
-  RotateDatabaseSets(ctx, programFolder, rotated);
+  RotateDatabaseSets(run.files, run.ui, programFolder, rotated);
   return result;
 }
 

@@ -5,9 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings_record.h"
+#include "core/user_interface.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/system_info.h"
+
 namespace px {
 
-struct Context;
+// What a scan takes from the computer besides the drives it lists.
+struct ScanSetup {
+  FileSystem& files;
+  UserInterface& ui;
+  const Settings& settings;  // sendHiddenFiles, transferDrive
+  const Environment& env;
+  const std::string& programFolder;  // this computer's, left out of the lists even in a dry run
+  MemoryStatus (*queryMemory)() = ReadMemoryStatus;
+  int databaseSet = 1;         // the chosen set: unreadable folders keep the state of its newer one
+  bool* inProgress = nullptr;  // true while the scan runs: the main window may not close then
+};
 
 struct ScanResult {
   // Drives that were not ready (root missing, not mounted, unreadable): skipped, their lists and
@@ -32,12 +48,13 @@ constexpr size_t kMaxSourceDrives = 24;  // the letters the settings field holds
 // since the last Send would never be compared).
 std::string SourceDriveLetters(std::string_view sourceDrives);
 
-// `sourceDrives`: as for SourceDriveLetters. Shows status texts and counters. Hidden entries are
-// listed when ctx.settings.sendHiddenFiles is set. Left out with everything in them, whatever
-// the lists say: the Transfer Drive's folder (ctx.settings.transferDrive) when it lies inside a
-// Source Drive, the program folder and this computer's drive letters and registry
+// `sourceDrives`: as for SourceDriveLetters; the lists are written in `programFolder` (the
+// program folder, or a scratch folder of a dry run). Shows status texts and counters. Hidden
+// entries are listed when settings.sendHiddenFiles is set. Left out with everything in them,
+// whatever the lists say: the Transfer Drive's folder (settings.transferDrive) when it lies
+// inside a Source Drive, the program folder and this computer's drive letters and registry
 // ($XDG_CONFIG_HOME/paxtrel).
-ScanResult ScanSourceDrives(Context& ctx, std::string_view sourceDrives,
+ScanResult ScanSourceDrives(const ScanSetup& run, std::string_view sourceDrives,
                             const std::string& programFolder, int64_t byteCap);
 
 }  // namespace px

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "scan/list_format.h"
 
 namespace px {
@@ -27,8 +27,7 @@ bool NameFitsLists(std::string_view name) {
   return true;
 }
 
-int32_t ComputeListCapacity(Context& ctx, int64_t byteCap) {
-  MemoryStatus m = ctx.queryMemory();
+int32_t ComputeListCapacity(const MemoryStatus& m, int64_t byteCap) {
   int64_t halfVirtual = m.availableVirtual / 2;
   int64_t halfPhysical = m.availablePhysical / 2;
   int64_t halfPageFile = m.availablePageFile / 2;
@@ -157,14 +156,13 @@ void KeepFile(FileCache& cache, std::string_view folder, std::string_view name,
 }
 
 // The one-entry form of a listing: the pattern names one file or folder.
-ListResult ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries,
-                        const ListOptions& options) {
+ListResult ListOneEntry(FileSystem& files, UserInterface& ui, const std::string& path,
+                        DirEntry* entries, const ListOptions& options) {
   ListResult result;
   std::string host;
   EntryInfo info;
-  if (ctx.files->Resolve(path, &host) != kIoOk || ctx.files->Stat(host, &info) != kIoOk)
-    return result;
-  PumpMessages(ctx.ui);
+  if (files.Resolve(path, &host) != kIoOk || files.Stat(host, &info) != kIoOk) return result;
+  PumpMessages(ui);
   std::string_view name = host;
   name = name.substr(name.rfind('/') + 1);
   if (!Accepts(options.filter, info.attributes, name)) return result;
@@ -181,35 +179,36 @@ ListResult ListOneEntry(Context& ctx, const std::string& path, DirEntry* entries
 
 }  // namespace
 
-ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
-                      const ListOptions& options) {
+ListResult ListFolder(FileSystem& files, UserInterface& ui, std::string_view pattern,
+                      DirEntry* entries, const ListOptions& options) {
   ListResult result;
   const int32_t capacity = options.capacity;
-  FileCache* files = options.files;
+  FileCache* cache = options.files;
   if (capacity <= 0) return result;
   size_t slash = pattern.rfind('\\');
   std::string folder(slash == std::string_view::npos ? std::string_view()
                                                      : pattern.substr(0, slash));
   std::string_view wildcard = pattern.substr(slash == std::string_view::npos ? 0 : slash + 1);
-  if (!HasWildcard(wildcard)) return ListOneEntry(ctx, std::string(pattern), entries, options);
+  if (!HasWildcard(wildcard))
+    return ListOneEntry(files, ui, std::string(pattern), entries, options);
   std::unique_ptr<DirectoryReader> reader;
-  if (IoStatus st = ctx.files->OpenDirectory(folder, &reader)) {
+  if (IoStatus st = files.OpenDirectory(folder, &reader)) {
     // A folder that is not there is empty; one that is there but cannot be opened is not.
     result.readable = st == kIoNotFound;
-    if (files != nullptr && !result.readable) files->cut = true;
+    if (cache != nullptr && !result.readable) cache->cut = true;
     return result;
   }
   bool everything = MatchesEverything(wildcard);
   RawEntry raw;
   EntryInfo info;
   while (reader->Next(&raw)) {
-    PumpMessages(ctx.ui);
+    PumpMessages(ui);
     std::string_view name = raw.name;
     if (!everything && !MatchWildcard(wildcard, name)) continue;
     bool accepted = false, kept = false;
     IoStatus st = AcceptEntry(*reader, raw, options.filter, options.device, &info, &accepted);
-    if (st == kIoOk && !accepted && files != nullptr)
-      st = AcceptEntry(*reader, raw, files->filter, 0, &info, &kept);
+    if (st == kIoOk && !accepted && cache != nullptr)
+      st = AcceptEntry(*reader, raw, cache->filter, 0, &info, &kept);
     if (st == kIoNotFound) continue;  // gone since the folder was read
     if (st != kIoOk) {
       // No search permission, or an I/O error: what the folder holds is not known.
@@ -218,7 +217,7 @@ ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
     }
     if (!accepted) {
       if (kept) {
-        KeepFile(*files, folder, name, info);
+        KeepFile(*cache, folder, name, info);
       } else if (options.hiddenLeftOut != nullptr && !options.filter.includeHidden &&
                  IsHiddenItem(raw, info)) {
         ++*options.hiddenLeftOut;
@@ -236,13 +235,13 @@ ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
     StoreName(e, name);
     if (++result.count >= capacity) {
       if (capacity > kExistenceProbe && options.filter.includePlain)
-        ReportFileLimit(ctx, capacity, TrimRight(pattern));
-      if (files != nullptr) files->cut = true;
+        ReportFileLimit(ui, capacity, TrimRight(pattern));
+      if (cache != nullptr) cache->cut = true;
       return result;
     }
   }
   if (result.readable && reader->Failure() != kIoOk) result.readable = false;
-  if (files != nullptr && !result.readable) files->cut = true;
+  if (cache != nullptr && !result.readable) cache->cut = true;
   return result;
 }
 
@@ -315,7 +314,7 @@ void BeginCachedFolder(FileCache& cache, int32_t slot) {
   cache.omissions = ListOmissions{};
 }
 
-void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::string& pattern,
+void EndCachedFolder(UserInterface& ui, FileCache& cache, int32_t slot, const std::string& pattern,
                      ListOmissions* omissions) {
   FileCache::Range& range = cache.folders[size_t(slot)];
   range.complete = cache.spill != nullptr && !cache.full && !cache.cut;
@@ -338,7 +337,7 @@ void EndCachedFolder(Context& ctx, FileCache& cache, int32_t slot, const std::st
     if (omissions->count == 0) omissions->first = cache.omissions.first;
     omissions->count += cache.omissions.count;
   }
-  if (cache.limitHit && cache.capacity > 1) ReportFileLimit(ctx, cache.capacity, pattern);
+  if (cache.limitHit && cache.capacity > 1) ReportFileLimit(ui, cache.capacity, pattern);
 }
 
 }  // namespace
@@ -387,9 +386,9 @@ bool CachedFolderFiles(FileCache& cache, int32_t slot, std::string& scratch, Dir
   return true;
 }
 
-TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* scratch,
-                          FolderList& folders, ListOmissions* omissions, FileCache* files,
-                          const TreeChoices& choices) {
+TreeResult ListFolderTree(FileSystem& files, UserInterface& ui, char drive, int32_t capacity,
+                          DirEntry* scratch, FolderList& folders, ListOmissions* omissions,
+                          FileCache* cache, const TreeChoices& choices) {
   TreeResult result;
   folders.Clear();
   if (capacity <= 0) return result;
@@ -402,10 +401,10 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
   options.filter.includeHidden = choices.includeHidden;
   options.hiddenLeftOut = &result.hiddenLeftOut;
   options.omissions = omissions;
-  options.files = files;
+  options.files = cache;
   // The filesystem of what the root resolves to: a root bound to a link to another disk is
   // walked on that disk. A root that does not resolve cannot be read.
-  if (DriveRootDevice(ctx.files->Drives(), ctx.files->Env(), drive, &options.device) != kIoOk) {
+  if (DriveRootDevice(files.Drives(), files.Env(), drive, &options.device) != kIoOk) {
     result.unreadable.push_back(0);
     return result;
   }
@@ -416,19 +415,19 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
   int32_t levelEnd = 1;
   while (levelBegin < levelEnd) {
     for (int32_t i = levelBegin; i < levelEnd; ++i) {
-      if (StopRequested(ctx.ui)) return result;  // the caller drops what was found
+      if (StopRequested(ui)) return result;  // the caller drops what was found
       int32_t room = capacity - result.count;
       if (room <= 0) {
-        ReportFolderLimit(ctx, capacity);
+        ReportFolderLimit(ui, capacity);
         return result;
       }
       parent.assign(folders.Path(i));
       pattern.assign(parent);
       pattern += kAllEntries;
-      if (files != nullptr) BeginCachedFolder(*files, i);
+      if (cache != nullptr) BeginCachedFolder(*cache, i);
       options.capacity = room;
-      ListResult listed = ListFolder(ctx, pattern, scratch, options);
-      if (files != nullptr) EndCachedFolder(ctx, *files, i, pattern, omissions);
+      ListResult listed = ListFolder(files, ui, pattern, scratch, options);
+      if (cache != nullptr) EndCachedFolder(ui, *cache, i, pattern, omissions);
       if (!listed.readable) {
         // What was read of it is dropped with the rest: the caller stands in for all of it.
         result.unreadable.push_back(i);
@@ -440,11 +439,11 @@ TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* 
       for (const std::string& out : choices.leaveOut) found = LeaveOut(scratch, 0, found, out);
       for (int32_t k = 0; k < found; ++k) {
         folders.Add(scratch[k].Name());
-        SetStatusCounter(ctx.ui, ++result.count);
+        SetStatusCounter(ui, ++result.count);
       }
-      ProgressFolder(ctx.ui, parent, 0);
+      ProgressFolder(ui, parent, 0);
       if (full) {
-        ReportFolderLimit(ctx, capacity);
+        ReportFolderLimit(ui, capacity);
         return result;
       }
     }
@@ -461,12 +460,12 @@ constexpr char kVirtualMemoryHelp[] =
     "close other programs to free memory, or delete unneeded files from disk to allow more "
     "virtual memory. See the help of your system to configure swap space";
 
-void ShowLimit(Context& ctx, const std::string& text) {
-  ShowMessage(ctx.ui, Owner::DataPane, "Error", text, "X", "O", 1);
+void ShowLimit(UserInterface& ui, const std::string& text) {
+  ShowMessage(ui, Owner::DataPane, "Error", text, "X", "O", 1);
 }
 }  // namespace
 
-void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
+void ReportFileLimit(UserInterface& ui, int32_t capacity, std::string_view pattern) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
     text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) + " files in folder " +
@@ -478,10 +477,10 @@ void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern) {
            " because memory is low. To avoid this error in the future, delete unneeded files, or " +
            kVirtualMemoryHelp;
   }
-  ShowLimit(ctx, text);
+  ShowLimit(ui, text);
 }
 
-void ReportFolderLimit(Context& ctx, int32_t capacity) {
+void ReportFolderLimit(UserInterface& ui, int32_t capacity) {
   std::string text;
   if (capacity >= kMaxListCapacity) {
     text = kMaxAllowed + RightAligned(kMaxListCapacity, kMaxAllowedWidth) +
@@ -493,7 +492,7 @@ void ReportFolderLimit(Context& ctx, int32_t capacity) {
                "future, delete unneeded folders, or ") +
            kVirtualMemoryHelp;
   }
-  ShowLimit(ctx, text);
+  ShowLimit(ui, text);
 }
 
 }  // namespace px

@@ -10,10 +10,11 @@
 
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "platform/system_info.h"
 
 namespace px {
 
-struct Context;
+struct UserInterface;
 
 constexpr int64_t kListCapBytes = 50331648;   // 48 MiB
 constexpr int32_t kMaxListCapacity = 181702;  // kListCapBytes / kListEntryBytes
@@ -100,7 +101,7 @@ constexpr int64_t kListEntryBytes = 277;
 
 // Entries the arrays of one scan may hold: min(half available physical + half available page
 // file, half available virtual), capped at byteCap, divided by kListEntryBytes.
-int32_t ComputeListCapacity(Context& ctx, int64_t byteCap);
+int32_t ComputeListCapacity(const MemoryStatus& m, int64_t byteCap);
 
 // What ListFolder is asked for.
 struct ListOptions {
@@ -135,8 +136,8 @@ struct ListResult {
 // the last part may hold * and ?) into entries[0..count), at most options.capacity, in the order
 // the directory gives them. Shows the file limit when the array fills (capacity > 1, plain
 // files included).
-ListResult ListFolder(Context& ctx, std::string_view pattern, DirEntry* entries,
-                      const ListOptions& options);
+ListResult ListFolder(FileSystem& files, UserInterface& ui, std::string_view pattern,
+                      DirEntry* entries, const ListOptions& options);
 
 struct TreeResult {
   int32_t count = 0;  // folders in the list, the root included
@@ -180,15 +181,16 @@ struct FolderList {
 // resolves to and never follows links. Folders whose names begin with "." are left out with
 // everything below them (unless `choices` takes them), as are folders on another filesystem,
 // folders whose path would not fit its 255-byte field, and of folder names equal under case folding
-// all but the first in byte order (noted in `omissions` when given). With `files`, the files of
-// every folder read are kept there as well, and a folder with more files than files->capacity is
+// all but the first in byte order (noted in `omissions` when given). With `cache`, the files of
+// every folder read are kept there as well, and a folder with more files than cache->capacity is
 // reported with ReportFileLimit. `choices` may walk hidden folders as well and leave out some
 // folders. `scratch` has room for `capacity` entries; one folder's subfolders are listed there.
-TreeResult ListFolderTree(Context& ctx, char drive, int32_t capacity, DirEntry* scratch,
-                          FolderList& folders, ListOmissions* omissions = nullptr,
-                          FileCache* files = nullptr, const TreeChoices& choices = {});
+TreeResult ListFolderTree(FileSystem& files, UserInterface& ui, char drive, int32_t capacity,
+                          DirEntry* scratch, FolderList& folders,
+                          ListOmissions* omissions = nullptr, FileCache* cache = nullptr,
+                          const TreeChoices& choices = {});
 
-void ReportFileLimit(Context& ctx, int32_t capacity, std::string_view pattern);
-void ReportFolderLimit(Context& ctx, int32_t capacity);
+void ReportFileLimit(UserInterface& ui, int32_t capacity, std::string_view pattern);
+void ReportFolderLimit(UserInterface& ui, int32_t capacity);
 
 }  // namespace px

@@ -56,14 +56,14 @@ bool ReadInstallPath(Context& ctx) {
   return true;
 }
 
-void ApplyReminderSetting(Context& ctx, bool on) {
+void ApplyReminderSetting(Registry& registry, const std::string& programFolder, bool on) {
   if (!on) {
-    ctx.registry->DeleteKey(kRemindersKey);
+    registry.DeleteKey(kRemindersKey);
     return;
   }
-  if (ctx.registry->CreateKey(kRemindersKey) != kIoOk) return;
-  ctx.registry->WriteString(kRemindersKey, kPxlPathValue,
-                            JoinPath(ctx.programFolder, MainProgramFileName()));
+  if (registry.CreateKey(kRemindersKey) != kIoOk) return;
+  registry.WriteString(kRemindersKey, kPxlPathValue,
+                       JoinPath(programFolder, MainProgramFileName()));
 }
 
 std::string RegistryMissingText() {
@@ -76,8 +76,8 @@ std::string RegistryMissingText() {
   return text;
 }
 
-void ShowRegistryMissingMessage(Context& ctx) {
-  ShowMessage(ctx.ui, Owner::MainWindow, "", RegistryMissingText(), "X", "O", 1);
+void ShowRegistryMissingMessage(UserInterface& ui) {
+  ShowMessage(ui, Owner::MainWindow, "", RegistryMissingText(), "X", "O", 1);
 }
 
 }  // namespace px

@@ -18,7 +18,9 @@
 
 namespace px {
 
+class Registry;
 struct Context;
+struct UserInterface;
 
 constexpr int kVersionNumber = 10;
 constexpr std::string_view kVersionText = "1.0.03";
@@ -54,12 +56,12 @@ bool ReadInstallPath(Context& ctx);
 
 // On: creates the reminders key with "PXLPath" = the main program's full path. Off: deletes the
 // key. Failures are not reported (the registry then keeps its previous state).
-void ApplyReminderSetting(Context& ctx, bool on);
+void ApplyReminderSetting(Registry& registry, const std::string& programFolder, bool on);
 
 // "The settings files pertaining to Paxtrel are missing or corrupted. Please un-install then
 // re-install Paxtrel."
 std::string RegistryMissingText();
 // Shows that text in a box with the plain program name as title, the stop icon and OK.
-void ShowRegistryMissingMessage(Context& ctx);
+void ShowRegistryMissingMessage(UserInterface& ui);
 
 }  // namespace px

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
 
@@ -29,7 +29,9 @@ constexpr IoStatus kEndOfFileDuringRead = 24;
 constexpr uint8_t kVersionMajorMinor = 10;
 constexpr uint8_t kVersionRelease = 3;
 
-std::string SetupFilePath(const Context& ctx) { return ProgramFile(ctx, kSetupFileName); }
+std::string SetupFilePath(const std::string& programFolder) {
+  return JoinPath(programFolder, kSetupFileName);
+}
 
 // Opens, reads the first 256 bytes and closes; any failure gives its status.
 IoStatus ReadRecord(FileSystem& fs, const std::string& path, Settings* record) {
@@ -56,19 +58,19 @@ IoStatus ReadRecord(FileSystem& fs, const std::string& path, Settings* record) {
 }
 
 // True when the drive's root folder is present now.
-bool RootPresent(const Context& ctx, char letter) {
-  const DriveMap& map = ctx.files->Drives();
-  std::string root = DriveRoot(map, letter, ctx.files->Env());
+bool RootPresent(FileSystem& files, char letter) {
+  const DriveMap& map = files.Drives();
+  std::string root = DriveRoot(map, letter, files.Env());
   if (root.empty()) return false;
   EntryInfo info;
-  return ctx.files->Stat(root, &info) == kIoOk && (info.attributes & kAttrFolder) != 0;
+  return files.Stat(root, &info) == kIoOk && (info.attributes & kAttrFolder) != 0;
 }
 
 }  // namespace
 
-void BuildDriveTable(Context& ctx) {
-  const DriveMap& map = ctx.files->Drives();
-  DriveTable& table = ctx.driveTable;
+void BuildDriveTable(FileSystem& files, DriveTable* driveTable) {
+  const DriveMap& map = files.Drives();
+  DriveTable& table = *driveTable;
   table.driveCount = 0;
   for (int i = 0; i < 26; ++i) {
     char letter = char('A' + i);
@@ -83,13 +85,13 @@ void BuildDriveTable(Context& ctx) {
     if (type != 'R' && type != 'F' && type != 'N' && type != 'C') type = 'O';
     // A removable or CD-ROM drive keeps its type with no medium in it, as a floppy drive does;
     // any other drive whose root folder is gone is of no known kind.
-    if (type != 'R' && type != 'C' && !RootPresent(ctx, letter)) type = 'O';
+    if (type != 'R' && type != 'C' && !RootPresent(files, letter)) type = 'O';
     table.driveTypes[i] = type;
   }
 }
 
-void MakeDefaultSettings(Context& ctx) {
-  Settings& s = ctx.settings;
+void MakeDefaultSettings(const DriveTable& table, Settings* settings) {
+  Settings& s = *settings;
   s.fontDivisor = kFontDivisorDefault;
   s.computerId = 0;
   s.sendReviewList = kTrue;
@@ -112,7 +114,6 @@ void MakeDefaultSettings(Context& ctx) {
   std::string name = PadRight(ReadHostName(kHostNameMax), sizeof s.computerName);
   std::memcpy(s.computerName, name.data(), sizeof s.computerName);
 
-  const DriveTable& table = ctx.driveTable;
   std::memset(s.sourceDrives, ' ', sizeof s.sourceDrives);
   size_t used = 0;
   for (int i = 0; i < 26 && used < sizeof s.sourceDrives; ++i) {
@@ -129,37 +130,39 @@ void MakeDefaultSettings(Context& ctx) {
   }
 }
 
-int32_t LoadSettings(Context& ctx) {
-  BuildDriveTable(ctx);
-  std::string path = SetupFilePath(ctx);
-  if (!FileExists(*ctx.files, path)) {
-    MakeDefaultSettings(ctx);
+int32_t LoadSettings(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                     Settings* settings, DriveTable* driveTable) {
+  BuildDriveTable(files, driveTable);
+  std::string path = SetupFilePath(programFolder);
+  if (!FileExists(files, path)) {
+    MakeDefaultSettings(*driveTable, settings);
     return 0;
   }
   // Read into a separate record so that a failed read leaves the one in memory untouched.
   Settings record;
-  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone,
-                            [&] { return ReadRecord(*ctx.files, path, &record); });
+  IoStatus status =
+      RetryIo(ui, 'R', path, kCancelNone, [&] { return ReadRecord(files, path, &record); });
   if (status != kIoOk) {
-    MakeDefaultSettings(ctx);
+    MakeDefaultSettings(*driveTable, settings);
     return -1;
   }
-  ctx.settings = record;
+  *settings = record;
   return 1;
 }
 
-int32_t SaveSettings(Context& ctx) {
+int32_t SaveSettings(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                     Settings& settings) {
   // Every file this program writes carries its version stamp.
-  Settings image = ctx.settings;
+  Settings image = settings;
   image.versionMajorMinor = kVersionMajorMinor;
   image.versionRelease = kVersionRelease;
   std::string_view bytes(reinterpret_cast<const char*>(&image), kRecordSize);
-  std::string path = SetupFilePath(ctx);
-  IoStatus status = RetryIo(ctx.ui, 'W', path, kCancelNone,
-                            [&] { return ctx.files->WriteFileAtomically(path, bytes); });
+  std::string path = SetupFilePath(programFolder);
+  IoStatus status =
+      RetryIo(ui, 'W', path, kCancelNone, [&] { return files.WriteFileAtomically(path, bytes); });
   if (status != kIoOk) return -1;
-  ctx.settings.versionMajorMinor = kVersionMajorMinor;
-  ctx.settings.versionRelease = kVersionRelease;
+  settings.versionMajorMinor = kVersionMajorMinor;
+  settings.versionRelease = kVersionRelease;
   return 1;
 }
 

@@ -10,16 +10,21 @@
 
 namespace px {
 
-struct Context;
+class FileSystem;
+struct UserInterface;
 
-// 1 read, 0 no file (defaults made), -1 reading failed and the user chose Cancel (defaults made).
-int32_t LoadSettings(Context& ctx);
+// Reads "setup.dat" of `programFolder` into `settings`, after rebuilding `driveTable` (the
+// defaults are made from it). 1 read, 0 no file (defaults made), -1 reading failed and the user
+// chose Cancel (defaults made).
+int32_t LoadSettings(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                     Settings* settings, DriveTable* driveTable);
 // 1 written, -1 writing failed and the user chose Cancel (the record in memory is unchanged).
-int32_t SaveSettings(Context& ctx);
+int32_t SaveSettings(FileSystem& files, UserInterface& ui, const std::string& programFolder,
+                     Settings& settings);
 
-// Rebuilds ctx.driveTable from the drive map.
-void BuildDriveTable(Context& ctx);
-// Fills ctx.settings with the defaults for a computer with ctx.driveTable.
-void MakeDefaultSettings(Context& ctx);
+// Rebuilds `driveTable` from the drive map of `files`.
+void BuildDriveTable(FileSystem& files, DriveTable* driveTable);
+// Fills `settings` with the defaults for a computer with `table`.
+void MakeDefaultSettings(const DriveTable& table, Settings* settings);
 
 }  // namespace px

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "core/work_group_record.h"
 #include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
@@ -16,6 +16,7 @@
 #include "scan/compare.h"
 #include "scan/list_format.h"
 #include "transfer/send_journal.h"
+#include "transfer/send_setup.h"
 
 namespace px {
 
@@ -43,11 +44,12 @@ enum class Next {
 };
 
 struct CopyRun {
-  CopyRun(Context& c, SendJournal* j) : ctx(c), journal(j), chunk(new char[kChunkBytes]) {
+  CopyRun(const SendSetup& s, SendJournal* j) : setup(s), journal(j), chunk(new char[kChunkBytes]) {
     control.SetFlushBytes(kSendControlFlushBytes);
   }
-  Context& ctx;
+  const SendSetup& setup;
   SendJournal* journal;
+  const WorkGroupTable* workGroup = nullptr;
   char drive = 'A';
   std::string recipients;
   int currentDisk = 1;
@@ -103,7 +105,7 @@ struct CopyRun {
 // Puts what the drive has cached on its medium; a failure is offered for Retry.
 void SyncDisk(CopyRun& r) {
   const std::string root = DiskPath(r.drive, "");
-  RetryIo(r.ctx.ui, 'W', root, kCancelNone, [&] { return r.ctx.files->SyncFileSystem(root); });
+  RetryIo(r.setup.ui, 'W', root, kCancelNone, [&] { return r.setup.files.SyncFileSystem(root); });
 }
 
 // The entries of the check file go to the disk before the records they describe. Writing them
@@ -126,7 +128,7 @@ IoStatus WriteControl(CopyRun& r, bool close) {
   FlushChecks(r, close);
   IoStatus s = close ? r.control.Close() : r.control.Flush();
   if (s == kIoDiskFull && !r.reserveGone) {
-    r.ctx.files->Remove(r.ReservePath());
+    r.setup.files.Remove(r.ReservePath());
     r.reserveGone = true;
     s = close ? r.control.Close() : r.control.Flush();
   }
@@ -137,12 +139,12 @@ IoStatus WriteControl(CopyRun& r, bool close) {
 void WriteRecord(CopyRun& r) {
   r.control.Add(r.record);
   if (r.control.ShouldFlush()) {
-    RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, false); });
+    RetryIo(r.setup.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, false); });
   }
 }
 
 void CloseControl(CopyRun& r) {
-  RetryIo(r.ctx.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, true); });
+  RetryIo(r.setup.ui, 'W', r.ControlPath(), kCancelExit, [&] { return WriteControl(r, true); });
 }
 
 void CloseFiles(CopyRun& r) {
@@ -154,7 +156,7 @@ void CloseFiles(CopyRun& r) {
 
 void ShowSetFull(CopyRun& r) {
   ShowMessage(
-      r.ctx.ui, Owner::DataPane, "",
+      r.setup.ui, Owner::DataPane, "",
       "The Transfer Disk set is full: a set has at most 9999 disks. This Send is taken back "
       "from the disks and nothing of it is sent now.\r\rReceive this set on the other "
       "computers, then send again: your next Send Files sends these changes.",
@@ -164,11 +166,11 @@ void ShowSetFull(CopyRun& r) {
 IoStatus WriteReserve(CopyRun& r) {
   static const std::string zeros(size_t(kReserveBytes), '\0');
   std::unique_ptr<File> file;
-  IoStatus s = r.ctx.files->OpenRegular(r.ReservePath(), OpenMode::CreateTruncate, &file);
+  IoStatus s = r.setup.files.OpenRegular(r.ReservePath(), OpenMode::CreateTruncate, &file);
   if (s == kIoOk) s = file->Write(zeros.data(), zeros.size());
   if (s == kIoOk) return file->Close();
   if (file) file->Close();
-  r.ctx.files->Remove(r.ReservePath());
+  r.setup.files.Remove(r.ReservePath());
   return s;
 }
 
@@ -178,13 +180,13 @@ IoStatus JournalDisk(CopyRun& r) {
   SendJournal& journal = *r.journal;
   if (!journal.disks.empty() && journal.disks.back().disk == r.currentDisk) return kIoOk;
   EntryInfo info;
-  IoStatus s = r.ctx.files->Stat(r.ControlPath(), &info);
+  IoStatus s = r.setup.files.Stat(r.ControlPath(), &info);
   if (s == kIoNotFound)
     info.size = 0;
   else if (s != kIoOk)
     return s;
   journal.disks.push_back({r.currentDisk, info.size});
-  WriteSendJournal(r.ctx, journal);
+  WriteSendJournal(r.setup, journal);
   return kIoOk;
 }
 
@@ -195,12 +197,12 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
   *failedPath = r.ReservePath();
   if (IoStatus s = WriteReserve(r)) return s;
   *failedPath = DiskPath(r.drive, kDataFolderName);
-  if (IoStatus s = PrepareDataFolder(*r.ctx.files, r.drive)) return s;
-  if (IoStatus s = r.ctx.files->Resolve(*failedPath, &r.dataFolderHost)) return s;
+  if (IoStatus s = PrepareDataFolder(r.setup.files, r.drive)) return s;
+  if (IoStatus s = r.setup.files.Resolve(*failedPath, &r.dataFolderHost)) return s;
   r.checks.reset();
   r.checksFailed = !r.checking;
   *failedPath = r.ControlPath();
-  return r.control.Open(*r.ctx.files, r.ControlPath());
+  return r.control.Open(r.setup.files, r.ControlPath());
 }
 
 // Makes disk `currentDisk` (asked for first when `ask`), or the next one with room, ready for
@@ -212,11 +214,12 @@ bool StartDisk(CopyRun& r, bool ask) {
         ShowSetFull(r);
         return false;
       }
-      AskForTransferDisk(r.ctx, r.currentDisk, false, true);
+      AskForTransferDisk(r.setup.files, r.setup.ui, r.setup.locks, r.setup.settings.transferDrive,
+                         r.currentDisk, false, true);
     }
     ask = true;
     int64_t freeBytes = 0;
-    if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
+    if (r.setup.files.FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
         freeBytes < kMinFreeForRecords) {
       ++r.currentDisk;
       continue;
@@ -224,12 +227,12 @@ bool StartDisk(CopyRun& r, bool ask) {
     std::string failedPath;
     IoStatus s;
     while ((s = PrepareDisk(r, &failedPath)) != kIoOk) {
-      if (ReportIoError(r.ctx.ui, 'W', s, failedPath, kCancelOtherDisk) == 0) break;
+      if (ReportIoError(r.setup.ui, 'W', s, failedPath, kCancelOtherDisk) == 0) break;
     }
     if (s == kIoOk) {
       r.reserveGone = false;
       r.diskFull = false;
-      ProgressDisk(r.ctx.ui, r.currentDisk);
+      ProgressDisk(r.setup.ui, r.currentDisk);
       return true;
     }
     // Cancel: the same disk is asked for again (another one may be put in).
@@ -246,7 +249,7 @@ void HashWritten(CopyRun& r, const char* data, int64_t size) {
 
 // Ends the file's piece on this disk and makes the next disk ready for the rest.
 Next MoveToNextDisk(CopyRun& r) {
-  r.ctx.files->Remove(r.ReservePath());  // its room is for the records written now
+  r.setup.files.Remove(r.ReservePath());  // its room is for the records written now
   r.reserveGone = true;
   if (r.data) r.data->Close();
   r.data.reset();
@@ -278,17 +281,17 @@ Next MoveToNextDisk(CopyRun& r) {
 Next WriteFailure(CopyRun& r, IoStatus status) {
   for (;;) {
     int64_t freeBytes = 0;
-    if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk) freeBytes = 0;
+    if (r.setup.files.FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk) freeBytes = 0;
     if (status != kIoDiskFull && freeBytes > kFullDiskFreeBytes &&
-        ReportIoError(r.ctx.ui, 'W', status, r.dataPath, kCancelOtherDisk) == 1) {
+        ReportIoError(r.setup.ui, 'W', status, r.dataPath, kCancelOtherDisk) == 1) {
       CloseFiles(r);
       return Next::Restart;
     }
     // The disk is full, or the user wants another disk: the file goes on on the next disk.
     if (Next next = MoveToNextDisk(r); next != Next::Go) return next;
-    status = r.ctx.files->OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
+    status = r.setup.files.OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
     if (status != kIoOk) continue;
-    SetStatus(r.ctx.ui, 'm', "Copying " + r.sourcePath);
+    SetStatus(r.setup.ui, 'm', "Copying " + r.sourcePath);
     if (r.pending > 0) {
       status = r.data->Write(r.chunk.get(), size_t(r.pending));
       if (status != kIoOk) continue;
@@ -318,7 +321,7 @@ IoStatus ReadChunk(File& file, char* buffer, int64_t size) {
 bool SourceChanged(CopyRun& r, const EntryInfo& now) {
   if (now.size == r.fileSize && now.lastWrite == r.fileTime) return false;
   CloseFiles(r);
-  ShowMessage(r.ctx.ui, Owner::DataPane, "",
+  ShowMessage(r.setup.ui, Owner::DataPane, "",
               "The file below changed while it was being copied onto more than one Transfer "
               "Disk. It is not sent now; your next Send Files will send it.\r\r" +
                   r.sourcePath,
@@ -331,10 +334,10 @@ bool SourceChanged(CopyRun& r, const EntryInfo& now) {
 // so is looked for again as the drive-letter path (whose components may differ in case).
 IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
   if (!r.sourceHost.empty()) {
-    IoStatus s = r.ctx.files->OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
+    IoStatus s = r.setup.files.OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
     if (s != kIoNotFound) return s;
   }
-  return r.ctx.files->OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
+  return r.setup.files.OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
 }
 
 // A block of a large file, copied in one step while the disk has room to spare for it: inside
@@ -346,7 +349,7 @@ IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
 bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   *next = Next::Go;
   int64_t freeBytes = 0;
-  if (r.ctx.files->FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
+  if (r.setup.files.FreeBytes(DiskPath(r.drive, ""), &freeBytes) != kIoOk ||
       freeBytes < size + kRoomKeptFree) {
     return false;
   }
@@ -361,14 +364,14 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   }
   if (status == kIoOk) {
     r.pieceBytes += size;
-    ProgressBytes(r.ctx.ui, size);
-    PumpMessages(r.ctx.ui);
+    ProgressBytes(r.setup.ui, size);
+    PumpMessages(r.setup.ui);
     return true;
   }
   if (IoStatus s = r.source->Seek(r.pieceStart + r.pieceBytes)) {
     CloseFiles(r);
-    *next = ReportIoError(r.ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                                : Next::GiveUp;
+    *next = ReportIoError(r.setup.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                                  : Next::GiveUp;
     return false;
   }
   if (IoStatus s = r.data->Seek(r.pieceBytes)) *next = WriteFailure(r, s);
@@ -393,7 +396,7 @@ IoStatus RehashEarlierPieces(CopyRun& r) {
 // One attempt at the file from Start: measure and open the source, open the data file of this
 // disk, copy the chunks.
 Next CopyAttempt(CopyRun& r) {
-  Context& ctx = r.ctx;
+  const SendSetup& setup = r.setup;
   EntryInfo info;
   IoStatus s = OpenSource(r, &info);
   if (s == kIoOk && info.size > kMaxListedSize) s = kIoNotFound602;  // it cannot be listed
@@ -402,12 +405,12 @@ Next CopyAttempt(CopyRun& r) {
     // A file gone, or replaced by a link or anything else that is not a regular file, is a
     // vanished file: it is never copied from whatever it points to.
     EntryInfo found;
-    const IoStatus why = ctx.files->Stat(r.sourcePath, &found);
+    const IoStatus why = setup.files.Stat(r.sourcePath, &found);
     if (why == kIoNotFound || (why == kIoOk && !(found.attributes & kAttrArchive))) {
       s = kIoNotFound602;
     }
-    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                             : Next::GiveUp;
+    return ReportIoError(setup.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                               : Next::GiveUp;
   }
   if (!r.split) {
     SetItemSizeAndTime(r.itemLine, info.size, info.lastWriteLocal);
@@ -424,18 +427,18 @@ Next CopyAttempt(CopyRun& r) {
   }
   if (r.split && (s = RehashEarlierPieces(r)) != kIoOk) {
     CloseFiles(r);
-    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                             : Next::GiveUp;
+    return ReportIoError(setup.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                               : Next::GiveUp;
   }
   if (r.split && (s = r.source->Seek(r.pieceStart)) != kIoOk) {
     CloseFiles(r);
-    return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                             : Next::GiveUp;
+    return ReportIoError(setup.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                               : Next::GiveUp;
   }
-  SetStatus(ctx.ui, 'm', "Copying " + r.sourcePath);
+  SetStatus(setup.ui, 'm', "Copying " + r.sourcePath);
   r.pending = 0;
   r.pieceBytes = 0;
-  s = ctx.files->OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
+  s = setup.files.OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
   if (s != kIoOk) {
     if (Next next = WriteFailure(r, s); next != Next::Go) return next;
   }
@@ -454,15 +457,15 @@ Next CopyAttempt(CopyRun& r) {
     s = ReadChunk(*r.source, r.chunk.get(), chunkBytes);
     if (s != kIoOk) {
       CloseFiles(r);
-      return ReportIoError(ctx.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                               : Next::GiveUp;
+      return ReportIoError(setup.ui, 'R', s, r.sourcePath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                                 : Next::GiveUp;
     }
-    PumpMessages(ctx.ui);
+    PumpMessages(setup.ui);
     s = r.data->Write(r.chunk.get(), size_t(chunkBytes));
     if (s == kIoOk) {
       HashWritten(r, r.chunk.get(), chunkBytes);
       r.pieceBytes += chunkBytes;
-      ProgressBytes(ctx.ui, chunkBytes);
+      ProgressBytes(setup.ui, chunkBytes);
     } else {
       r.pending = chunkBytes;
       if (Next next = WriteFailure(r, s); next != Next::Go) return next;
@@ -471,7 +474,7 @@ Next CopyAttempt(CopyRun& r) {
   if (r.split) {
     // Checked once more at the end: the source stayed open across the disk change.
     EntryInfo now;
-    if (ctx.files->Stat(r.sourcePath, &now) == kIoOk && SourceChanged(r, now)) return Next::GiveUp;
+    if (setup.files.Stat(r.sourcePath, &now) == kIoOk && SourceChanged(r, now)) return Next::GiveUp;
   }
   r.source->Close();
   r.source.reset();
@@ -479,8 +482,8 @@ Next CopyAttempt(CopyRun& r) {
   r.data.reset();
   if (s != kIoOk) {
     // A failure the kernel reported only at the close: the piece is not known to be whole.
-    return ReportIoError(ctx.ui, 'W', s, r.dataPath, kCancelSkipFile) == 1 ? Next::Restart
-                                                                           : Next::GiveUp;
+    return ReportIoError(setup.ui, 'W', s, r.dataPath, kCancelSkipFile) == 1 ? Next::Restart
+                                                                             : Next::GiveUp;
   }
   return Next::Go;
 }
@@ -489,7 +492,7 @@ Next CopyAttempt(CopyRun& r) {
 void AddCheckLine(CopyRun& r) {
   if (!r.checks && !r.checksFailed) {
     r.checks.reset(new ControlFileWriter);
-    if (r.checks->Open(*r.ctx.files, r.dataFolderHost + "/" + std::string(kCheckFileName))) {
+    if (r.checks->Open(r.setup.files, r.dataFolderHost + "/" + std::string(kCheckFileName))) {
       r.checks.reset();
       r.checksFailed = true;
     }
@@ -528,7 +531,7 @@ bool CopyOneFile(CopyRun& r) {
   const std::string_view name =
       TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
   r.sourcePath += name;
-  ProgressFile(r.ctx.ui, r.sourcePath);
+  ProgressFile(r.setup.ui, r.sourcePath);
   r.sourceHost.clear();
   if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
     r.sourceHost.assign(r.sourceFolderHost);
@@ -547,9 +550,9 @@ bool CopyOneFile(CopyRun& r) {
         return false;
       case Next::GiveUp:
         ++r.givenUp;
-        ProgressLeftOut(r.ctx.ui, "could not be copied");
+        ProgressLeftOut(r.setup.ui, "could not be copied");
         CloseFiles(r);
-        r.ctx.files->Remove(r.dataPath);  // a placeholder's number names no data file
+        r.setup.files.Remove(r.dataPath);  // a placeholder's number names no data file
         r.record.clear();
         AppendPlaceholderRecord(r.record, r.recipients);
         WriteRecord(r);
@@ -566,29 +569,30 @@ bool CopyOneFile(CopyRun& r) {
 
 // The counts on disk 1; returns the disk this computer's last Send ended on, or -1.
 int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
-  Context& ctx = r.ctx;
+  const SendSetup& setup = r.setup;
   const std::string path = DiskPath(r.drive, kCountsFileName);
-  const int computerId = ctx.settings.computerId;
+  const int computerId = setup.settings.computerId;
   for (;;) {
-    AskForTransferDisk(ctx, 1, false, true);
+    AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive, 1, false,
+                       true);
     DiskSetCounts counts;
     bool present = false;
-    RetryIo(ctx.ui, 'R', path, kCancelExit,
-            [&] { return ReadCountsFile(*ctx.files, path, &counts, &present); });
+    RetryIo(setup.ui, 'R', path, kCancelExit,
+            [&] { return ReadCountsFile(setup.files, path, &counts, &present); });
     r.dataNumber = counts.lastDataNumber % kDataNumberModulus;
     if (r.dataNumber < 0) r.dataNumber += kDataNumberModulus;
     int lastDisk = -1;
     if (counts.writerKind == 'W' && counts.writerId == computerId) {
-      lastDisk = ReadLastDiskFile(*ctx.files, ProgramFile(ctx, kLastDiskFileName));
+      lastDisk = ReadLastDiskFile(setup.files, JoinPath(setup.programFolder, kLastDiskFileName));
     }
     const DiskSetCounts after =
-        CountsAfterSend(counts, computerId, ctx.workGroup, filesToCopy, linesWritten);
+        CountsAfterSend(counts, computerId, *r.workGroup, filesToCopy, linesWritten);
     r.journal->before = counts;
     r.journal->after = after;
     r.journal->countsWritten = true;
-    WriteSendJournal(ctx, *r.journal);
-    if (RetryIo(ctx.ui, 'W', path, kCancelOtherDisk,
-                [&] { return WriteCountsFile(*ctx.files, path, after); }) == kIoOk) {
+    WriteSendJournal(setup, *r.journal);
+    if (RetryIo(setup.ui, 'W', path, kCancelOtherDisk,
+                [&] { return WriteCountsFile(setup.files, path, after); }) == kIoOk) {
       return lastDisk;
     }
   }
@@ -597,7 +601,7 @@ int WriteCounts(CopyRun& r, int32_t filesToCopy, int32_t linesWritten) {
 // Records filled the disk: the next line goes on on the next disk with room.
 bool NextDiskForRecords(CopyRun& r) {
   CloseControl(r);
-  r.ctx.files->Remove(r.ReservePath());
+  r.setup.files.Remove(r.ReservePath());
   SyncDisk(r);
   if (r.currentDisk >= kMaxDiskNumber) {
     ShowSetFull(r);
@@ -615,18 +619,19 @@ void LeaveDisk(CopyRun& r) {
 
 }  // namespace
 
-CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
-                       SendJournal* journal, int32_t* filesGivenUp) {
-  CopyRun r(ctx, journal);
-  r.checking = !ctx.files->Env().noChecksums;
+CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, int32_t filesToCopy,
+                       int32_t linesWritten, SendJournal* journal, int32_t* filesGivenUp) {
+  CopyRun r(setup, journal);
+  r.workGroup = &workGroup;
+  r.checking = !setup.files.Env().noChecksums;
   *filesGivenUp = 0;
-  r.drive = UpperAZ(ctx.settings.transferDrive);
-  r.recipients = RecipientList(ctx.workGroup, ctx.settings.computerId);
-  const std::string listPath = ProgramFile(ctx, kCopyListFile);
+  r.drive = UpperAZ(setup.settings.transferDrive);
+  r.recipients = RecipientList(workGroup, setup.settings.computerId);
+  const std::string listPath = JoinPath(setup.programFolder, kCopyListFile);
   std::unique_ptr<File> list;
-  RetryIo(ctx.ui, 'R', listPath, kCancelExit, [&] {
-    if (!FileExists(*ctx.files, listPath)) return kIoNotFound602;
-    return ctx.files->Open(listPath, OpenMode::Read, &list);
+  RetryIo(setup.ui, 'R', listPath, kCancelExit, [&] {
+    if (!FileExists(setup.files, listPath)) return kIoNotFound602;
+    return setup.files.Open(listPath, OpenMode::Read, &list);
   });
   LineReader reader(*list);
 
@@ -645,7 +650,7 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
     std::string_view line;
     IoStatus s;
     while ((s = reader.Next(&line)) != kIoOk && s != kIoEndOfFile) {
-      ReportIoError(ctx.ui, 'R', s, listPath, kCancelExit);
+      ReportIoError(setup.ui, 'R', s, listPath, kCancelExit);
     }
     if (s == kIoEndOfFile) {
       AddNewFolder(r, true);
@@ -654,7 +659,7 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
     if (TrimRight(line).empty()) continue;
     AddNewFolder(r, line.size() > 2 && UpperAZ(line[2]) == 'D');
     // A file boundary: the user may stop here, and a disk that records filled is left here.
-    if (StopRequested(ctx.ui)) {
+    if (StopRequested(setup.ui)) {
       LeaveDisk(r);
       return CopyResult::Stopped;
     }
@@ -668,7 +673,7 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
     r.record.clear();
     if (UpperAZ(kind) == 'D') {
       r.sourceFolder.assign(r.itemLine.size() > 4 ? TrimRight(r.itemLine.substr(4)) : "");
-      if (ctx.files->Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
+      if (setup.files.Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
         r.sourceFolderHost.clear();
       }
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
@@ -689,15 +694,15 @@ CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
       AppendPlaceholderRecord(r.record, r.recipients);
       WriteRecord(r);
     }
-    PumpMessages(ctx.ui);
+    PumpMessages(setup.ui);
   }
   list->Close();
   CloseControl(r);
-  ctx.files->Remove(r.ReservePath());
+  setup.files.Remove(r.ReservePath());
   SyncDisk(r);
-  WriteLastDiskFile(*ctx.files, ProgramFile(ctx, kLastDiskFileName), r.currentDisk);
+  WriteLastDiskFile(setup.files, JoinPath(setup.programFolder, kLastDiskFileName), r.currentDisk);
   *filesGivenUp = r.givenUp;
-  SetStatus(ctx.ui, 'm', "FINISHED");
+  SetStatus(setup.ui, 'm', "FINISHED");
   return CopyResult::Finished;
 }
 

@@ -11,9 +11,9 @@
 
 namespace px {
 
-struct Context;
-
 struct SendJournal;
+struct SendSetup;
+struct WorkGroupTable;
 
 enum class CopyResult {
   Finished,  // every line was written; px_lastdisk.dat names the last disk
@@ -22,12 +22,12 @@ enum class CopyResult {
 };
 
 // Reads "PX_COPYLIST.dat" of the program folder. `filesToCopy` and `linesWritten` are the
-// counts of the reviewed list (transfer/action_items.h); the Transfer Drive, this computer's ID
-// and the Work Group come from the context. Every disk the copying writes on, and the counts, are
-// noted in `journal` (transfer/send_journal.h) before they change; a copying that did not finish
-// leaves whole records only, and the caller takes it back with RepairSendDisks.
+// counts of the reviewed list (transfer/action_items.h); the Transfer Drive and this computer's ID
+// come from the settings, the recipients from `workGroup`. Every disk the copying writes on, and
+// the counts, are noted in `journal` (transfer/send_journal.h) before they change; a copying that
+// did not finish leaves whole records only, and the caller takes it back with RepairSendDisks.
 // `*filesGivenUp`: files the user gave up (a placeholder record stands for each).
-CopyResult CopyToDisks(Context& ctx, int32_t filesToCopy, int32_t linesWritten,
-                       SendJournal* journal, int32_t* filesGivenUp);
+CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, int32_t filesToCopy,
+                       int32_t linesWritten, SendJournal* journal, int32_t* filesGivenUp);
 
 }  // namespace px

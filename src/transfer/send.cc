@@ -8,14 +8,20 @@
 #include "lists/received_changes.h"
 #include "scan/compare.h"
 #include "scan/database_sets.h"
+#include "scan/drive_scan.h"
 #include "scan/lister.h"
 #include "transfer/action_items.h"
 #include "transfer/copy_to_disks.h"
 #include "transfer/send_journal.h"
+#include "transfer/send_setup.h"
 
 namespace px {
 
 namespace {
+
+SendSetup SendSetupOf(Context& ctx) {
+  return SendSetup{*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder};
+}
 
 // A computer without an ID has no recipient character and no count of its own on the disks:
 // its records would be addressed as if it were one of the others. Nothing is touched then.
@@ -32,12 +38,25 @@ bool RefuseUnassignedComputer(Context& ctx) {
 // `heldBack`: the items left out this time only; the newest database takes back their old state
 // while the run lock is still held, so no other run reads the list half rewritten.
 void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
+  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
-  if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
-  if (!heldBack.empty()) KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), heldBack);
+  if (ReadSendJournal(setup, &journal)) EndSendJournal(setup, journal);
+  if (!heldBack.empty())
+    KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
+                   heldBack);
   ClearReceivedChanges(ctx);
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+}
+
+// What a Send that did not finish left on the disks is taken back, and its database baselines
+// restored, so that this Send lists its changes again.
+void TakeBackUnfinishedSend(const SendSetup& setup) {
+  SendJournal journal;
+  if (!ReadSendJournal(setup, &journal)) return;
+  RepairSendDisks(setup, &journal);
+  RestoreSendBaselines(setup, journal);
+  ShowMessage(setup.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
 }
 
 // The Send ends without sending: its journal stays, so the next Send sends these changes.
@@ -48,38 +67,55 @@ SendStage EndUnsent(Context& ctx, SendStage stage) {
                 "Files sends these changes.",
                 "i", "O", 1);
   }
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'r', "");
   return stage;
 }
 
 }  // namespace
 
+ScanSetup ScanSetupOf(Context& ctx) {
+  return ScanSetup{*ctx.files,
+                   ctx.ui,
+                   ctx.settings,
+                   ctx.env,
+                   ctx.programFolder,
+                   ctx.queryMemory,
+                   ChosenDatabaseSet(ctx.currentDatabaseSet),
+                   &ctx.scanInProgress};
+}
+
+int32_t ListChanges(Context& ctx, std::string folder, int databaseSet) {
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  const Settings& s = ctx.settings;
+  const std::string_view drives(s.sourceDrives, sizeof s.sourceDrives);
+  const ScanResult scan = ScanSourceDrives(ScanSetupOf(ctx), drives, folder, kListCapBytes);
+  if (scan.stopped) return 0;
+  return CompareWithDatabase(ctx, scan, drives, folder, databaseSet, IsSet(s.sendAllowFileDeletion),
+                             IsSet(s.sendAllowFolderDeletion));
+}
+
 SendStage SendFiles(Context& ctx) {
   if (RefuseUnassignedComputer(ctx)) return SendStage::Refused;
-  if (!LockThisComputer(ctx)) return SendStage::Refused;
+  if (!LockThisComputer(ctx.ui, ctx.locks, ctx.programFolder)) return SendStage::Refused;
   SetStatus(ctx.ui, 'm', "Preparing to send files");
-  SyncWorkGroupNames(ctx, false);
-  SendJournal journal;
-  if (ReadSendJournal(ctx, &journal)) {
-    RepairSendDisks(ctx, &journal);
-    RestoreSendBaselines(ctx, journal);
-    ShowMessage(ctx.ui, Owner::DataPane, "", kUnfinishedSendNotice, "i", "O", 1);
-  }
+  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
+                     false);
+  const SendSetup setup = SendSetupOf(ctx);
+  TakeBackUnfinishedSend(setup);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
-  BeginSendJournal(ctx, &journal, ChosenDatabaseSet(ctx));
-  const Settings& s = ctx.settings;
-  CompareWithDatabase(ctx, std::string_view(s.sourceDrives, sizeof s.sourceDrives),
-                      ctx.programFolder, kListCapBytes, IsSet(s.sendAllowFileDeletion),
-                      IsSet(s.sendAllowFolderDeletion));
+  const int set = ChosenDatabaseSet(ctx.currentDatabaseSet);
+  SendJournal journal;
+  BeginSendJournal(setup, &journal, set);
+  const int32_t listed = ListChanges(ctx, ctx.programFolder, set);  // the scan, then the compare
   ReleaseReceivedChanges(ctx);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
-  if (ctx.actionItemLineCount <= 0) {
+  if (listed <= 0) {
     ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
     FinishSend(ctx);
     return SendStage::NothingToSend;
   }
-  if (IsSet(s.sendReviewList)) {
+  if (IsSet(ctx.settings.sendReviewList)) {
     LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
     SetStatus(ctx.ui, 'x', "");
     return SendStage::AwaitingReview;
@@ -100,14 +136,15 @@ SendStage ContinueSend(Context& ctx) {
     list = SaveUnreviewedList(ctx, ProgramFile(ctx, kCopyListFile), &bytes);
     BeginProgress(ctx.ui, list.filesToCopy, bytes);
   }
+  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
-  ReadSendJournal(ctx, &journal);
+  ReadSendJournal(setup, &journal);
   int32_t givenUp = 0;
   const CopyResult result =
-      CopyToDisks(ctx, list.filesToCopy, list.linesWritten, &journal, &givenUp);
+      CopyToDisks(setup, ctx.workGroup, list.filesToCopy, list.linesWritten, &journal, &givenUp);
   if (result != CopyResult::Finished) {
     // Whole records only are on the disks; they are taken back, so the set is as before.
-    RepairSendDisks(ctx, &journal);
+    RepairSendDisks(setup, &journal);
     EndProgress(ctx.ui, true, true);
     return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
@@ -118,7 +155,7 @@ SendStage ContinueSend(Context& ctx) {
 
 void DropSend(Context& ctx) {
   ReleaseActionItems(ctx);
-  UnlockRun(ctx);
+  UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'r', "");
 }
 

@@ -7,7 +7,11 @@
 // (transfer/send_journal.h); the next Send says so in one line.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "core/run_outcome.h"
+#include "scan/drive_scan.h"
 
 namespace px {
 
@@ -26,9 +30,17 @@ enum class SendStage {
 constexpr const char* kUnfinishedSendNotice =
     "The last Send did not finish; its changes are sent now.";
 
-// Syncs the Work Group names (not forced), repairs what an unfinished Send left, runs the compare
-// with ctx.currentDatabaseSet and loads the list. Without `sendReviewList` it goes straight on
-// with ContinueSend. Stops (before the copying) when the user asks to (StopRequested).
+// The scan's view of this computer: its files, settings, program folder and chosen database set.
+ScanSetup ScanSetupOf(Context& ctx);
+
+// The changes a Send would send, listed in "PX_COPYLIST.dat" of `folder`: scans the Source
+// Drives into `folder`, then compares them with `databaseSet`. Returns the lines listed (0 when
+// the user stopped the scan).
+int32_t ListChanges(Context& ctx, std::string folder, int databaseSet);
+
+// Syncs the Work Group names (not forced), repairs what an unfinished Send left, lists the
+// changes against ctx.currentDatabaseSet and loads the list. Without `sendReviewList` it goes
+// straight on with ContinueSend. Stops (before the copying) when the user asks to (StopRequested).
 SendStage SendFiles(Context& ctx);
 
 // Writes the reviewed list back and copies it onto the disks, then finishes the Send.

@@ -17,6 +17,7 @@
 #include "scan/list_format.h"
 #include "scan/lister.h"
 #include "transfer/action_items.h"
+#include "transfer/send.h"
 
 namespace px {
 namespace {
@@ -24,34 +25,36 @@ namespace {
 constexpr char kScratchFolder[] = "PX_DRYRUN";
 
 // Removes the scratch folder with its files (one level: nothing makes folders in it).
-void RemoveScratch(Context& ctx, const std::string& scratch) {
+void RemoveScratch(FileSystem& files, const std::string& scratch) {
   std::unique_ptr<DirectoryReader> dir;
-  if (ctx.files->OpenDirectory(scratch, &dir) != kIoOk) return;
+  if (files.OpenDirectory(scratch, &dir) != kIoOk) return;
   std::vector<std::string> names;
   RawEntry entry;
   while (dir->Next(&entry)) names.emplace_back(entry.name);
   dir.reset();
-  for (const std::string& name : names) ctx.files->Remove(JoinPath(scratch, name));
-  ctx.files->RemoveFolder(scratch);
+  for (const std::string& name : names) files.Remove(JoinPath(scratch, name));
+  files.RemoveFolder(scratch);
 }
 
 // A copy of a file of the program folder in the scratch folder; a missing file stays missing.
-IoStatus CopyIn(Context& ctx, const std::string& scratch, std::string_view name) {
+IoStatus CopyIn(FileSystem& files, const std::string& programFolder, const std::string& scratch,
+                std::string_view name) {
   std::string bytes;
-  IoStatus s = ReadWholeFile(*ctx.files, ProgramFile(ctx, name), &bytes);
+  IoStatus s = ReadWholeFile(files, JoinPath(programFolder, name), &bytes);
   if (s == kIoNotFound || s == kIoNotFound602) return kIoOk;
   if (s != kIoOk && s != kIoEndOfFile) return s;
-  return ctx.files->WriteFileAtomically(JoinPath(scratch, name), bytes);
+  return files.WriteFileAtomically(JoinPath(scratch, name), bytes);
 }
 
-IoStatus FillScratch(Context& ctx, const std::string& scratch, const std::string& drives) {
-  if (IoStatus s = ctx.files->MakeFolder(scratch)) return s;
+IoStatus FillScratch(FileSystem& files, const std::string& programFolder,
+                     const std::string& scratch, const std::string& drives) {
+  if (IoStatus s = files.MakeFolder(scratch)) return s;
   for (std::string_view name : {kDatabaseFile, kSendListFile}) {
-    if (IoStatus s = CopyIn(ctx, scratch, name)) return s;
+    if (IoStatus s = CopyIn(files, programFolder, scratch, name)) return s;
   }
   for (char drive : drives) {
     for (int g = 0; g <= kOldestGeneration; ++g) {
-      if (IoStatus s = CopyIn(ctx, scratch, GenerationName(drive, g))) return s;
+      if (IoStatus s = CopyIn(files, programFolder, scratch, GenerationName(drive, g))) return s;
     }
   }
   return kIoOk;
@@ -64,7 +67,8 @@ int64_t DisksNeeded(const SendEstimate& e) {
 
 }  // namespace
 
-SendEstimate CountSendEstimate(Context& ctx, const ActionItemTable& table) {
+SendEstimate CountSendEstimate(FileSystem& files, char transferDrive,
+                               const ActionItemTable& table) {
   SendEstimate e;
   for (size_t r = 1; r <= table.RowCount(); ++r) {
     const ActionItemRow& row = table.rows[r];
@@ -80,7 +84,7 @@ SendEstimate CountSendEstimate(Context& ctx, const ActionItemTable& table) {
     e.bytes += bytes;
   }
   int64_t free = 0;
-  if (ctx.files->FreeBytes(DiskPath(ctx.settings.transferDrive, ""), &free) == kIoOk) {
+  if (files.FreeBytes(DiskPath(transferDrive, ""), &free) == kIoOk) {
     e.diskFree = free;
   }
   return e;
@@ -93,19 +97,19 @@ SendEstimate EstimateSend(Context& ctx) {
   const Settings& s = ctx.settings;
   const std::string_view sourceDrives(s.sourceDrives, sizeof s.sourceDrives);
   const std::string scratch = ProgramFile(ctx, kScratchFolder);
-  RemoveScratch(ctx, scratch);  // left by a run that was killed
-  IoStatus st = FillScratch(ctx, scratch, SourceDriveLetters(sourceDrives));
+  RemoveScratch(*ctx.files, scratch);  // left by a run that was killed
+  IoStatus st =
+      FillScratch(*ctx.files, ctx.programFolder, scratch, SourceDriveLetters(sourceDrives));
   if (st == kIoOk) {
-    CompareWithDatabase(ctx, sourceDrives, scratch, kListCapBytes, IsSet(s.sendAllowFileDeletion),
-                        IsSet(s.sendAllowFolderDeletion));
+    ListChanges(ctx, scratch, ChosenDatabaseSet(ctx.currentDatabaseSet));
     ReleaseReceivedChanges(ctx);
     LoadActionItems(ctx, JoinPath(scratch, kCopyListFile));
-    e = CountSendEstimate(ctx, ctx.actionItems);
+    e = CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems);
     ReleaseActionItems(ctx);
   } else {
     ReportIoError(ctx.ui, 'W', st, scratch, kCancelNone);
   }
-  RemoveScratch(ctx, scratch);
+  RemoveScratch(*ctx.files, scratch);
   SetStatus(ctx.ui, 'r', "");
   return e;
 }

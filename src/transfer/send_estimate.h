@@ -6,6 +6,7 @@
 
 namespace px {
 
+class FileSystem;
 struct Context;
 struct ActionItemTable;
 
@@ -17,7 +18,7 @@ struct SendEstimate {
 };
 
 // Counts the items of the list that are marked to be sent, and measures the disk in the drive.
-SendEstimate CountSendEstimate(Context& ctx, const ActionItemTable& table);
+SendEstimate CountSendEstimate(FileSystem& files, char transferDrive, const ActionItemTable& table);
 
 // Scans and compares as a Send would, and counts the result, without writing anything of this
 // computer's: the scan and its database sets, the compare's list and the lists it reads are

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -12,6 +11,7 @@
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
+#include "transfer/send_setup.h"
 
 namespace px {
 
@@ -68,8 +68,8 @@ bool ParseNumber(std::string_view text, uint64_t* number) {
   return true;
 }
 
-std::string KeptList(const Context& ctx, char drive) {
-  return ProgramFile(ctx, std::string(kSendBaseName) + drive);
+std::string KeptList(const SendSetup& setup, char drive) {
+  return JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
 }
 
 // Whether a data number lies in (from, to], counting modulo 10,000,000.
@@ -80,9 +80,9 @@ bool GivenOutBetween(int32_t number, int32_t from, int32_t to) {
 }
 
 // Removes the data files on the disk in the drive whose numbers the journal's Send gave out.
-void RemoveSendDataFiles(Context& ctx, char drive, const SendJournal& journal) {
+void RemoveSendDataFiles(const SendSetup& setup, char drive, const SendJournal& journal) {
   std::unique_ptr<DirectoryReader> reader;
-  if (ctx.files->OpenDirectory(DiskPath(drive, kDataFolderName), &reader) != kIoOk) return;
+  if (setup.files.OpenDirectory(DiskPath(drive, kDataFolderName), &reader) != kIoOk) return;
   std::vector<std::string> names;
   RawEntry entry;
   while (reader->Next(&entry)) {
@@ -101,28 +101,28 @@ void RemoveSendDataFiles(Context& ctx, char drive, const SendJournal& journal) {
   reader.reset();
   for (const std::string& name : names) {
     const std::string path = DiskPath(drive, std::string(kDataFolderName) + "\\" + name);
-    RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
-      const IoStatus s = ctx.files->Remove(path);
+    RetryIo(setup.ui, 'W', path, kCancelExit, [&] {
+      const IoStatus s = setup.files.Remove(path);
       return s == kIoNotFound ? kIoOk : s;
     });
   }
 }
 
 // Cuts a control file to `size` bytes, or when `size` is negative, to its last whole line.
-IoStatus CutControlFile(Context& ctx, const std::string& path, int64_t size) {
+IoStatus CutControlFile(const SendSetup& setup, const std::string& path, int64_t size) {
   EntryInfo info;
-  IoStatus s = ctx.files->Stat(path, &info);
+  IoStatus s = setup.files.Stat(path, &info);
   if (s == kIoNotFound) return kIoOk;
   if (s != kIoOk) return s;
   if (size < 0) {
     std::string text;
-    if ((s = ReadWholeFile(*ctx.files, path, &text)) != kIoOk) return s;
+    if ((s = ReadWholeFile(setup.files, path, &text)) != kIoOk) return s;
     const size_t lineEnd = text.rfind('\n');
     size = lineEnd == std::string::npos ? 0 : int64_t(lineEnd + 1);
   }
   if (info.size <= size) return kIoOk;
   std::unique_ptr<File> file;
-  if ((s = ctx.files->OpenRegular(path, OpenMode::ReadWrite, &file)) != kIoOk) return s;
+  if ((s = setup.files.OpenRegular(path, OpenMode::ReadWrite, &file)) != kIoOk) return s;
   s = file->Truncate(size);
   if (s == kIoOk) s = file->Flush();
   const IoStatus closed = file->Close();
@@ -131,10 +131,11 @@ IoStatus CutControlFile(Context& ctx, const std::string& path, int64_t size) {
 
 }  // namespace
 
-bool ReadSendJournal(Context& ctx, SendJournal* journal) {
+bool ReadSendJournal(const SendSetup& setup, SendJournal* journal) {
   *journal = SendJournal();
   std::string text;
-  if (ReadWholeFile(*ctx.files, ProgramFile(ctx, kSendJournalFile), &text) != kIoOk) return false;
+  if (ReadWholeFile(setup.files, JoinPath(setup.programFolder, kSendJournalFile), &text) != kIoOk)
+    return false;
   size_t at = 0;
   bool headed = false;
   while (at < text.size()) {
@@ -168,7 +169,7 @@ bool ReadSendJournal(Context& ctx, SendJournal* journal) {
   return true;
 }
 
-void WriteSendJournal(Context& ctx, const SendJournal& journal) {
+void WriteSendJournal(const SendSetup& setup, const SendJournal& journal) {
   std::string text(kJournalHeading);
   text += "\r\n";
   for (const SendJournal::Base& base : journal.bases) {
@@ -183,100 +184,105 @@ void WriteSendJournal(Context& ctx, const SendJournal& journal) {
   for (const SendJournal::Disk& disk : journal.disks) {
     text += "disk " + std::to_string(disk.disk) + ' ' + std::to_string(disk.controlSize) + "\r\n";
   }
-  const std::string path = ProgramFile(ctx, kSendJournalFile);
-  RetryIo(ctx.ui, 'W', path, kCancelExit,
-          [&] { return ctx.files->WriteFileAtomically(path, text); });
+  const std::string path = JoinPath(setup.programFolder, kSendJournalFile);
+  RetryIo(setup.ui, 'W', path, kCancelExit,
+          [&] { return setup.files.WriteFileAtomically(path, text); });
 }
 
-void BeginSendJournal(Context& ctx, SendJournal* journal, int set) {
+void BeginSendJournal(const SendSetup& setup, SendJournal* journal, int set) {
   *journal = SendJournal();
   // A rotation left by a killed scan is carried out first, so the newest list seen here is the
   // one the scan will rotate.
-  FinishDatabaseRotation(ctx, ctx.programFolder);
-  const Settings& s = ctx.settings;
+  FinishDatabaseRotation(setup.files, setup.ui, setup.programFolder);
+  const Settings& s = setup.settings;
   for (char drive : SourceDriveLetters(std::string_view(s.sourceDrives, sizeof s.sourceDrives))) {
     SendJournal::Base base;
     base.drive = drive;
     EntryInfo info;
-    if (ctx.files->Stat(ProgramFile(ctx, GenerationName(drive, 0)), &info) == kIoOk) {
+    if (setup.files.Stat(JoinPath(setup.programFolder, GenerationName(drive, 0)), &info) == kIoOk) {
       base.inode = info.inode;
     }
-    const std::string kept = KeptList(ctx, drive);
-    ctx.files->Remove(kept);
-    base.kept = ctx.files->Link(ProgramFile(ctx, GenerationName(drive, set - 1)), kept) == kIoOk;
+    const std::string kept = KeptList(setup, drive);
+    setup.files.Remove(kept);
+    base.kept = setup.files.Link(JoinPath(setup.programFolder, GenerationName(drive, set - 1)),
+                                 kept) == kIoOk;
     journal->bases.push_back(base);
   }
-  WriteSendJournal(ctx, *journal);
+  WriteSendJournal(setup, *journal);
 }
 
-void EndSendJournal(Context& ctx, const SendJournal& journal) {
-  ctx.files->Remove(ProgramFile(ctx, kSendJournalFile));
-  for (const SendJournal::Base& base : journal.bases) ctx.files->Remove(KeptList(ctx, base.drive));
+void EndSendJournal(const SendSetup& setup, const SendJournal& journal) {
+  setup.files.Remove(JoinPath(setup.programFolder, kSendJournalFile));
+  for (const SendJournal::Base& base : journal.bases)
+    setup.files.Remove(KeptList(setup, base.drive));
 }
 
-void RestoreSendBaselines(Context& ctx, const SendJournal& journal) {
-  FinishDatabaseRotation(ctx, ctx.programFolder);
+void RestoreSendBaselines(const SendSetup& setup, const SendJournal& journal) {
+  FinishDatabaseRotation(setup.files, setup.ui, setup.programFolder);
   for (const SendJournal::Base& base : journal.bases) {
-    const std::string kept = KeptList(ctx, base.drive);
+    const std::string kept = KeptList(setup, base.drive);
     if (!base.kept) continue;
-    const std::string newest = ProgramFile(ctx, GenerationName(base.drive, 0));
+    const std::string newest = JoinPath(setup.programFolder, GenerationName(base.drive, 0));
     EntryInfo info;
-    const uint64_t now = ctx.files->Stat(newest, &info) == kIoOk ? info.inode : 0;
+    const uint64_t now = setup.files.Stat(newest, &info) == kIoOk ? info.inode : 0;
     // The newest list is another file than before the scan: the scan was made the newest set.
     // Its baseline takes its place, so the next scan is compared with it. Carried out again
     // after a kill, the rename finds its list gone, or the newest list back.
     if (now != base.inode) {
-      ctx.files->Rename(kept, newest);
+      setup.files.Rename(kept, newest);
     } else {
-      ctx.files->Remove(kept);
+      setup.files.Remove(kept);
     }
   }
 }
 
-void RepairSendDisks(Context& ctx, SendJournal* journal) {
+void RepairSendDisks(const SendSetup& setup, SendJournal* journal) {
   if (!journal->countsWritten && journal->disks.empty()) return;
-  const char drive = UpperAZ(ctx.settings.transferDrive);
+  const char drive = UpperAZ(setup.settings.transferDrive);
   const std::string countsPath = DiskPath(drive, kCountsFileName);
   bool takeBack = true;     // the set is as the Send left it: take all of it back
   bool countsBack = false;  // the counts on disk 1 are still the Send's
   if (journal->countsWritten) {
-    AskForTransferDisk(ctx, 1, false, true);
+    AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive, 1, false,
+                       true);
     DiskSetCounts now;
     bool present = false;
-    RetryIo(ctx.ui, 'R', countsPath, kCancelExit,
-            [&] { return ReadCountsFile(*ctx.files, countsPath, &now, &present); });
+    RetryIo(setup.ui, 'R', countsPath, kCancelExit,
+            [&] { return ReadCountsFile(setup.files, countsPath, &now, &present); });
     const std::string nowBytes = EncodeDiskSetCounts(now);
     countsBack = nowBytes == EncodeDiskSetCounts(journal->after);
     takeBack = countsBack || nowBytes == EncodeDiskSetCounts(journal->before);
   }
-  SetStatus(ctx.ui, 'm', "Repairing the Transfer Disks of the last Send");
+  SetStatus(setup.ui, 'm', "Repairing the Transfer Disks of the last Send");
   for (const SendJournal::Disk& disk : journal->disks) {
-    AskForTransferDisk(ctx, disk.disk, false, true);
+    AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive, disk.disk,
+                       false, true);
     const std::string reserve = DiskPath(drive, kReserveFileName);
-    RetryIo(ctx.ui, 'W', reserve, kCancelExit, [&] {
-      const IoStatus s = ctx.files->Remove(reserve);
+    RetryIo(setup.ui, 'W', reserve, kCancelExit, [&] {
+      const IoStatus s = setup.files.Remove(reserve);
       return s == kIoNotFound ? kIoOk : s;
     });
     const std::string control = DiskPath(drive, ControlFileName(disk.disk));
-    RetryIo(ctx.ui, 'W', control, kCancelExit,
-            [&] { return CutControlFile(ctx, control, takeBack ? disk.controlSize : -1); });
+    RetryIo(setup.ui, 'W', control, kCancelExit,
+            [&] { return CutControlFile(setup, control, takeBack ? disk.controlSize : -1); });
     if (takeBack) {
-      RemoveSendDataFiles(ctx, drive, *journal);
-      PruneCheckFile(*ctx.files, drive, control, {});  // the entries of the records cut off
+      RemoveSendDataFiles(setup, drive, *journal);
+      PruneCheckFile(setup.files, drive, control, {});  // the entries of the records cut off
     }
-    RetryIo(ctx.ui, 'W', DiskPath(drive, ""), kCancelExit,
-            [&] { return ctx.files->SyncFileSystem(DiskPath(drive, "")); });
+    RetryIo(setup.ui, 'W', DiskPath(drive, ""), kCancelExit,
+            [&] { return setup.files.SyncFileSystem(DiskPath(drive, "")); });
   }
   if (countsBack) {
-    AskForTransferDisk(ctx, 1, false, true);
-    RetryIo(ctx.ui, 'W', countsPath, kCancelExit,
-            [&] { return WriteCountsFile(*ctx.files, countsPath, journal->before); });
-    RetryIo(ctx.ui, 'W', DiskPath(drive, ""), kCancelExit,
-            [&] { return ctx.files->SyncFileSystem(DiskPath(drive, "")); });
+    AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive, 1, false,
+                       true);
+    RetryIo(setup.ui, 'W', countsPath, kCancelExit,
+            [&] { return WriteCountsFile(setup.files, countsPath, journal->before); });
+    RetryIo(setup.ui, 'W', DiskPath(drive, ""), kCancelExit,
+            [&] { return setup.files.SyncFileSystem(DiskPath(drive, "")); });
   }
   journal->countsWritten = false;
   journal->disks.clear();
-  WriteSendJournal(ctx, *journal);
+  WriteSendJournal(setup, *journal);
 }
 
 }  // namespace px

@@ -35,7 +35,7 @@
 
 namespace px {
 
-struct Context;
+struct SendSetup;
 
 constexpr std::string_view kSendJournalFile = "px_send.jnl";
 
@@ -57,23 +57,23 @@ struct SendJournal {
 };
 
 // True when a journal is there (a damaged one reads as an empty journal).
-bool ReadSendJournal(Context& ctx, SendJournal* journal);
+bool ReadSendJournal(const SendSetup& setup, SendJournal* journal);
 // Written atomically; a failure is offered for Retry (Cancel exits: no disk may be written
 // without it).
-void WriteSendJournal(Context& ctx, const SendJournal& journal);
+void WriteSendJournal(const SendSetup& setup, const SendJournal& journal);
 
 // Starts the journal of a Send that compares with database set `set`: keeps each Source
 // Drive's baseline list and writes the journal (any earlier journal is replaced).
-void BeginSendJournal(Context& ctx, SendJournal* journal, int set);
+void BeginSendJournal(const SendSetup& setup, SendJournal* journal, int set);
 
 // The Send finished: removes the journal, then the kept lists.
-void EndSendJournal(Context& ctx, const SendJournal& journal);
+void EndSendJournal(const SendSetup& setup, const SendJournal& journal);
 
 // Puts back the baselines of an unfinished Send (see above). Run before the scan.
-void RestoreSendBaselines(Context& ctx, const SendJournal& journal);
+void RestoreSendBaselines(const SendSetup& setup, const SendJournal& journal);
 
 // Takes back from the set what the journal's Send wrote, asking for its disks (see above).
 // Afterwards the journal names no disk and no counts.
-void RepairSendDisks(Context& ctx, SendJournal* journal);
+void RepairSendDisks(const SendSetup& setup, SendJournal* journal);
 
 }  // namespace px

@@ -35,8 +35,9 @@ struct ListEditorFixture : ::testing::Test {
   std::string path = pc.ctx.programFolder + "/TXexcl.dat";
 
   void SetUp() override {
-    LoadSettings(pc.ctx);
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
+    LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                 &pc.ctx.driveTable);
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   }
   void Edit(const Rows& lines, std::function<void(ScriptedDialog&)> user) {
     WriteTestFile(path, FileOf(lines));

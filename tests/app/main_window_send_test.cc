@@ -110,7 +110,8 @@ TEST(MainWindowStartup, WizardFirstAndItsExitQuestionClosesTheWindow) {
   TestComputer pc;
   pc.BindDrive('A', 'R');
   pc.BindDrive('C', 'F');
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   ASSERT_EQ(pc.ctx.settingsLoadResult, 0);
   ScriptedDialogs dialogs;
   MainWindowState w;

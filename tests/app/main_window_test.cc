@@ -280,10 +280,13 @@ TEST_F(MainWindowCommands, AboutHelpAndExit) {
 // window's dialog layer; none of them says "not built yet" any more.
 TEST_F(MainWindowCommands, MenuCommandsOpenTheirDialogs) {
   computer.BindDrive('A', 'R');
-  LoadSettings(computer.ctx);
+  LoadSettings(*computer.ctx.files, computer.ctx.ui, computer.ctx.programFolder,
+               &computer.ctx.settings, &computer.ctx.driveTable);
   computer.ctx.settings.transferDrive = 'A';
-  ASSERT_EQ(SaveSettings(computer.ctx), 1);
-  WriteDiskMarker(computer.ctx, 1);
+  ASSERT_EQ(SaveSettings(*computer.ctx.files, computer.ctx.ui, computer.ctx.programFolder,
+                         computer.ctx.settings),
+            1);
+  WriteDiskMarker(*computer.ctx.files, computer.ctx.ui, computer.ctx.settings.transferDrive, 1);
   ScriptedDialogs dialogs;
   w.dialogs = &dialogs;
   const struct {
@@ -370,7 +373,9 @@ TEST_F(MainWindowCommands, TipChoiceSavedWithTheSettings) {
   TipClosed(computer.ctx, w, true);
   EXPECT_FALSE(TipWanted(computer.ctx, w));
   computer.ctx.settings = BlankSettings();  // as at the next start
-  ASSERT_EQ(LoadSettings(computer.ctx), 1);
+  ASSERT_EQ(LoadSettings(*computer.ctx.files, computer.ctx.ui, computer.ctx.programFolder,
+                         &computer.ctx.settings, &computer.ctx.driveTable),
+            1);
   EXPECT_TRUE(IsSet(computer.ctx.settings.hideActionItemsTip));
 }
 

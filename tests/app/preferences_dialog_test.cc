@@ -32,10 +32,11 @@ struct PreferencesFixture : ::testing::Test {
   std::string host = ReadHostName(31);
 
   void SetUp() override {
-    LoadSettings(pc.ctx);
+    LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                 &pc.ctx.driveTable);
     pc.ctx.settings.transferDrive = 'A';
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
-    WriteDiskMarker(pc.ctx, 1);
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
+    WriteDiskMarker(*pc.ctx.files, pc.ctx.ui, pc.ctx.settings.transferDrive, 1);
   }
   // Both copies of px_names.dat hold `lines` (one per slot from slot 1, then "0" lines).
   void WriteNames(std::vector<std::string> lines) {
@@ -111,7 +112,7 @@ TEST_F(PreferencesFixture, FontChoicesShowTheMessageOnlyWhenTheSizeChanged) {
     SCOPED_TRACE(c.stored);
     pc.ctx.settings.computerId = 1;
     pc.ctx.settings.fontDivisor = c.stored;
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
     if (c.message) {
       pc.desktop.ExpectContaining("The new font size will take effect next time you run Paxtrel",
                                   Answer::Ok);
@@ -128,7 +129,8 @@ TEST_F(PreferencesFixture, FontChoicesShowTheMessageOnlyWhenTheSizeChanged) {
       d.Click(kIdOk);
     });
     EXPECT_EQ(shownBefore + (c.message ? 1 : 0), pc.desktop.shown().size());
-    ASSERT_EQ(1, LoadSettings(pc.ctx));
+    ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                              &pc.ctx.driveTable));
     EXPECT_EQ(c.saved, pc.ctx.settings.fontDivisor);
   }
 }
@@ -144,7 +146,8 @@ TEST_F(PreferencesFixture, OkSavesTheSettingsTheNamesAndTheReminderSettingEvenUn
   });
   EXPECT_EQ(std::vector<int>{kPreferencesHelpTopic}, dialogs.helpTopics());
   EXPECT_TRUE(pc.ctx.registry->KeyExists(kRemindersKey));
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(1, pc.ctx.settings.computerId);
   EXPECT_TRUE(IsSet(pc.ctx.settings.remindersOn));
   EXPECT_EQ(NamesFile({"2 " + host}), LocalNames());
@@ -167,7 +170,8 @@ TEST_F(PreferencesFixture, TheHiddenFilesBoxShowsAndChangesTheSetting) {
     d.Click(kSendHiddenFiles);
     d.Click(kIdOk);
   });
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_TRUE(IsSet(pc.ctx.settings.sendHiddenFiles));
   Run([&](ScriptedDialog& d) {
     EXPECT_TRUE(d.Checked(kSendHiddenFiles));
@@ -180,7 +184,7 @@ TEST_F(PreferencesFixture, TheHiddenFilesBoxShowsAndChangesTheSetting) {
 TEST_F(PreferencesFixture, PickingAnIdShowsItsSlot) {
   WriteNames({"2 ME", "1", "0", "2 OTHER"});
   pc.ctx.settings.computerId = 1;
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   Run([&](ScriptedDialog& d) {
     struct Case {
       int row;
@@ -200,7 +204,7 @@ TEST_F(PreferencesFixture, PickingAnIdShowsItsSlot) {
 TEST_F(PreferencesFixture, AssignAsksOnlyForATakenSlotAndCarriesTheNameAlong) {
   WriteNames({"0", "2 MINE", "2 THEIRS", "0", "1"});
   pc.ctx.settings.computerId = 2;
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   pc.desktop.ExpectContaining(
       "Are you sure you want to remove computer number 3 from the work group and "
       "replace it with this computer?",
@@ -223,7 +227,7 @@ TEST_F(PreferencesFixture, AssignAsksOnlyForATakenSlotAndCarriesTheNameAlong) {
 TEST_F(PreferencesFixture, DeletingThisComputersSlotLeavesItUnassigned) {
   WriteNames({"2 ME", "2 OTHER"});
   pc.ctx.settings.computerId = 1;
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   pc.desktop.ExpectContaining(
       "Are you sure you want to remove computer number 1 from the work group?", Answer::Yes);
   Run([&](ScriptedDialog& d) {
@@ -241,7 +245,7 @@ TEST_F(PreferencesFixture, DeletingThisComputersSlotLeavesItUnassigned) {
 TEST_F(PreferencesFixture, TypedNamesAreTrimmedCutAndRefusedWhenTheFileCannotHoldThem) {
   WriteNames({"2 ME", "2 OTHER"});
   pc.ctx.settings.computerId = 1;
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   pc.desktop.ExpectContaining(
       "A line end or other control character cannot be part of a computer name.", Answer::Ok);
   pc.desktop.ExpectContaining("The character \"\xce\xa9\" cannot be part of a computer name.",
@@ -259,7 +263,8 @@ TEST_F(PreferencesFixture, TypedNamesAreTrimmedCutAndRefusedWhenTheFileCannotHol
     d.Click(kIdOk);
   });
   EXPECT_EQ(NamesFile({"2 B\xfcro", "2 LAPTOP"}), LocalNames());
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ("B\xfcro", Name(pc.ctx.settings));
 }
 

@@ -141,7 +141,7 @@ TEST(Reminder, SwitchedOffWhileRunningItFallsSilent) {
   Session s;
   s.desktop.ExpectContaining(kReceive, Answer::No);
   OnStartUp(s.reminder);
-  ApplyReminderSetting(s.ctx, false);  // Preferences: reminders off
+  ApplyReminderSetting(*s.ctx.registry, s.ctx.programFolder, false);  // Preferences: reminders off
   EXPECT_TRUE(s.EndSession());
   EXPECT_EQ(1u, s.desktop.shown().size());
   EXPECT_EQ(kShutDownNotAsked, s.reminder.shutDownState);
@@ -150,7 +150,7 @@ TEST(Reminder, SwitchedOffWhileRunningItFallsSilent) {
   Session t;
   t.desktop.ExpectContaining(kSend, Answer::Yes);
   EXPECT_FALSE(OnQueryEndSession(t.reminder));
-  ApplyReminderSetting(t.ctx, false);
+  ApplyReminderSetting(*t.ctx.registry, t.ctx.programFolder, false);
   OnEndSession(t.reminder, false);
   OnStartForSending(t.reminder);
   EXPECT_TRUE(t.started.empty());

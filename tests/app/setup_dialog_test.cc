@@ -35,10 +35,11 @@ struct SetupFixture : ::testing::Test {
     }
   }
   void Save(char transferDrive, std::string_view sources) {
-    ASSERT_EQ(0, LoadSettings(pc.ctx));
+    ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                              &pc.ctx.driveTable));
     pc.ctx.settings.transferDrive = transferDrive;
     SetSourceDrives(pc.ctx.settings, sources);
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   }
   std::string ListFile(const char* name) { return pc.ctx.programFolder + "/" + name; }
 };
@@ -90,7 +91,8 @@ TEST_F(SetupFixture, ClickingDriveBoxesRebuildsSourceDrivesInBoxOrderAndOkSavesT
     d.Click(kIdOk);
   });
   ShowSendSetup(pc.ctx, dialogs);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ("DE" + std::string(22, ' '), SourceDrives(pc.ctx.settings));
 }
 
@@ -133,7 +135,7 @@ TEST_F(SetupFixture, EachOptionBoxShowsAndChangesItsFieldAndOkSavesIt) {
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.box);
     pc.ctx.settings.*c.field = kFalse;
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
     const Settings before = pc.ctx.settings;
     dialogs.Expect(c.dialog, [&](ScriptedDialog& d) {
       EXPECT_FALSE(d.Checked(c.box));
@@ -146,7 +148,8 @@ TEST_F(SetupFixture, EachOptionBoxShowsAndChangesItsFieldAndOkSavesIt) {
     } else {
       ShowReceiveSetup(pc.ctx, dialogs);
     }
-    ASSERT_EQ(1, LoadSettings(pc.ctx));
+    ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                              &pc.ctx.driveTable));
     EXPECT_TRUE(IsSet(pc.ctx.settings.*c.field));
     Settings expected = before;
     expected.*c.field = pc.ctx.settings.*c.field;
@@ -230,7 +233,8 @@ TEST_F(SetupFixture, AListFileThatCannotBeReadIsNeitherEditedNorOverwritten) {
   ShowSendSetup(pc.ctx, dialogs);
   faulty.ClearFaults();
   EXPECT_EQ("C:\\KEEP\\*.*\r\n", ReadTestFile(ListFile("TXexcl.dat")));
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_FALSE(IsSet(pc.ctx.settings.sendReviewList)) << "the options are still saved";
 }
 

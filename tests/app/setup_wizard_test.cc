@@ -33,7 +33,8 @@ struct WizardFixture : ::testing::Test {
 };
 
 TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDatabase) {
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   ASSERT_EQ(0, pc.ctx.settingsLoadResult);
   pc.desktop.ExpectContaining("Thanks for trying Paxtrel!\r\rPaxtrel will now guide you",
                               Answer::Ok);
@@ -85,7 +86,8 @@ TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDataba
       Box(4).box.text);
 
   // What it leaves: the settings, both lists, the Work Group on disk 1, the first database set.
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   ASSERT_EQ(1, pc.ctx.settingsLoadResult);
   EXPECT_EQ(10, pc.ctx.settings.versionMajorMinor);
   EXPECT_EQ(3, pc.ctx.settings.versionRelease);
@@ -114,7 +116,8 @@ TEST_F(WizardFixture, AFirstStartLeadsThroughEverySettingAndBuildsTheFirstDataba
 TEST_F(WizardFixture, ADamagedSetupFileGoesThroughTheDialogsButKeepsTheDatabase) {
   WriteTestFile(program + "/setup.dat", "short");
   pc.desktop.ExpectContaining("End-of-file during read.", Answer::Cancel);
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   ASSERT_EQ(-1, pc.ctx.settingsLoadResult);
   pc.desktop.ExpectContaining("The setup file has become corrupted.\r\rPaxtrel will now guide you",
                               Answer::Ok);
@@ -133,7 +136,8 @@ TEST_F(WizardFixture, ADamagedSetupFileGoesThroughTheDialogsButKeepsTheDatabase)
 }
 
 TEST_F(WizardFixture, LeavingAtTheDatabaseQuestionAsksFirst) {
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   pc.desktop.ExpectContaining("Thanks for trying Paxtrel!", Answer::Ok);
   dialogs.Expect(kTransferDriveDialog, Cancel);
   pc.desktop.ExpectContaining("In the next step", Answer::Ok);

@@ -19,11 +19,12 @@ struct TransferDriveFixture : ::testing::Test {
   ScriptedDialogs dialogs;
 
   void Save(char transferDrive, std::string_view sources) {
-    LoadSettings(pc.ctx);
+    LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                 &pc.ctx.driveTable);
     pc.ctx.settings.transferDrive = transferDrive;
     std::memset(pc.ctx.settings.sourceDrives, ' ', 24);
     std::memcpy(pc.ctx.settings.sourceDrives, sources.data(), sources.size());
-    ASSERT_EQ(1, SaveSettings(pc.ctx));
+    ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   }
 };
 
@@ -44,7 +45,8 @@ TEST_F(TransferDriveFixture, ListsRemovableAndCdRomDrivesWithTheirBindings) {
     dialog.Click(kIdOk);
   });
   ShowTransferDriveDialog(pc.ctx, dialogs);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ('F', pc.ctx.settings.transferDrive);
 }
 

@@ -182,7 +182,7 @@ TEST(Uninstall, RunValueAndRemindersKeyGoOnlyWhenTheyAreOurs) {
   }
 
   Installed ours;
-  ApplyReminderSetting(ours.ctx, true);
+  ApplyReminderSetting(*ours.ctx.registry, ours.ctx.programFolder, true);
   RemoveRegistryEntries(*ours.registry, ours.folder);
   EXPECT_FALSE(ours.registry->KeyExists(kRemindersKey));
   EXPECT_FALSE(TestFileExists(ours.env.configHome + "/paxtrel/registry"));

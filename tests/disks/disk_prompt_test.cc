@@ -45,7 +45,8 @@ class DiskPromptTest : public ::testing::Test {
 
 TEST_F(DiskPromptTest, DiskAlreadyInTheDriveIsTakenWithoutAPrompt) {
   WriteTestFile(disk + "/px_diskID.0003", "old");
-  EXPECT_TRUE(AskForTransferDisk(computer.ctx, 3, false, true));
+  EXPECT_TRUE(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                 computer.ctx.settings.transferDrive, 3, false, true));
   EXPECT_TRUE(desktop.shown().empty());
   EXPECT_TRUE(desktop.statusHistory().empty());
   EXPECT_EQ("Paxtrel Transfer Disk number 0003\r\n", ReadTestFile(disk + "/px_diskID.0003"));
@@ -53,7 +54,8 @@ TEST_F(DiskPromptTest, DiskAlreadyInTheDriveIsTakenWithoutAPrompt) {
 
 TEST_F(DiskPromptTest, BlankDiskBecomesTheDiskAskedFor) {
   desktop.ExpectContaining("Please insert", Answer::Ok);
-  EXPECT_TRUE(AskForTransferDisk(computer.ctx, 1, false, true));
+  EXPECT_TRUE(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                 computer.ctx.settings.transferDrive, 1, false, true));
   ASSERT_EQ(1u, desktop.shown().size());
   EXPECT_EQ(kPromptDisk1, Text(0));
   EXPECT_EQ(Icon::Exclamation, desktop.shown()[0].box.icon);
@@ -72,7 +74,9 @@ TEST_F(DiskPromptTest, WrongDiskIsNamedAndAskedForAgain) {
   desktop.ExpectContaining("An incorrect disk", Answer::Ok);
   desktop.ExpectContaining("An incorrect disk", Answer::Cancel);
   desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
-  EXPECT_THROW(AskForTransferDisk(computer.ctx, 1, false, true), ProgramExit);
+  EXPECT_THROW(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                  computer.ctx.settings.transferDrive, 1, false, true),
+               ProgramExit);
   ASSERT_EQ(4u, desktop.shown().size());
   EXPECT_EQ(std::string("An incorrect disk, \"Paxtrel Transfer Disk # 2\", was found in drive A:."
                         "\r\r") +
@@ -87,7 +91,8 @@ TEST_F(DiskPromptTest, WrongDiskIsNamedAndAskedForAgain) {
 TEST_F(DiskPromptTest, ReadingTakesABlankDiskForDiskZeroAndCancelSkips) {
   desktop.ExpectContaining("Please insert", Answer::Ok);
   desktop.ExpectContaining("An incorrect disk, \"Paxtrel Transfer Disk # 0\"", Answer::Cancel);
-  EXPECT_FALSE(AskForTransferDisk(computer.ctx, 2, true, false));
+  EXPECT_FALSE(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                  computer.ctx.settings.transferDrive, 2, true, false));
   EXPECT_EQ(
       "Please insert the \"Paxtrel Transfer Disk # 2\" in drive A:. Click OK when ready.\r\r"
       "Clicking Cancel will skip this disk",
@@ -101,7 +106,9 @@ TEST_F(DiskPromptTest, CancelThenNoShowsTheSamePromptOnce) {
   desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::No);
   desktop.ExpectContaining("Please insert", Answer::Cancel);
   desktop.ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
-  EXPECT_THROW(AskForTransferDisk(computer.ctx, 1, false, true), ProgramExit);
+  EXPECT_THROW(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                  computer.ctx.settings.transferDrive, 1, false, true),
+               ProgramExit);
   ASSERT_EQ(4u, desktop.shown().size());
   EXPECT_EQ(kPromptDisk1, Text(2));
 }
@@ -121,7 +128,8 @@ TEST_F(DiskPromptTest, NoDiskAfterTenChecksThenOneArrives) {
     }
     if (pauses == 13) WriteTestFile(stick + "/.blank", "");
   };
-  EXPECT_TRUE(AskForTransferDisk(computer.ctx, 1, false, true));
+  EXPECT_TRUE(AskForTransferDisk(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                                 computer.ctx.settings.transferDrive, 1, false, true));
   EXPECT_EQ(13, desktop.pauses);
   EXPECT_EQ(13 * 500, desktop.pausedMs);
   ASSERT_EQ(2u, desktop.shown().size());
@@ -134,13 +142,13 @@ TEST_F(DiskPromptTest, NoDiskAfterTenChecksThenOneArrives) {
 }
 
 TEST_F(DiskPromptTest, FindsTheFirstMarkerAndReadsItsNumber) {
-  EXPECT_EQ(-1, FindDiskMarker(computer.ctx, 'A'));
+  EXPECT_EQ(-1, FindDiskMarker(*computer.ctx.files, 'A'));
   WriteTestFile(disk + "/PX_DISKID.0012", "");
-  EXPECT_EQ(12, FindDiskMarker(computer.ctx, 'A'));
+  EXPECT_EQ(12, FindDiskMarker(*computer.ctx.files, 'A'));
   WriteTestFile(disk + "/px_diskID.x", "");
-  EXPECT_EQ(12, FindDiskMarker(computer.ctx, 'A'));  // "PX..." sorts first
+  EXPECT_EQ(12, FindDiskMarker(*computer.ctx.files, 'A'));  // "PX..." sorts first
   std::remove((disk + "/PX_DISKID.0012").c_str());
-  EXPECT_EQ(0, FindDiskMarker(computer.ctx, 'A'));
+  EXPECT_EQ(0, FindDiskMarker(*computer.ctx.files, 'A'));
 }
 
 }  // namespace

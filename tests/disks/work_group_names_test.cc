@@ -69,14 +69,18 @@ class WorkGroupSyncTest : public ::testing::Test {
 
 TEST_F(WorkGroupSyncTest, NoCopyAnywhereLeavesTheTableEmpty) {
   computer.ctx.workGroup.computerStatus[4] = kSlotAssigned;
-  SyncWorkGroupNames(computer.ctx, false);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     false);
   EXPECT_TRUE(computer.ctx.workGroup.loaded);
   EXPECT_EQ(0, computer.ctx.workGroup.computerStatus[4]);
   EXPECT_FALSE(TestFileExists(local));
   EXPECT_FALSE(TestFileExists(diskCopy));
   // Not forced, a second call does nothing at all.
   computer.ctx.workGroup.computerStatus[4] = kSlotAssigned;
-  SyncWorkGroupNames(computer.ctx, false);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     false);
   EXPECT_EQ(kSlotAssigned, computer.ctx.workGroup.computerStatus[4]);
 }
 
@@ -84,7 +88,9 @@ TEST_F(WorkGroupSyncTest, SecondComputerTakesTheDiskCopyAndItsTime) {
   WriteTestFile(diskCopy, "2 DESKTOP\r\n2 LAPTOP\r\n1\r\n");
   SetTestFileTime(diskCopy, 2003, 3, 7, 9, 5, 2);
   computer.ctx.settings.computerId = 2;
-  SyncWorkGroupNames(computer.ctx, false);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     false);
   EXPECT_EQ(kSlotOpen, computer.ctx.workGroup.computerStatus[3]);
   EXPECT_EQ("LAPTOP", std::string(computer.ctx.settings.computerName, 6));
   EXPECT_EQ(FormatWorkGroupNames(computer.ctx.workGroup), ReadTestFile(local));
@@ -92,7 +98,9 @@ TEST_F(WorkGroupSyncTest, SecondComputerTakesTheDiskCopyAndItsTime) {
 
   // The copies compare equal now: a forced sync reads and writes nothing.
   const FileStamp localBefore = StampOf(local), diskBefore = StampOf(diskCopy);
-  SyncWorkGroupNames(computer.ctx, true);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     true);
   EXPECT_EQ(localBefore.inode, StampOf(local).inode);
   EXPECT_EQ(diskBefore.inode, StampOf(diskCopy).inode);
   EXPECT_EQ(kSlotAssigned, computer.ctx.workGroup.computerStatus[2]);
@@ -109,11 +117,16 @@ TEST_F(WorkGroupSyncTest, SaveInTheSecondOfTheLastSyncStillReachesTheDisk) {
   for (const std::string& path : {diskCopy, local}) {
     SetTestFileTime(path, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   }
-  SyncWorkGroupNames(computer.ctx, false);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     false);
   computer.ctx.workGroup.computerStatus[2] = kSlotOpen;
-  SaveWorkGroupNames(computer.ctx);
+  SaveWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.programFolder,
+                     computer.ctx.workGroup);
   EXPECT_GT(StampOf(local).mtime, ahead);
-  SyncWorkGroupNames(computer.ctx, true);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     true);
   EXPECT_EQ("2 DESKTOP\r\n1\r\n", ReadTestFile(diskCopy).substr(0, 14));
   EXPECT_EQ(StampOf(local).mtime, StampOf(diskCopy).mtime);
 }
@@ -124,7 +137,9 @@ TEST_F(WorkGroupSyncTest, UnreadableCopyFallsBackToTheOtherOnce) {
   WriteTestFile(local, "2 DESKTOP\r\n?garbage\r\n");  // newer, but damaged
   computer.desktop.ExpectContaining("Invalid number in input.", Answer::Retry);
   computer.desktop.ExpectContaining("while reading from file:", Answer::Cancel);
-  SyncWorkGroupNames(computer.ctx, false);
+  SyncWorkGroupNames(*computer.ctx.files, computer.ctx.ui, computer.ctx.locks,
+                     computer.ctx.settings, computer.ctx.programFolder, computer.ctx.workGroup,
+                     false);
   EXPECT_EQ(kSlotOpen, computer.ctx.workGroup.computerStatus[2]);
   // The disk copy was read, so the local copy is brought level with it.
   EXPECT_EQ(FormatWorkGroupNames(computer.ctx.workGroup), ReadTestFile(local));

@@ -159,9 +159,10 @@ W* Control(QDialog& d, int id) {
 TEST(QtDialogLayer, TypingAndClickingInTheTransferDriveDialog) {
   TestComputer pc;
   pc.BindDrive('F', 'R');
-  LoadSettings(pc.ctx);
+  LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+               &pc.ctx.driveTable);
   pc.ctx.settings.transferDrive = 'F';
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   std::vector<int> help;
   QtDialogLayer layer(nullptr, [&](int topic) { help.push_back(topic); });
   ActOnShown(layer, [&](QDialog& d) {
@@ -178,7 +179,8 @@ TEST(QtDialogLayer, TypingAndClickingInTheTransferDriveDialog) {
   });
   ShowTransferDriveDialog(pc.ctx, layer);
   EXPECT_EQ(std::vector<int>{kTransferDriveHelpTopic}, help);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ('G', pc.ctx.settings.transferDrive);
 
   ActOnShown(layer, [&](QDialog& d) {
@@ -192,8 +194,9 @@ TEST(QtDialogLayer, TypingAndClickingInTheTransferDriveDialog) {
 TEST(QtDialogLayer, TheSetupDialogEditsItsListThroughTheNestedItemDialog) {
   TestComputer pc;
   pc.BindDrive('C', 'F');
-  LoadSettings(pc.ctx);
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+               &pc.ctx.driveTable);
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   const std::string list = pc.ctx.programFolder + "/TXexcl.dat";
   WriteTestFile(list, "C:\\A\\*.*\r\nC:\\B\\*.*\r\n");
   QtDialogLayer layer(nullptr, {});
@@ -214,7 +217,8 @@ TEST(QtDialogLayer, TheSetupDialogEditsItsListThroughTheNestedItemDialog) {
   });
   ShowSendSetup(pc.ctx, layer);
   EXPECT_EQ("C:\\A\\*.*\r\nC:\\NEW\\*.*\r\nC:\\B\\*.*\r\n", ReadTestFile(list));
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(' ', pc.ctx.settings.sourceDrives[0]) << "C: was a Source Drive and was unchecked";
 }
 

@@ -43,7 +43,8 @@ TEST(QtWizard, AFirstStartOnRealDialogs) {
   const std::string stick = pc.BindDrive('A', 'R');
   pc.BindDrive('C', 'F');
   WriteTestFile(pc.Path("drives/C/notes.txt"), "notes");
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   ASSERT_EQ(0, pc.ctx.settingsLoadResult);
   pc.desktop.ExpectContaining("Thanks for trying Paxtrel!", Answer::Ok);
   pc.desktop.ExpectContaining("In the next step", Answer::Ok);
@@ -77,7 +78,8 @@ TEST(QtWizard, AFirstStartOnRealDialogs) {
   EXPECT_EQ((std::vector<std::string>{"Select Transfer Drive", "Work Group Configuration",
                                       "Preferences", "SEND Setup", "RECEIVE Setup"}),
             seen);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(20, pc.ctx.settings.fontDivisor);
   EXPECT_FALSE(IsSet(pc.ctx.settings.sendReviewList));
   EXPECT_EQ(1, pc.ctx.settings.computerId);
@@ -98,10 +100,11 @@ TEST(QtDialogScreenshots, EveryDialogAsItOpens) {
   pc.BindDrive('C', 'F');
   pc.BindDrive('D', 'C');
   pc.BindDrive('E', 'F');
-  pc.ctx.settingsLoadResult = LoadSettings(pc.ctx);
+  pc.ctx.settingsLoadResult = LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                           &pc.ctx.settings, &pc.ctx.driveTable);
   pc.ctx.settings.computerId = 2;
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
-  WriteDiskMarker(pc.ctx, 1);
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
+  WriteDiskMarker(*pc.ctx.files, pc.ctx.ui, pc.ctx.settings.transferDrive, 1);
   WriteTestFile(pc.ctx.programFolder + "/PX_DATABASE.dat",
                 " 3/07/2003  9:05 PM\r\n 3/06/2003 12:00 PM\r\n                   \r\n");
   WriteTestFile(pc.ctx.programFolder + "/px_names.dat", "2 DESKTOP\r\n2 LAPTOP\r\n1\r\n");

@@ -14,6 +14,7 @@
 #include "scan/drive_scan.h"
 #include "scan/lister.h"
 #include "settings/settings.h"
+#include "transfer/send.h"
 
 namespace px {
 
@@ -129,10 +130,10 @@ std::string GuiComputer::JoinWorkGroup(int id, const std::string& diskFolder) {
   s.sendReviewList = kTrue;
   s.hideActionItemsTip = kTrue;
   s.recvWarnNewer = kFalse;
-  EXPECT_EQ(SaveSettings(ctx), 1);
+  EXPECT_EQ(SaveSettings(*ctx.files, ctx.ui, ctx.programFolder, ctx.settings), 1);
   for (int slot = 1; slot <= 2; ++slot) ctx.workGroup.computerStatus[size_t(slot)] = kSlotAssigned;
   ctx.workGroup.loaded = true;
-  ScanSourceDrives(ctx, "C", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(ScanSetupOf(ctx), "C", ctx.programFolder, kListCapBytes);
   return source;
 }
 

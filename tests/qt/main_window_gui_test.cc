@@ -67,7 +67,8 @@ TEST(MainWindowGui, IdleScreenHoverLabelAndPictureClick) {
   // The Receive picture's corner still counts: a Receive runs on an empty Transfer Disk.
   ASSERT_EQ(0, mkdir(gui.computer.Path("disk").c_str(), 0755));
   gui.JoinWorkGroup(2, gui.computer.Path("disk"));
-  WriteDiskMarker(gui.computer.ctx, 1);
+  WriteDiskMarker(*gui.computer.ctx.files, gui.computer.ctx.ui,
+                  gui.computer.ctx.settings.transferDrive, 1);
   DialogAnswerer answers;
   answers.Expect("There are no files to transfer to this computer.", "OK");
   gui.Click(gui.window->dataPane(), {181, 90});
@@ -201,7 +202,10 @@ TEST(MainWindowGui, TipShownOnceAndItsChoiceKept) {
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return IsSet(gui.computer.ctx.settings.hideActionItemsTip); }, 3000));
   gui.computer.ctx.settings = BlankSettings();
-  ASSERT_EQ(LoadSettings(gui.computer.ctx), 1);
+  ASSERT_EQ(
+      LoadSettings(*gui.computer.ctx.files, gui.computer.ctx.ui, gui.computer.ctx.programFolder,
+                   &gui.computer.ctx.settings, &gui.computer.ctx.driveTable),
+      1);
   EXPECT_TRUE(IsSet(gui.computer.ctx.settings.hideActionItemsTip));
 }
 

@@ -142,7 +142,8 @@ TEST(SendReceiveGui, MenuCommandsOpenTheirDialogs) {
   GuiComputer gui;
   ASSERT_EQ(0, mkdir(gui.computer.Path("stick").c_str(), 0755));
   gui.JoinWorkGroup(1, gui.computer.Path("stick"));
-  WriteDiskMarker(gui.computer.ctx, 1);
+  WriteDiskMarker(*gui.computer.ctx.files, gui.computer.ctx.ui,
+                  gui.computer.ctx.settings.transferDrive, 1);
   gui.Show();
   std::vector<int> opened;
   gui.window->dialogs().onShown = [&](QDialog& d) {

@@ -16,6 +16,7 @@
 #include "scan/list_format.h"
 #include "scan/lister.h"
 #include "support/faulty_files.h"
+#include "support/scan_setup.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -67,15 +68,14 @@ struct CompareTest : ::testing::Test {
     WriteTestFile(Program("FILELIST.C"), now.text);
   }
   void WriteSendList(std::string_view text) { WriteTestFile(Program("TXexcl.dat"), text); }
+  int32_t lines = -1;  // written by the last compare
   // The walk of the two lists on its own; returns "PX_COPYLIST.dat".
   std::string Walk(bool allowFileDeletion = true, bool allowFolderDeletion = true) {
     EXPECT_EQ(OpenExclusionList(ctx, Program("TXexcl.dat")), kIoOk);
-    int32_t lines =
-        CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
-                         Program("PX_COPYLIST.dat"), allowFileDeletion, allowFolderDeletion);
+    lines = CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
+                             Program("PX_COPYLIST.dat"), allowFileDeletion, allowFolderDeletion);
     ReleaseExclusions(ctx);
     ReleaseReceivedChanges(ctx);
-    EXPECT_EQ(lines, ctx.actionItemLineCount);
     std::string copy = ReadTestFile(Program("PX_COPYLIST.dat"));
     EXPECT_EQ(lines, int32_t(std::count(copy.begin(), copy.end(), '\n')));
     return copy;
@@ -90,7 +90,7 @@ TEST_F(CompareTest, IdenticalListsGiveAnEmptyList) {
   WriteLists(list, list);
   WriteTestFile(Program("PX_COPYLIST.dat"), "left from the last Send\r\n");
   EXPECT_EQ(Walk(), "");
-  EXPECT_EQ(ctx.actionItemLineCount, 0);
+  EXPECT_EQ(lines, 0);
 }
 
 TEST_F(CompareTest, SizeAndLetterCaseAloneAreNoChange) {
@@ -109,7 +109,7 @@ TEST_F(CompareTest, FilesAreMergedByNameIntoCreatedUpdatedAndDeleted) {
   EXPECT_EQ(Walk(), FolderLine('+', "C:") + Deleted(FileLine("a")) + Created(FileLine("B")) +
                         Updated(FileLine("C", 10, 7)) + Created(FileLine("d")) +
                         Deleted(FileLine("E")));
-  EXPECT_EQ(ctx.actionItemLineCount, 6);
+  EXPECT_EQ(lines, 6);
 }
 
 TEST_F(CompareTest, EachSpellingOfAFolderGetsItsOwnFolderLine) {
@@ -315,9 +315,13 @@ struct CompareWithDatabaseTest : CompareTest {
     WriteTestFile(c + "/" + relative, std::string(size, 'x'));
     SetTestFileTime(c + "/" + relative, 2003, 3, 7, hour, 5, 2);
   }
-  void Scan() { ScanSourceDrives(ctx, "C", ctx.programFolder, kListCapBytes); }
+  void Scan() { ScanSourceDrives(TestScanSetup(ctx), "C", ctx.programFolder, kListCapBytes); }
+  // The scan and the compare of a Send.
   std::string Send(std::string_view drives = "C") {
-    CompareWithDatabase(ctx, drives, ctx.programFolder + "/", kListCapBytes, true, false);
+    const ScanResult scan =
+        ScanSourceDrives(TestScanSetup(ctx), drives, ctx.programFolder, kListCapBytes);
+    lines = CompareWithDatabase(ctx, scan, drives, ctx.programFolder,
+                                ChosenDatabaseSet(ctx.currentDatabaseSet), true, false);
     ReleaseReceivedChanges(ctx);
     return ReadTestFile(Program("PX_COPYLIST.dat"));
   }
@@ -330,7 +334,7 @@ TEST_F(CompareWithDatabaseTest, FirstSendSkipsTheDriveWithoutDatabase) {
       "be created next time you Send Files.",
       Answer::Ok);
   EXPECT_EQ(Send("c"), "");
-  EXPECT_EQ(ctx.actionItemLineCount, 0);
+  EXPECT_EQ(lines, 0);
   ASSERT_EQ(pc.desktop.shown().size(), 1u);
   EXPECT_EQ(pc.desktop.shown()[0].box.title, "Paxtrel");
   EXPECT_EQ(pc.desktop.shown()[0].box.icon, Icon::Stop);
@@ -357,7 +361,7 @@ TEST_F(CompareWithDatabaseTest, ChangesOfARealTreeAreListed) {
                         Created(FileLine("new.txt", 11, 10)) + FolderLine('+', "C:\\Old") +
                         Deleted(FileLine("o.txt", 9, 10)) + FolderDeleted(' ') +
                         FolderLine('+', "C:\\Sub\\Deep") + Created(FileLine("d.txt", 12, 10)));
-  EXPECT_EQ(ctx.actionItemLineCount, 9);
+  EXPECT_EQ(lines, 9);
   for (const StatusLine& s : pc.desktop.statusHistory()) {
     sawStatus = sawStatus || s.text == "Comparing files for drive C";
   }
@@ -384,8 +388,8 @@ TEST_F(CompareWithDatabaseTest, AMissingGenerationSkipsOnlyItsDrive) {
   std::string d = pc.BindDrive('D');
   File("a.txt", 9);
   Scan();
-  ScanSourceDrives(ctx, "D", ctx.programFolder, kListCapBytes);
-  ScanSourceDrives(ctx, "D", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(TestScanSetup(ctx), "D", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(TestScanSetup(ctx), "D", ctx.programFolder, kListCapBytes);
   WriteTestFile(d + "/n.txt", "n");
   SetTestFileTime(d + "/n.txt", 2003, 3, 7, 9, 5, 2);
   ctx.currentDatabaseSet = 2;

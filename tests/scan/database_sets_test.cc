@@ -34,7 +34,7 @@ struct DatabaseSetsTest : ::testing::Test {
   TestComputer pc;
   std::string file = pc.ctx.programFolder + "/PX_DATABASE.dat";
 
-  void Stamp() { StampDatabaseSets(pc.ctx, pc.ctx.programFolder); }
+  void Stamp() { StampDatabaseSets(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder); }
   // The stamp of a scan made now (seconds may pass during the call).
   ::testing::AssertionResult IsStampOfNow(const std::string& stamp, const std::string& before) {
     std::string after = FormatDatabaseStamp(CurrentLocalTime());
@@ -73,7 +73,8 @@ TEST_F(DatabaseSetsTest, ALineThatCannotBeReadCountsAsBlank) {
 }
 
 TEST_F(DatabaseSetsTest, ChoicesFollowTheScans) {
-  DatabaseSetChoices none = ReadDatabaseSetChoices(pc.ctx);
+  DatabaseSetChoices none = ReadDatabaseSetChoices(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                                   pc.ctx.currentDatabaseSet);
   EXPECT_TRUE(TestFileExists(file)) << "the dialog creates a missing file";
   EXPECT_EQ(ReadTestFile(file), "");
   for (int n = 0; n < 3; ++n) {
@@ -83,23 +84,28 @@ TEST_F(DatabaseSetsTest, ChoicesFollowTheScans) {
   EXPECT_EQ(none.selected, 1);
 
   Stamp();
-  DatabaseSetChoices one = ReadDatabaseSetChoices(pc.ctx);
+  DatabaseSetChoices one = ReadDatabaseSetChoices(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                                  pc.ctx.currentDatabaseSet);
   EXPECT_TRUE(one.enabled[0]);
   EXPECT_FALSE(one.enabled[1]);
   EXPECT_FALSE(one.enabled[2]);
   EXPECT_EQ(one.labels[0], ReadTestFile(file).substr(0, kStampLength));
 
-  ChooseDatabaseSet(pc.ctx, one, 3);
+  ChooseDatabaseSet(one, 3, &pc.ctx.currentDatabaseSet);
   EXPECT_EQ(pc.ctx.currentDatabaseSet, 1) << "a disabled choice cannot be clicked";
 
   Stamp();
   Stamp();
-  DatabaseSetChoices three = ReadDatabaseSetChoices(pc.ctx);
+  DatabaseSetChoices three = ReadDatabaseSetChoices(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                                    pc.ctx.currentDatabaseSet);
   EXPECT_TRUE(three.enabled[0] && three.enabled[1] && three.enabled[2]);
-  ChooseDatabaseSet(pc.ctx, three, 3);
+  ChooseDatabaseSet(three, 3, &pc.ctx.currentDatabaseSet);
   EXPECT_EQ(pc.ctx.currentDatabaseSet, 3);
-  EXPECT_EQ(ReadDatabaseSetChoices(pc.ctx).selected, 3);
-  ChooseDatabaseSet(pc.ctx, three, 0);
+  EXPECT_EQ(ReadDatabaseSetChoices(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder,
+                                   pc.ctx.currentDatabaseSet)
+                .selected,
+            3);
+  ChooseDatabaseSet(three, 0, &pc.ctx.currentDatabaseSet);
   EXPECT_EQ(pc.ctx.currentDatabaseSet, 3);
 }
 

@@ -45,7 +45,7 @@ struct ListerTest : ::testing::Test {
     options.filter = filter;
     options.capacity = capacity;
     options.omissions = omissions;
-    ListResult result = ListFolder(pc.ctx, pattern, entries.data(), options);
+    ListResult result = ListFolder(*pc.ctx.files, pc.ctx.ui, pattern, entries.data(), options);
     EXPECT_TRUE(result.readable);
     std::vector<std::string> names = Names(entries, result.count);
     std::sort(names.begin(), names.end());
@@ -155,8 +155,8 @@ TEST(ListerMessages, LimitTextsAtTheMaximum) {
   TestComputer pc;
   pc.desktop.ExpectContaining("", Answer::Ok);  // the texts are checked whole below
   pc.desktop.ExpectContaining("", Answer::Ok);
-  ReportFileLimit(pc.ctx, kMaxListCapacity, "C:\\DATA\\*.*");
-  ReportFolderLimit(pc.ctx, kMaxListCapacity);
+  ReportFileLimit(pc.ctx.ui, kMaxListCapacity, "C:\\DATA\\*.*");
+  ReportFolderLimit(pc.ctx.ui, kMaxListCapacity);
   ASSERT_EQ(pc.desktop.shown().size(), 2u);
   EXPECT_EQ(pc.desktop.shown()[0].box.text,
             "There are more than the maximum allowed 181702 files in folder C:\\DATA\\*.* . Some "
@@ -172,8 +172,8 @@ TEST(ListerMessages, LimitTextsWhenMemoryIsLow) {
   TestComputer pc;
   pc.desktop.Expect(FileLimitLowMemoryText("C:\\DATA\\*.*"), Answer::Ok);
   pc.desktop.Expect(kFolderLimitLowMemoryText, Answer::Ok);
-  ReportFileLimit(pc.ctx, 1000, "C:\\DATA\\*.*");
-  ReportFolderLimit(pc.ctx, 181701);
+  ReportFileLimit(pc.ctx.ui, 1000, "C:\\DATA\\*.*");
+  ReportFolderLimit(pc.ctx.ui, 181701);
   ASSERT_EQ(pc.desktop.shown().size(), 2u);
   EXPECT_EQ(pc.desktop.shown()[0].box.text,
             "Some files were ignored in folder C:\\DATA\\*.* because memory is low. To avoid this "
@@ -210,7 +210,8 @@ TEST(ComputeListCapacity, HalvesTheFreeFiguresAndCaps) {
     g_memory.availablePhysical = k.physical;
     g_memory.availablePageFile = k.pageFile;
     g_memory.availableVirtual = k.virt;
-    EXPECT_EQ(ComputeListCapacity(pc.ctx, k.cap), k.expected) << k.physical << " " << k.virt;
+    EXPECT_EQ(ComputeListCapacity(pc.ctx.queryMemory(), k.cap), k.expected)
+        << k.physical << " " << k.virt;
   }
 }
 
@@ -220,7 +221,8 @@ struct TreeTest : ListerTest {
   ListOmissions omissions;
   std::vector<int32_t> unreadable;
   std::vector<std::string> Tree(int32_t capacity = 64) {
-    TreeResult result = ListFolderTree(pc.ctx, 'c', capacity, scratch.data(), folders, &omissions);
+    TreeResult result = ListFolderTree(*pc.ctx.files, pc.ctx.ui, 'c', capacity, scratch.data(),
+                                       folders, &omissions);
     unreadable = result.unreadable;
     EXPECT_EQ(result.count, folders.size());
     std::vector<std::string> names;

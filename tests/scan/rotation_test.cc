@@ -13,6 +13,7 @@
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
+#include "support/scan_setup.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -109,7 +110,7 @@ struct RotationTest : ::testing::Test {
     if (pid == 0) {
       KillingFileSystem killer(pc.files.get(), killAt);
       pc.ctx.files = &killer;
-      ScanSourceDrives(pc.ctx, "CD", pc.ctx.programFolder, kListCapBytes);
+      ScanSourceDrives(TestScanSetup(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
       _exit(0);
     }
     int status = 0;
@@ -159,7 +160,8 @@ TEST_F(RotationTest, AScanKilledAtAnyPointLeavesTheSetsInStepWithTheirStamps) {
     SCOPED_TRACE(dSkipped ? "drive D skipped" : "both drives read");
     if (dSkipped) {
       pc.BindDriveTo('D', 'R', pc.Path("stick-not-inserted"));
-      pc.desktop.ExpectContaining("Drive D cannot be read.", Answer::Ok);  // in the parent's final scan
+      pc.desktop.ExpectContaining("Drive D cannot be read.",
+                                  Answer::Ok);  // in the parent's final scan
     }
     int kills = 0, before = 0, after = 0;
     for (int killAt = 1;; ++killAt) {
@@ -168,7 +170,7 @@ TEST_F(RotationTest, AScanKilledAtAnyPointLeavesTheSetsInStepWithTheirStamps) {
       ASSERT_TRUE(status == kKilled || status == 0) << status;
       if (status == 0) break;  // the scan ended before its killAt-th change
       ++kills;
-      FinishDatabaseRotation(pc.ctx, pc.ctx.programFolder);  // the next start
+      FinishDatabaseRotation(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder);  // the next start
       SCOPED_TRACE("killed at change " + std::to_string(killAt));
       (CheckInStep(dSkipped) ? after : before)++;
       if (HasFailure()) return;
@@ -178,7 +180,7 @@ TEST_F(RotationTest, AScanKilledAtAnyPointLeavesTheSetsInStepWithTheirStamps) {
     EXPECT_GT(before, 5);
     EXPECT_GT(after, 8);
     Seed();
-    ScanSourceDrives(pc.ctx, "CD", pc.ctx.programFolder, kListCapBytes);
+    ScanSourceDrives(TestScanSetup(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
     EXPECT_TRUE(CheckInStep(dSkipped));
     std::printf("%d kill points, %d left the old sets, %d the new\n", kills, before, after);
   }
@@ -193,7 +195,7 @@ TEST_F(RotationTest, ADamagedJournalIsReportedAndNothingHalfMadeIsUsed) {
                         "lists are removed. The older database sets may not match their dates "
                         "until three more scans have been made.",
                     Answer::Ok);
-  FinishDatabaseRotation(pc.ctx, pc.ctx.programFolder);
+  FinishDatabaseRotation(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder);
   EXPECT_EQ(pc.desktop.shown().size(), 1u);
   EXPECT_FALSE(TestFileExists(Program("TEMPLIST.C")));
   EXPECT_FALSE(TestFileExists(Program(std::string(kRotationJournal))));

@@ -68,16 +68,17 @@ TEST(ApplyReminderSettingTest, KeyExistsExactlyWhileRemindersAreOn) {
   const std::string expected = "/home/ann/.local/share/paxtrel/PXL010";
   std::string data;
 
-  ApplyReminderSetting(pc.ctx, true);
+  ApplyReminderSetting(*pc.ctx.registry, pc.ctx.programFolder, true);
   ASSERT_EQ(kIoOk, pc.registry->ReadString(kRemindersKey, "PXLPath", &data));
   EXPECT_EQ(expected, data);
 
-  ApplyReminderSetting(pc.ctx, false);
+  ApplyReminderSetting(*pc.ctx.registry, pc.ctx.programFolder, false);
   EXPECT_FALSE(pc.registry->KeyExists(kRemindersKey));
-  ApplyReminderSetting(pc.ctx, false);  // already gone: nothing to report
+  ApplyReminderSetting(*pc.ctx.registry, pc.ctx.programFolder,
+                       false);  // already gone: nothing to report
   EXPECT_TRUE(pc.desktop.shown().empty());
 
-  ApplyReminderSetting(pc.ctx, true);
+  ApplyReminderSetting(*pc.ctx.registry, pc.ctx.programFolder, true);
   ASSERT_EQ(kIoOk, pc.registry->ReadString(kRemindersKey, "PXLPath", &data));
   EXPECT_EQ(expected, data);
 }
@@ -89,7 +90,7 @@ TEST(RegistryMissingMessage, IsAStopBoxWithThePlainProgramName) {
       "un-install then re-install Paxtrel.";
   EXPECT_EQ(text, RegistryMissingText());
   pc.desktop.Expect(text, Answer::Ok);
-  ShowRegistryMissingMessage(pc.ctx);
+  ShowRegistryMissingMessage(pc.ctx.ui);
   ASSERT_EQ(1u, pc.desktop.shown().size());
   const MessageBox& box = pc.desktop.shown()[0].box;
   EXPECT_EQ("Paxtrel", box.title);

@@ -68,7 +68,7 @@ TEST(SettingsFile, EveryFieldIsSavedAtItsOffset) {
   std::memcpy(s.computerName, PadRight("Office", 32).data(), 32);
   std::memcpy(s.sourceDrives, PadRight("CDG", 24).data(), 24);
 
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   std::string file = ReadTestFile(SetupPath(pc));
   ASSERT_EQ(256u, file.size());
   for (const IntField& f : ints) {
@@ -95,12 +95,13 @@ TEST(SettingsFile, FileIsTakenAsItIsAndWrittenBackWithOnlyTheStampChanged) {
   std::memcpy(&image[0x30], &evenAllOthers, 4);
   WriteTestFile(SetupPath(pc), image);
 
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(image, Bytes(pc.ctx.settings));
   EXPECT_TRUE(IsSet(pc.ctx.settings.sendReviewList));
   EXPECT_FALSE(IsSet(pc.ctx.settings.recvWarnNewer));
 
-  ASSERT_EQ(1, SaveSettings(pc.ctx));
+  ASSERT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   std::string expected = image;
   expected[0x68] = 10;
   expected[0x69] = 3;
@@ -112,7 +113,8 @@ TEST(SettingsFile, LongerFileUsesItsFirst256Bytes) {
   TestComputer pc;
   std::string image = PatternImage(300);
   WriteTestFile(SetupPath(pc), image);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(image.substr(0, 256), Bytes(pc.ctx.settings));
 }
 
@@ -121,7 +123,8 @@ TEST(SettingsFile, NoFileGivesTheDefaultsAndWritesNothing) {
   pc.BindDrive('C', 'F');
   pc.ctx.settings.computerId = 7;  // whatever was in memory is replaced
 
-  ASSERT_EQ(0, LoadSettings(pc.ctx));
+  ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   const Settings& s = pc.ctx.settings;
   std::string bytes = Bytes(s);
   EXPECT_EQ(33, s.fontDivisor);
@@ -162,7 +165,8 @@ TEST(SettingsFile, DefaultDrivesFollowTheDriveTypes) {
     SCOPED_TRACE(c.name);
     TestComputer pc;
     for (auto [letter, type] : c.drives) pc.BindDrive(letter, type);
-    ASSERT_EQ(0, LoadSettings(pc.ctx));
+    ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                              &pc.ctx.driveTable));
     EXPECT_EQ(PadRight(c.sourceDrives, 24), std::string(pc.ctx.settings.sourceDrives, 24));
     EXPECT_EQ(c.transferDrive, pc.ctx.settings.transferDrive);
   }
@@ -171,7 +175,8 @@ TEST(SettingsFile, DefaultDrivesFollowTheDriveTypes) {
 TEST(SettingsFile, MoreFixedDrivesThanTheFieldHoldsKeepsTheFirst24) {
   TestComputer pc;
   for (char letter = 'A'; letter <= 'Z'; ++letter) pc.BindDrive(letter, 'F');
-  ASSERT_EQ(0, LoadSettings(pc.ctx));
+  ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ("ABCDEFGHIJKLMNOPQRSTUVWX", std::string(pc.ctx.settings.sourceDrives, 24));
   EXPECT_EQ(std::string(93, ' '), Bytes(pc.ctx.settings).substr(0xA3));
 }
@@ -183,14 +188,15 @@ TEST(DriveTableTest, TypesComeFromTheMapAndMissingRootsAreOther) {
   pc.BindDriveTo('D', 'F', pc.Path("gone"));   // a disk whose folder is not there
   pc.BindDriveTo('E', 'R', pc.Path("stick"));  // a removable drive with no medium
   pc.BindDriveTo('G', 'C', pc.Path("disc"));   // a CD-ROM drive with no disc
-  BuildDriveTable(pc.ctx);
+  BuildDriveTable(*pc.ctx.files, &pc.ctx.driveTable);
   const DriveTable& t = pc.ctx.driveTable;
   EXPECT_EQ("A CDE G" + std::string(19, ' '), std::string(t.driveLetters.data(), 26));
   EXPECT_EQ("R FOR C", std::string(t.driveTypes.data(), 7));
   EXPECT_EQ(5, t.driveCount);
 
   // The defaults skip the missing disk and take the empty removable drive, as with a floppy.
-  ASSERT_EQ(0, LoadSettings(pc.ctx));
+  ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(PadRight("C", 24), std::string(pc.ctx.settings.sourceDrives, 24));
   EXPECT_EQ('A', pc.ctx.settings.transferDrive);
 }
@@ -199,9 +205,10 @@ TEST(DriveTableTest, ALetterThatGoesKeepsItsTypeButIsNoLongerADrive) {
   TestComputer pc;
   pc.BindDrive('C', 'F');
   pc.BindDrive('D', 'F');
-  BuildDriveTable(pc.ctx);
+  BuildDriveTable(*pc.ctx.files, &pc.ctx.driveTable);
   pc.BindDriveTo('D', ' ', "");
-  ASSERT_EQ(0, LoadSettings(pc.ctx));
+  ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   const DriveTable& t = pc.ctx.driveTable;
   EXPECT_EQ(' ', t.driveLetters[3]);
   EXPECT_EQ('F', t.driveTypes[3]);
@@ -218,7 +225,8 @@ TEST(SettingsFile, ShortFileIsAReadErrorAtEveryLength) {
     pc.ctx.settings.computerId = 7;
     pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Cancel);
 
-    ASSERT_EQ(-1, LoadSettings(pc.ctx));
+    ASSERT_EQ(-1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                               &pc.ctx.driveTable));
     EXPECT_EQ(0, pc.ctx.settings.computerId);
     EXPECT_EQ(33, pc.ctx.settings.fontDivisor);
     // The damaged file stays until the next save replaces it.
@@ -232,7 +240,8 @@ TEST(SettingsFile, ReadErrorBoxNamesTheFileAndRetryReadsAgain) {
   pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Retry);
   pc.desktop.Expect(IoErrorMessage('R', 24, SetupPath(pc), kCancelNone), Answer::Cancel);
 
-  ASSERT_EQ(-1, LoadSettings(pc.ctx));
+  ASSERT_EQ(-1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                             &pc.ctx.driveTable));
   ASSERT_EQ(2u, pc.desktop.shown().size());
   const MessageBox& box = pc.desktop.shown()[0].box;
   EXPECT_EQ("Paxtrel: Error", box.title);
@@ -252,7 +261,8 @@ TEST(SettingsFile, UnreadableFileIsReportedWithItsStatus) {
   pc.ctx.files = &faulty;
   pc.desktop.Expect(IoErrorMessage('R', kIoAccessDenied, SetupPath(pc), kCancelNone),
                     Answer::Cancel);
-  EXPECT_EQ(-1, LoadSettings(pc.ctx));
+  EXPECT_EQ(-1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                             &pc.ctx.driveTable));
   EXPECT_EQ(33, pc.ctx.settings.fontDivisor);
 }
 
@@ -260,7 +270,8 @@ TEST(SettingsFile, FailedSaveCancelledLeavesFileAndRecordUnchanged) {
   TestComputer pc;
   std::string old = PatternImage();
   WriteTestFile(SetupPath(pc), old);
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   pc.ctx.settings.computerId = 5;
   std::string before = Bytes(pc.ctx.settings);
 
@@ -270,7 +281,7 @@ TEST(SettingsFile, FailedSaveCancelledLeavesFileAndRecordUnchanged) {
   pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, SetupPath(pc), kCancelNone), Answer::Retry);
   pc.desktop.Expect(IoErrorMessage('W', kIoDiskFull, SetupPath(pc), kCancelNone), Answer::Cancel);
 
-  EXPECT_EQ(-1, SaveSettings(pc.ctx));
+  EXPECT_EQ(-1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   ASSERT_EQ(2u, pc.desktop.shown().size());
   std::string heading = "The error below occurred while writing to file:\r" + SetupPath(pc) + "\r";
   EXPECT_EQ(heading, pc.desktop.shown()[0].box.text.substr(0, heading.size()));
@@ -280,7 +291,8 @@ TEST(SettingsFile, FailedSaveCancelledLeavesFileAndRecordUnchanged) {
 
 TEST(SettingsFile, RetryAfterAFailedSaveWritesTheRecord) {
   TestComputer pc;
-  ASSERT_EQ(0, LoadSettings(pc.ctx));
+  ASSERT_EQ(0, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   pc.ctx.settings.computerId = 4;
   FaultyFileSystem faulty(pc.files.get());
   faulty.FailAtomicWrite(kIoAccessDenied, "setup.dat", 1);
@@ -288,14 +300,15 @@ TEST(SettingsFile, RetryAfterAFailedSaveWritesTheRecord) {
   pc.desktop.Expect(IoErrorMessage('W', kIoAccessDenied, SetupPath(pc), kCancelNone),
                     Answer::Retry);
 
-  EXPECT_EQ(1, SaveSettings(pc.ctx));
+  EXPECT_EQ(1, SaveSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, pc.ctx.settings));
   std::string file = ReadTestFile(SetupPath(pc));
   ASSERT_EQ(256u, file.size());
   EXPECT_EQ(4, Int32At(file, 0x04));
 
   pc.ctx.files = pc.files.get();
   pc.ctx.settings = BlankSettings();
-  ASSERT_EQ(1, LoadSettings(pc.ctx));
+  ASSERT_EQ(1, LoadSettings(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder, &pc.ctx.settings,
+                            &pc.ctx.driveTable));
   EXPECT_EQ(file, Bytes(pc.ctx.settings));
 }
 

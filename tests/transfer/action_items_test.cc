@@ -6,6 +6,9 @@
 
 #include "core/context.h"
 #include "core/status.h"
+#include "disk_set_check.h"
+#include "disks/disk_files.h"
+#include "send_fixture.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -49,6 +52,30 @@ TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
   EXPECT_EQ(pc.ctx.ui.status.progress.bytesTotal, bytes);
   EXPECT_EQ(700 + 1234 + 5000000, bytes);
   EXPECT_FALSE(FileExists(*pc.ctx.files, unreviewed + ".new"));
+}
+
+TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
+  TempDir set;
+  SendingComputer a("pc1", 1, set.path());
+  a.pc.ctx.settings.sendReviewList = kTrue;
+  WriteTestFile(a.source + "/D/KEEP.TXT", "k");
+  WriteTestFile(a.source + "/D/SKIP.TXT", "s");
+  ASSERT_EQ(SendStage::AwaitingReview, a.Send());
+  ActionItemTable& table = a.pc.ctx.actionItems;
+  ASSERT_EQ(3u, table.RowCount());
+  EXPECT_EQ("C:\\D", table.Name(1));
+  EXPECT_EQ("SKIP.TXT", table.Name(3));
+  EXPECT_EQ("          1", table.SizeText(3));
+  table.rows[3].sendMark = ' ';
+  table.rows[2].rowSelected = 's';
+  EXPECT_TRUE(a.desktop.shown().empty());  // no disk touched before the user goes on
+  ASSERT_EQ(SendStage::Finished, ContinueSend(a.pc.ctx));
+  EXPECT_FALSE(table.loaded);
+  const DiskSetContents contents = ReadDiskSet(a.Disks(1));
+  ASSERT_EQ(2u, contents.lines.size());
+  EXPECT_EQ("s+\xBB", contents.lines[1].substr(0, 3));
+  EXPECT_EQ(2, DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat")).pendingRecords[1]);
+  EXPECT_EQ(1, DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat")).lastDataNumber);
 }
 
 }  // namespace

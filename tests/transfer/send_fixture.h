@@ -84,7 +84,7 @@ class SendingComputer {
     for (int slot = 1; slot <= 3; ++slot) pc.ctx.workGroup.computerStatus[slot] = kSlotAssigned;
     pc.ctx.workGroup.loaded = true;
     // The first database: a scan of the empty Source Drive.
-    ScanSourceDrives(pc.ctx, "C", pc.ctx.programFolder, kListCapBytes);
+    ScanSourceDrives(ScanSetupOf(pc.ctx), "C", pc.ctx.programFolder, kListCapBytes);
   }
   ~SendingComputer() {
     for (const std::string& mount : mounts_) umount2(mount.c_str(), MNT_DETACH);

@@ -2,6 +2,8 @@
 // waits for review, stopped by the user) leaves no trace on the set that a Receive could trip
 // over, and its changes are not lost: the next plain Send of the computer says so in one line and
 // sends them, once, together with its own.
+#include "transfer/send_journal.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "small_disks.h"
 #include "transfer/action_items.h"
 #include "transfer/send.h"
-#include "transfer/send_journal.h"
 
 namespace px {
 namespace {
@@ -107,7 +108,7 @@ TEST(UnfinishedSend, AListLeftWaitingForReviewIsSentNext) {
   s.a.pc.ctx.settings.sendReviewList = kTrue;
   ASSERT_EQ(SendStage::AwaitingReview, s.a.Send());
   ReleaseActionItems(s.a.pc.ctx);  // the window was closed: the list is never sent
-  s.a.pc.ctx.computerLock.Release();
+  s.a.pc.ctx.locks.computer.Release();
   s.a.pc.ctx.settings.sendReviewList = kFalse;
   s.a.desktop.ExpectContaining(kUnfinishedSendNotice, Answer::Ok);
   ASSERT_EQ(SendStage::Finished, s.a.Send());

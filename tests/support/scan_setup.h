@@ -1,0 +1,16 @@
+// The scan's inputs taken from a test computer's context, as the program's entry points take them.
+#pragma once
+#include "core/context.h"
+#include "scan/database_sets.h"
+#include "scan/drive_scan.h"
+
+namespace px {
+
+inline ScanSetup TestScanSetup(Context& ctx) {
+  return ScanSetup{*ctx.files,        ctx.ui,
+                   ctx.settings,      ctx.env,
+                   ctx.programFolder, ctx.queryMemory,
+                   ChosenDatabaseSet(ctx.currentDatabaseSet), &ctx.scanInProgress};
+}
+
+}  // namespace px
