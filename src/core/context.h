@@ -39,17 +39,15 @@ struct Context {
   // The Work Group, loaded once per run from "px_names.dat".
   WorkGroupTable workGroup;
 
-  // Scan, database sets and compare.
+  // A scan is running (the main window may not close), and the database set the user chose
+  // for the next Send.
   bool scanInProgress = false;
   int currentDatabaseSet = 1;
-  int32_t actionItemLineCount = 0;
-  std::string lastListedFolder;
 
   // The last item typed, cut or copied in the Setup dialogs' line editor (Paste inserts it).
   std::string itemBuffer;
 
-  // One Send or Receive at a time: the lock of this computer's program folder while a run goes
-  // on, and the lock of the Transfer Disk it is using (disks/run_lock.h).
+  // One Send or Receive at a time (disks/run_lock.h).
   RunLocks locks;
 
   // Working tables.
