@@ -350,8 +350,8 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
 void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   DrainCommits(run.commits);
   RemoveEmptiedFolders(ctx, run.folderRemovals);
-  ReleaseExclusions(ctx);
-  CloseReceivedChanges(ctx);
+  ReleaseExclusions(ctx.exclusions);
+  CloseReceivedChanges(ReceivedChangesOf(ctx));
   journal.Finish();
 }
 
@@ -456,7 +456,8 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
     }
     if (!openedList) {
       const std::string list = ProgramFile(ctx, kReceiveListFile);
-      RetryIo(ctx.ui, 'R', list, kCancelExit, [&] { return OpenExclusionList(ctx, list); });
+      RetryIo(ctx.ui, 'R', list, kCancelExit,
+              [&] { return OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, list); });
       openedList = true;
     }
     if (ReadDisk(ctx, run, journal, resume)) readOne = true;
@@ -532,8 +533,8 @@ RunOutcome ReceiveFiles(Context& ctx) {
   if (run.diskGone || run.stopped) {
     // The journal stays: the next Receive carries on at this disk.
     DrainCommits(&commits);
-    ReleaseExclusions(ctx);
-    CloseReceivedChanges(ctx);
+    ReleaseExclusions(ctx.exclusions);
+    CloseReceivedChanges(ReceivedChangesOf(ctx));
     const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
     if (run.diskGone) {
       run.leftOut.push_back("the rest of " + disk +

@@ -16,12 +16,13 @@
 #include <string>
 #include <string_view>
 
+#include "lists/item_line.h"
+
 namespace px {
 
 struct Context;
 
 constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
-constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 
 // Scans the Source Drives, then compares each drive's new list "FILELIST." + X with generation
 // "FILELIST." + X + "-" + ctx.currentDatabaseSet, with the send list "TXexcl.dat". Writes

@@ -35,7 +35,7 @@ void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
   SendJournal journal;
   if (ReadSendJournal(ctx, &journal)) EndSendJournal(ctx, journal);
   if (!heldBack.empty()) KeepOldStateOf(ctx, ctx.programFolder, ChosenDatabaseSet(ctx), heldBack);
-  ClearReceivedChanges(ctx);
+  ClearReceivedChanges(ReceivedChangesOf(ctx));
   UnlockRun(ctx);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
 }
@@ -72,7 +72,7 @@ SendStage SendFiles(Context& ctx) {
   CompareWithDatabase(ctx, std::string_view(s.sourceDrives, sizeof s.sourceDrives),
                       ctx.programFolder, kListCapBytes, IsSet(s.sendAllowFileDeletion),
                       IsSet(s.sendAllowFolderDeletion));
-  ReleaseReceivedChanges(ctx);
+  ReleaseReceivedChanges(ctx.receivedChanges);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   if (ctx.actionItemLineCount <= 0) {
     ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);

@@ -78,7 +78,7 @@ void CheckDiskClean(DiskSet& disks) {
 
 // What a process that died would have lost with its memory.
 void Forget(Receiver& r) {
-  r.ctx().exclusions = ExclusionTable();
+  r.ctx().exclusions = ExclusionList();
   r.ctx().receivedChanges = ReceivedChanges();
 }
 

@@ -82,7 +82,7 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
       }
       r->ctx().ui.desktop = &r->swapper;
       // What a process that died would have lost with its memory.
-      r->ctx().exclusions = ExclusionTable();
+      r->ctx().exclusions = ExclusionList();
       r->ctx().receivedChanges = ReceivedChanges();
       if (crashed) ReceiveFiles(r->ctx());
       Check(*r);

@@ -74,9 +74,9 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   EXPECT_EQ(4, disks.Count(3));
 
   // Everything written or deleted is noted, so the next Send does not send it back.
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\new.txt", kMarch));
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\old.txt", kApril));
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\gone.txt", kMarch));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\new.txt", kMarch));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\old.txt", kApril));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\gone.txt", kMarch));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
   EXPECT_EQ("FINISHED. Please remove your Transfer Disk", b.ctx().ui.status.text);
 }
@@ -166,7 +166,7 @@ TEST(ReceiveFiles, FilesNamedInTheBackgroundEndAsIfReceivedOneByOne) {
     EXPECT_EQ(expected, ReadTestFile(host));
     const LocalTime& time = i == 3 || i == 9 ? kApril : kMarch;
     EXPECT_TRUE(SameSecond(time, StatOf(b, host).lastWriteLocal));
-    EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Many\\" + name(i), time));
+    EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Many\\" + name(i), time));
   }
   EXPECT_EQ("x", ReadTestFile(b.C("Other/x.txt")));
   const std::string command = "test $(ls -A '" + b.C("Many") + "' | wc -l) -eq 79";

@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "support/test_computer.h"
 
 namespace px {
@@ -49,6 +50,30 @@ TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
   EXPECT_EQ(pc.ctx.ui.status.progress.bytesTotal, bytes);
   EXPECT_EQ(700 + 1234 + 5000000, bytes);
   EXPECT_FALSE(FileExists(*pc.ctx.files, unreviewed + ".new"));
+}
+
+TEST(SendProgress, TotalsCountTheMarkedFilesOfTheList) {
+  TestComputer pc;
+  Context& ctx = pc.ctx;
+  ActionItemTable table;
+  table.rows.resize(1);
+  const auto add = [&](char mark, char kind, std::string_view text) {
+    ActionItemRow row;
+    row.sendMark = mark;
+    row.kind = kind;
+    row.textOffset = table.text.size();
+    row.textLength = uint16_t(text.size());
+    table.text += text;
+    table.rows.push_back(row);
+  };
+  add('+', 'd', "C:\\Photos");
+  add('+', kCreatedMark, "       1000 12/16/26 10:00:00 a.jpg");
+  add('+', kUpdatedMark, "   20000000 12/16/26 10:00:00 b.mkv");
+  add(' ', kCreatedMark, "        500 12/16/26 10:00:00 excluded.jpg");
+  add('+', kDeletedMark, "        700 12/16/26 10:00:00 gone.jpg");
+  BeginSendProgress(ctx.ui, table);
+  EXPECT_EQ(2, ctx.ui.status.progress.filesTotal);
+  EXPECT_EQ(20'001'000, ctx.ui.status.progress.bytesTotal);
 }
 
 }  // namespace
