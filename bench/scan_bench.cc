@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
     std::string rules = program + "/TXexcl.dat";
     int32_t lines = 0;
     Timing compare = Measure(runs, [&] {
-      px::OpenExclusionList(pc.ctx, rules);
+      px::OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, rules);
       lines = px::CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
-      px::ReleaseExclusions(pc.ctx);
+      px::ReleaseExclusions(pc.ctx.exclusions);
     });
     Timing comm = Measure(runs, [&] {
       Run("LC_ALL=C comm -3 --nocheck-order " + oldList + " " + newList + " > /dev/null");

@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzComputer& pc = TheFuzzComputer();
   const std::string path = ProgramFile(pc.ctx, "RXexcl.dat");
   WriteFuzzFile(path, FuzzText(data, size));
-  FuzzCheck(OpenExclusionList(pc.ctx, path) == kIoOk, "opening the list");
+  FuzzCheck(OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, path) == kIoOk,
+            "opening the list");
   const char* const folders[] = {"C:", "C:\\DOCS", "D:\\A\\B\\C", "C:\\PROGRAM FILES\\X"};
-  const std::string records[] = {std::string(30, ' ') + "LETTER.DOC", std::string(30, ' ') + "?.?",
-                                 std::string(30, ' ') + "NOEXT", "short"};
+  const char* const names[] = {"LETTER.DOC", "?.?", "NOEXT", "", ".profile", "A\\B.C"};
   for (const char* folder : folders) {
-    for (const std::string& record : records) {
+    for (const char* name : names) {
       std::string mapped;
-      const int match = QueryExclusions(pc.ctx, folder, record, &mapped);
+      const int match = QueryExclusions(pc.ctx.exclusions, folder, name, &mapped);
       FuzzCheck(match == MatchInclude || match == MatchExclude || match == MatchNoList,
                 "one of the three matches");
       FuzzCheck(mapped.empty() || (mapped.size() >= 3 && mapped[1] == ':' && mapped.back() == '\\'),
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FuzzCheck(pc.ctx.exclusions.items.size() <= size_t(kMaxExclusionItems), "at most 512 items");
-  ReleaseExclusions(pc.ctx);
+  ReleaseExclusions(pc.ctx.exclusions);
   return 0;
 }

@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(oldList, text.substr(0, split));
   WriteFuzzFile(newList, split == text.npos ? std::string_view() : text.substr(split + 1));
   WriteFuzzFile(sendList, "C:\\EXCLUDED\\*.* /s\r\n");
-  FuzzCheck(OpenExclusionList(pc.ctx, sendList) == kIoOk, "opening the send list");
+  FuzzCheck(OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, sendList) == kIoOk,
+            "opening the send list");
   const int32_t lines = CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
-  ReleaseExclusions(pc.ctx);
+  ReleaseExclusions(pc.ctx.exclusions);
 
   std::string written;
   FuzzCheck(ReadHostFile(copyList, &written) == kIoOk, "the copy list is there");

@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   time.hour = 21;
   time.minute = 56;
   time.second = 3;
-  IsReceivedChange(pc.ctx, "C:\\DOCS\\A.TXT", time);
-  ReleaseReceivedChanges(pc.ctx);
+  IsReceivedChange(ReceivedChangesOf(pc.ctx), "C:\\DOCS\\A.TXT", time);
+  ReleaseReceivedChanges(pc.ctx.receivedChanges);
 
-  AppendReceivedChange(pc.ctx, "C:\\Fuzz\\Appended.txt", time);
-  CloseReceivedChanges(pc.ctx);
-  ReleaseReceivedChanges(pc.ctx);
+  AppendReceivedChange(ReceivedChangesOf(pc.ctx), "C:\\Fuzz\\Appended.txt", time);
+  CloseReceivedChanges(ReceivedChangesOf(pc.ctx));
+  ReleaseReceivedChanges(pc.ctx.receivedChanges);
   // Whether it is found depends on the damage (a count below the lines present hides it), so
   // only the reading is exercised here.
-  IsReceivedChange(pc.ctx, "C:\\FUZZ\\APPENDED.TXT", time);
-  ReleaseReceivedChanges(pc.ctx);
-  ClearReceivedChanges(pc.ctx);
+  IsReceivedChange(ReceivedChangesOf(pc.ctx), "C:\\FUZZ\\APPENDED.TXT", time);
+  ReleaseReceivedChanges(pc.ctx.receivedChanges);
+  ClearReceivedChanges(ReceivedChangesOf(pc.ctx));
   return 0;
 }

@@ -6,14 +6,12 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "lists/exclusions.h"
 
 namespace px {
 namespace {
 
-// The send list, in the program folder: rules the review adds are appended to it.
-constexpr char kSendListName[] = "TXexcl.dat";
-
-bool IsFolderRow(const ActionItemRow& row) { return row.kind == 'd'; }
+bool IsFolderRow(const ActionItemRow& row) { return row.kind == kFolderKind; }
 
 // A folder row's path is the group folder itself or lies below it.
 bool InFolderGroup(std::string_view path, std::string_view group) {
@@ -58,7 +56,7 @@ std::string RuleFor(int command, bool folderRow, std::string_view folder, std::s
 // Opened for appending and closed again for each line, as the list is a file the user may
 // edit; a failure ends the program like every other list-file failure.
 void AppendRule(Context& ctx, const std::string& rule) {
-  const std::string path = ProgramFile(ctx, kSendListName);
+  const std::string path = ProgramFile(ctx, kSendListFile);
   std::unique_ptr<File> file;
   IoStatus status = ctx.files->Open(path, OpenMode::Append, &file);
   if (status != kIoOk) FatalFileError(ctx.ui, 'W', status, path);
@@ -69,7 +67,7 @@ void AppendRule(Context& ctx, const std::string& rule) {
   if (status != kIoOk) FatalFileError(ctx.ui, 'W', status, path);
 }
 
-void SetMark(ActionItemRow& row, bool include) { row.sendMark = include ? '+' : ' '; }
+void SetMark(ActionItemRow& row, bool include) { row.sendMark = include ? kSendMark : ' '; }
 
 // The texts of one row: the header's are fixed, the others come from the table, with size,
 // date and time as the user's locale writes them.
@@ -91,7 +89,7 @@ RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas) {
   const size_t i = size_t(r);
   RowTexts t;
   t.name = TrimRight(table.Name(i));
-  if (table.rows[i].kind == 'd') return t;
+  if (table.rows[i].kind == kFolderKind) return t;
   const std::string_view size = TrimRight(TrimLeft(table.SizeText(i)));
   if (!size.empty()) t.size = canvas.LocalSize(ParseCount(size));
   t.date = canvas.LocalDate(TrimRight(table.DateText(i)));
@@ -113,7 +111,7 @@ void PaintRow(ActionItemTable& table, int r, const ActionListView& view, Canvas&
   if (!header) {
     if (row.sendMark == ' ') {
       color = kUnmarkedColor;
-    } else if (row.kind == 'd') {
+    } else if (row.kind == kFolderKind) {
       color = kFolderColor;
     } else if (row.kind == kDeletedMark) {
       color = kDeletionColor;
@@ -326,8 +324,8 @@ KeyOutcome PressListKey(ActionItemTable& table, ActionListView& view, ListKey ke
       if (key == ListKey::kMenu) {
         out.showMenu = true;
       } else {
-        out.command =
-            table.rows[size_t(cursor)].sendMark == '+' ? kCommandExcludeNow : kCommandIncludeNow;
+        out.command = table.rows[size_t(cursor)].sendMark == kSendMark ? kCommandExcludeNow
+                                                                       : kCommandIncludeNow;
       }
       return out;
     case ListKey::kEnter:
@@ -388,12 +386,12 @@ void SortItemsNaturally(ActionItemTable& table) {
   };
   auto first = table.rows.begin() + (table.rows.empty() ? 0 : 1);
   while (first != table.rows.end()) {
-    if (first->kind == 'd') {
+    if (first->kind == kFolderKind) {
       ++first;
       continue;
     }
     auto last = first;
-    while (last != table.rows.end() && last->kind != 'd') ++last;
+    while (last != table.rows.end() && last->kind != kFolderKind) ++last;
     std::stable_sort(first, last, byName);
     first = last;
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/canvas.h"
-#include "core/action_item_table.h"
+#include "transfer/action_item_table.h"
 
 namespace px {
 

@@ -45,7 +45,7 @@ bool AskForItem(Context& ctx, DialogLayer& layer, bool modify, std::string_view 
 ListItems LoadListFile(Context& ctx, const std::string& path) {
   ListItems items;
   if (!FileExists(*ctx.files, path)) {
-    for (const std::string& line : FillDefaultExclusions(ctx))
+    for (const std::string& line : FillDefaultExclusions(*ctx.files, ctx.env, ctx.programFolder))
       items.entries.push_back(AsEntry(line));
     return items;
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings_record.h"
+#include "settings/settings_record.h"
 
 namespace px {
 

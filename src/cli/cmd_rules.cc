@@ -56,13 +56,13 @@ int RunRulesCommand(Context& ctx, const Args& args) {
     return kExitDone;
   }
   std::string path = ProgramFile(ctx, args[1] == "send" ? kSendListFile : kReceiveListFile);
-  if (RetryIo(ctx.ui, 'R', path, kCancelNone, [&] { return OpenExclusionList(ctx, path); }) !=
-      kIoOk) {
+  ExclusionList rules;
+  if (RetryIo(ctx.ui, 'R', path, kCancelNone,
+              [&] { return OpenExclusionList(rules, *ctx.files, ctx.ui, path); }) != kIoOk) {
     return kExitFailed;
   }
   std::string mappedFolder;
-  int result = QueryExclusions(ctx, folder, FileRecordFor(args[3]), &mappedFolder);
-  ReleaseExclusions(ctx);
+  int result = QueryExclusions(rules, folder, args[3], &mappedFolder);
   std::cout << ResultWord(result);
   if (!mappedFolder.empty()) std::cout << '\t' << mappedFolder;
   std::cout << '\n';

@@ -1,23 +1,23 @@
 // The process-wide records of one computer, held in one object that is passed to every routine
 // (so that a test can run two computers of a Work Group in one process). Each record belongs to
-// the module that defines it (its type sits in a header of core); the context only holds them.
+// the module that defines it; the context only holds them.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "core/action_item_table.h"
-#include "core/exclusion_table.h"
-#include "core/received_changes_table.h"
-#include "core/settings_record.h"
 #include "core/text.h"
 #include "core/user_interface.h"
-#include "core/work_group_record.h"
 #include "disks/run_lock.h"  // until the context moves to the program's entry points
+#include "disks/work_group_record.h"
+#include "lists/exclusion_table.h"
+#include "lists/received_changes.h"
 #include "platform/environment.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "settings/settings_record.h"
+#include "transfer/action_item_table.h"
 
 namespace px {
 
@@ -52,9 +52,14 @@ struct Context {
 
   // Working tables.
   ActionItemTable actionItems;
-  ExclusionTable exclusions;
+  ExclusionList exclusions;
   ReceivedChanges receivedChanges;
 };
+
+// The received-changes list of this computer, for the routines of lists/received_changes.h.
+inline ReceivedChangesFiles ReceivedChangesOf(Context& ctx) {
+  return ReceivedChangesFiles{*ctx.files, ctx.ui, ctx.receivedChanges, ctx.programFolder};
+}
 
 // A file of the program folder: the folder, a separator and the name.
 std::string ProgramFile(const Context& ctx, std::string_view name);

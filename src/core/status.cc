@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "core/action_item_table.h"
 #include "core/text.h"
 #include "core/user_interface.h"
 
@@ -92,18 +91,6 @@ void StartProgress(UserInterface& ui, ProgressStage stage, long long filesTotal,
 
 void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal) {
   StartProgress(ui, ProgressStage::Copy, filesTotal, bytesTotal);
-}
-
-void BeginSendProgress(UserInterface& ui, const ActionItemTable& table) {
-  long long files = 0;
-  long long bytes = 0;
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const ActionItemRow& row = table.rows[r];
-    if (row.sendMark != '+' || (row.kind != kCreatedMark && row.kind != kUpdatedMark)) continue;
-    ++files;
-    bytes += ParseSize(table.SizeText(r));
-  }
-  BeginProgress(ui, files, bytes);
 }
 
 void BeginScanProgress(UserInterface& ui) { StartProgress(ui, ProgressStage::Scan, 0, 0); }
@@ -281,9 +268,9 @@ std::string EndReportText(const Progress& p, bool sent, bool stopped, long long 
   const long long done = std::max(0LL, p.filesDone - p.filesLeftOut);
   std::string text;
   if (stopped) {
-    text = "Stopped after " + (p.filesTotal > 0 ? std::to_string(done) + " of " +
-                                                      Plural(p.filesTotal, "file", "files")
-                                                : Plural(done, "file", "files"));
+    text = "Stopped after " +
+           (p.filesTotal > 0 ? std::to_string(done) + " of " + Plural(p.filesTotal, "file", "files")
+                             : Plural(done, "file", "files"));
     text += sent ? " sent" : " received";
   } else {
     text = (sent ? "Sent " : "Received ") + Plural(done, "file", "files");

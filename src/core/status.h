@@ -8,7 +8,6 @@ namespace px {
 
 struct UserInterface;
 struct Progress;
-struct ActionItemTable;
 struct LocalTime;
 
 // Mode 'm' shows `text` (cut at 128 bytes); 'x' the arrow prompt; 'r' an empty line. Other
@@ -32,8 +31,6 @@ bool StopRequested(UserInterface& ui);
 // text can change (each thousandth of the total, or each MiB while the total is not known), so
 // that copying a large file repaints a bounded number of times.
 void BeginProgress(UserInterface& ui, long long filesTotal, long long bytesTotal);
-// The same, with the totals of the review list: its created and updated items marked to send.
-void BeginSendProgress(UserInterface& ui, const ActionItemTable& table);
 // The size column of a list line as a number (its digits; blanks ignored).
 long long ParseSize(std::string_view text);
 void SetProgressTotals(UserInterface& ui, long long filesTotal, long long bytesTotal);

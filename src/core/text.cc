@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "platform/drives.h"
@@ -125,6 +126,24 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   if (out.empty() || out.back() != sep) out += sep;
   out += name;
   return out;
+}
+
+bool ParseRightAligned(std::string_view field, int64_t* value) {
+  size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  if (i == field.size()) return false;
+  int64_t n = 0;
+  for (; i < field.size(); ++i) {
+    if (field[i] < '0' || field[i] > '9' || n > (INT64_MAX - 9) / 10) return false;
+    n = n * 10 + (field[i] - '0');
+  }
+  *value = n;
+  return true;
+}
+
+bool ParseDigits(std::string_view field, int64_t* value) {
+  if (field.empty() || field[0] == ' ') return false;
+  return ParseRightAligned(field, value);
 }
 
 }  // namespace px

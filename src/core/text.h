@@ -25,6 +25,11 @@ std::string RightAligned(int64_t n, int width);
 // Appends n right-aligned (blank-padded) or zero-padded, without allocating beyond `out`.
 void AppendRightAligned(std::string& out, int64_t n, int width);
 void AppendZeroPadded(std::string& out, int64_t n, int width);
+// A field of blanks and then at least one digit, nothing else: a right-aligned number. False
+// when the field is not one (or the number does not fit 63 bits).
+bool ParseRightAligned(std::string_view field, int64_t* value);
+// The same without the leading blanks: digits only, as zero-padded numbers are written.
+bool ParseDigits(std::string_view field, int64_t* value);
 
 // Upper-cased byte order with blanks padding the shorter text (so a text sorts before every
 // longer text that begins with it): the file-name order of the lists.

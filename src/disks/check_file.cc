@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "core/text.h"
+#include "core/time_text.h"
 #include "disks/disk_files.h"
 
 namespace px {
@@ -119,10 +120,7 @@ void AppendFileCheckLine(std::string& out, const FileCheck& c) {
   out += ' ';
   for (int shift = 9; shift >= 0; shift -= 3) out += char('0' + ((c.mode >> shift) & 7));
   out += ' ';
-  AppendZeroPadded(out, c.stamp.year, 4);
-  for (int part : {c.stamp.month, c.stamp.day, c.stamp.hour, c.stamp.minute, c.stamp.second}) {
-    AppendZeroPadded(out, part, 2);
-  }
+  AppendYearFirstStamp(out, c.stamp);
 }
 
 void AppendFolderCheckLine(std::string& out, std::string_view folderPath) {

@@ -16,47 +16,7 @@ std::string NumberedName(std::string_view prefix, int64_t n, int digits) {
   return name;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Blanks, then at least one digit, then nothing: a right-aligned number.
-bool ParseRightAligned(std::string_view field, int64_t* value) {
-  size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  if (i == field.size()) return false;
-  int64_t n = 0;
-  for (; i < field.size(); ++i) {
-    if (!IsDigit(field[i]) || n > (INT64_MAX - 9) / 10) return false;
-    n = n * 10 + (field[i] - '0');
-  }
-  *value = n;
-  return true;
-}
-
-bool ParseDigits(std::string_view field, int64_t* value) {
-  if (field.empty() || field[0] == ' ') return false;
-  return ParseRightAligned(field, value);
-}
-
 bool AllBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// Columns 17-33 of an item line: "mm-dd-yy hh:mm:ss" with month and hour right-aligned.
-bool ParseItemTime(std::string_view line, LocalTime* t) {
-  if (line.size() < 33 || line[18] != '-' || line[21] != '-' || line[24] != ' ' ||
-      line[27] != ':' || line[30] != ':')
-    return false;
-  int64_t month, day, year, hour, minute, second;
-  if (!ParseRightAligned(line.substr(16, 2), &month) || !ParseDigits(line.substr(19, 2), &day) ||
-      !ParseDigits(line.substr(22, 2), &year) || !ParseRightAligned(line.substr(25, 2), &hour) ||
-      !ParseDigits(line.substr(28, 2), &minute) || !ParseDigits(line.substr(31, 2), &second))
-    return false;
-  t->year = int16_t(year >= 70 ? 1900 + year : 2000 + year);
-  t->month = int8_t(month);
-  t->day = int8_t(day);
-  t->hour = int8_t(hour);
-  t->minute = int8_t(minute);
-  t->second = int8_t(second);
-  return true;
-}
 
 void PutLE32(std::string& out, int32_t v) {
   uint32_t u = uint32_t(v);
@@ -134,26 +94,6 @@ void AppendPlaceholderRecord(std::string& out, std::string_view recipients) {
   out += TrimRight(recipients);
 }
 
-void SetItemSizeAndTime(std::string& itemLine, int64_t size, const LocalTime& t) {
-  if (itemLine.size() < 33) itemLine.resize(33, ' ');
-  std::string columns;  // 4-33, 30 characters
-  columns.reserve(30);
-  AppendRightAligned(columns, size, 12);
-  columns += ' ';
-  AppendRightAligned(columns, t.month, 2);
-  columns += '-';
-  AppendZeroPadded(columns, t.day, 2);
-  columns += '-';
-  AppendZeroPadded(columns, t.year % 100, 2);
-  columns += ' ';
-  AppendRightAligned(columns, t.hour, 2);
-  columns += ':';
-  AppendZeroPadded(columns, t.minute, 2);
-  columns += ':';
-  AppendZeroPadded(columns, t.second, 2);
-  itemLine.replace(3, 30, columns);
-}
-
 const char* ParseControlRecord(std::string_view line, ControlRecord* r) {
   *r = ControlRecord();
   if (line.size() > kMaxRecordLength) return "the record is longer than 600 characters";
@@ -172,31 +112,34 @@ const char* ParseControlRecord(std::string_view line, ControlRecord* r) {
     return nullptr;
   }
   if (line.size() < 3) return "the record is too short";
-  r->selection = line[0];
-  const char kind = line[2];
+  const ItemLine item = ParseItemLine(line);
+  r->selection = item.selection;
+  const char kind = item.kind;
   r->body = TrimRight(beforeRecipients);
 
-  if (UpperAZ(kind) == 'D') {
+  if (UpperAZ(kind) == UpperAZ(kFolderKind)) {
     r->kind = RecordKind::Folder;
-    if (line.size() < 5) return "the folder record has no path";
-    std::string_view path = line.substr(4);
+    std::string_view path = item.text;
     path = TrimRight(path.substr(0, path.find_first_of(kSeparators)));
     if (path.empty()) return "the folder record has no path";
     r->folderPath = path;
     return nullptr;
   }
-  if (line[1] != '+' || (kind != kCreatedMark && kind != kUpdatedMark && kind != kDeletedMark)) {
+  if (item.sendMark != kSendMark ||
+      (kind != kCreatedMark && kind != kUpdatedMark && kind != kDeletedMark)) {
     r->kind = RecordKind::Other;
     return nullptr;
   }
 
-  if (beforeRecipients.size() < 35) return "the record is too short for a file record";
-  r->splitKey = line.substr(4, 29);
-  std::string_view rest = line.substr(34);
-  if (kind == kDeletedMark && rest.substr(0, 21) == "<delete empty folder>") {
+  if (beforeRecipients.size() <= kItemNameColumn)
+    return "the record is too short for a file record";
+  r->splitKey = item.text.substr(0, kItemFactsLength - 1);
+  std::string_view rest = FileLineName(item.text);
+  if (kind == kDeletedMark && rest.substr(0, kDeleteEmptyFolder.size()) == kDeleteEmptyFolder) {
     r->kind = RecordKind::FolderRemoval;
-    r->name = rest.substr(0, 21);
-    if (!AllBlank(line.substr(3, 31))) return "the folder removal has a size or date";
+    r->name = rest.substr(0, kDeleteEmptyFolder.size());
+    if (!AllBlank(line.substr(kItemTextColumn - 1, kItemFactsLength + 1)))
+      return "the folder removal has a size or date";
     return nullptr;
   }
   r->kind = kind == kCreatedMark   ? RecordKind::Created
@@ -204,15 +147,14 @@ const char* ParseControlRecord(std::string_view line, ControlRecord* r) {
                                    : RecordKind::Deletion;
   r->name = TrimRight(rest.substr(0, rest.find_first_of(kSeparators)));
   if (r->name.empty()) return "the record has no file name";
-  if (line[3] != ' ' || line[15] != ' ' || !ParseRightAligned(line.substr(4, 11), &r->size))
-    return "the size is not a number";
+  if (!ParseItemSize(line, &r->size)) return "the size is not a number";
   if (!ParseItemTime(line, &r->time)) return "the date or time is not valid";
   if (r->kind == RecordKind::Deletion) return nullptr;
 
   size_t open = beforeRecipients.rfind('<');
   size_t close = beforeRecipients.rfind('>');
   if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
-      open < 34 + r->name.size())
+      open < kItemNameColumn + r->name.size())
     return "the file record has no data number";
   int64_t number;
   if (close - open != 8 || !ParseDigits(line.substr(open + 1, 7), &number))

@@ -38,7 +38,7 @@
 // killed while writing it leaves the old file.
 //
 // CONTROL RECORDS. A record is a body and a trailer on one line. The body is the line of the
-// reviewed Action Items list (scan/compare.h) without trailing blanks:
+// reviewed Action Items list (lists/item_line.h, one-based columns here) without trailing blanks:
 //   col 1      blank, or "s" (the row was left selected in the review); readers ignore it
 //   col 2      "+"
 //   col 3      "d" folder, 187 created file, 155 updated file, 215 deletion
@@ -85,7 +85,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/work_group_record.h"
+#include "disks/work_group_record.h"
+#include "lists/item_line.h"
 #include "platform/local_time.h"
 
 namespace px {
@@ -143,10 +144,7 @@ void AppendFileRecord(std::string& out, std::string_view itemLine, int32_t dataN
 void AppendPieceRecord(std::string& out, std::string_view itemLine, int32_t dataNumber,
                        int64_t pieceBytes, std::string_view recipients);
 void AppendPlaceholderRecord(std::string& out, std::string_view recipients);
-// Rewrites columns 4-33 of a created or updated item line with the size (right-aligned in
-// columns 4-15) and the last-write time, as the copied bytes are. The line is padded to 33
-// columns first when it is shorter.
-void SetItemSizeAndTime(std::string& itemLine, int64_t size, const LocalTime& lastWrite);
+// The body's size and time are rewritten with SetItemSizeAndTime (lists/item_line.h).
 
 // RECORD READER.
 enum class RecordKind : uint8_t {

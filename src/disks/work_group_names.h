@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/work_group_record.h"
+#include "disks/work_group_record.h"
 
 namespace px {
 

@@ -1,4 +1,3 @@
-#include "core/context.h"
 #include "lists/exclusions.h"
 #include "platform/drives.h"
 #include "platform/environment.h"
@@ -35,23 +34,25 @@ bool BelowRoot(std::string_view root, std::string_view folder, std::string_view*
   return true;
 }
 
-void AddTreeLine(std::vector<std::string>& lines, const Context& ctx, std::string_view folder) {
-  std::string driveFolder = DriveLetterFolder(ctx, folder);
+void AddTreeLine(std::vector<std::string>& lines, const FileSystem& files, const Environment& env,
+                 std::string_view folder) {
+  std::string driveFolder = DriveLetterFolder(files, env, folder);
   if (driveFolder.empty()) return;
   lines.push_back(driveFolder + std::string(kTreeNotListed));
 }
 
 }  // namespace
 
-std::string DriveLetterFolder(const Context& ctx, std::string_view hostFolder) {
+std::string DriveLetterFolder(const FileSystem& files, const Environment& env,
+                              std::string_view hostFolder) {
   while (hostFolder.size() > 1 && hostFolder.back() == '/') hostFolder.remove_suffix(1);
   if (hostFolder.empty() || hostFolder[0] != '/') return {};
-  const DriveMap& drives = ctx.files->Drives();
+  const DriveMap& drives = files.Drives();
   char bestLetter = 0;
   size_t bestRootLength = 0;
   std::string_view bestRest;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string root = DriveRoot(drives, letter, ctx.env);
+    std::string root = DriveRoot(drives, letter, env);
     std::string_view rest;
     if (root.empty() || root[0] != '/' || !BelowRoot(root, hostFolder, &rest)) continue;
     if (bestLetter == 0 || root.size() > bestRootLength) {
@@ -73,19 +74,19 @@ std::string DriveLetterFolder(const Context& ctx, std::string_view hostFolder) {
   return out;
 }
 
-std::vector<std::string> FillDefaultExclusions(Context& ctx) {
+std::vector<std::string> FillDefaultExclusions(const FileSystem& files, const Environment& env,
+                                               std::string_view programFolder) {
   std::vector<std::string> lines;
-  for (std::string_view folder : kSystemFolders) AddTreeLine(lines, ctx, folder);
+  for (std::string_view folder : kSystemFolders) AddTreeLine(lines, files, env, folder);
   // What a home folder holds that belongs to this computer alone: the program's own folder and
   // its drive letters and registry, the Trash, caches (thumbnails among them) and the state of
   // this machine's programs (histories, logs).
-  const Environment& env = ctx.env;
-  AddTreeLine(lines, ctx, ctx.programFolder);
-  AddTreeLine(lines, ctx, ConfigFolder(env));
-  AddTreeLine(lines, ctx, env.dataHome + "/Trash");
-  AddTreeLine(lines, ctx, CacheFolder(env));
-  AddTreeLine(lines, ctx, env.home + "/.thumbnails");
-  AddTreeLine(lines, ctx, StateFolder(env));
+  AddTreeLine(lines, files, env, programFolder);
+  AddTreeLine(lines, files, env, ConfigFolder(env));
+  AddTreeLine(lines, files, env, env.dataHome + "/Trash");
+  AddTreeLine(lines, files, env, CacheFolder(env));
+  AddTreeLine(lines, files, env, env.home + "/.thumbnails");
+  AddTreeLine(lines, files, env, StateFolder(env));
   if (!env.userId.empty())
     lines.push_back("*:\\.Trash-" + env.userId + std::string(kTreeNotListed));
   for (std::string_view line : kFixedLines) lines.emplace_back(line);

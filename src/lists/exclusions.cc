@@ -10,25 +10,27 @@ namespace {
 
 constexpr size_t kLineLength = 600;   // what a reader takes of a line
 constexpr size_t kFieldLength = 256;  // folder, name, extension, target, folderPath, record
-constexpr size_t kNameColumn = kRecordNameColumn;
+// The name of a file was once handed over in a list record, with the 30 columns of its size and
+// time before it, and the record was cut at kFieldLength.
+constexpr size_t kNameLength = kFieldLength - 30;
 
 constexpr std::string_view kIllegalPath = "Illegal path in exclusion/mapping file. Item ignored: ";
 constexpr std::string_view kBadNameOrExtension =
     "Invalid filename or extension in exclusion/mapping file. Item ignored: ";
 constexpr std::string_view kBadName = "Invalid filename in exclusion/mapping file. Item ignored: ";
 
-void ShowRefusedLine(Context& ctx, std::string_view headline, std::string_view line) {
+void ShowRefusedLine(UserInterface& ui, std::string_view headline, std::string_view line) {
   std::string text(headline);
   text += kCr;
   text += TrimRight(line);
-  ShowMessage(ctx.ui, Owner::None, "Error", text, "X", "O", 1);
+  ShowMessage(ui, Owner::None, "Error", text, "X", "O", 1);
 }
 
-void ShowTooManyItems(Context& ctx) {
+void ShowTooManyItems(UserInterface& ui) {
   std::string text = "More than ";
   text += std::to_string(kMaxExclusionItems);
   text += " items in exclusion/mapping file. Some items will be ignored";
-  ShowMessage(ctx.ui, Owner::None, "Error", text, "X", "O", 1);
+  ShowMessage(ui, Owner::None, "Error", text, "X", "O", 1);
 }
 
 bool HasDriveColonBackslash(std::string_view s) {
@@ -50,18 +52,19 @@ std::string FieldText(std::string_view s) {
 // Parses one line read from a list file (already cut at 600 characters). Adds its item to the
 // table, or shows why it is refused. Returns false when the table is full and the rest of the
 // file is to be ignored.
-bool ParseListLine(Context& ctx, std::string_view rawLine) {
-  std::vector<ExclusionItem>& items = ctx.exclusions.items;
+bool ParseListLine(ExclusionList& list, std::string_view rawLine) {
+  std::vector<ExclusionItem>& items = list.items;
+  UserInterface& ui = *list.ui;
   std::string_view trimmed = TrimLeft(rawLine);
   if (trimmed.empty() || trimmed[0] == ';') return true;
   std::string written(trimmed);
   std::string upper = UpperAZ(trimmed);
   if (!HasDriveColonBackslash(upper)) {
-    ShowRefusedLine(ctx, kIllegalPath, upper);
+    ShowRefusedLine(ui, kIllegalPath, upper);
     return true;
   }
   if (items.size() == size_t(kMaxExclusionItems)) {
-    ShowTooManyItems(ctx);
+    ShowTooManyItems(ui);
     return false;
   }
 
@@ -72,7 +75,7 @@ bool ParseListLine(Context& ctx, std::string_view rawLine) {
     std::string_view target = TrimLeft(std::string_view(written).substr(map + 2));
     target = TrimRight(target.substr(0, kFieldLength));
     if (!HasDriveColonBackslash(target)) {
-      ShowRefusedLine(ctx, kIllegalPath, target);
+      ShowRefusedLine(ui, kIllegalPath, target);
       return true;
     }
     item.isMapping = true;
@@ -99,13 +102,13 @@ bool ParseListLine(Context& ctx, std::string_view rawLine) {
     item.name = FieldText(filePart.substr(0, dot));
     item.extension = FieldText(filePart.substr(dot + 1));
     if (item.name.empty() || item.extension.empty()) {
-      ShowRefusedLine(ctx, kBadNameOrExtension, upper);
+      ShowRefusedLine(ui, kBadNameOrExtension, upper);
       return true;
     }
   } else {
     item.name = FieldText(filePart);
     if (item.name.empty()) {
-      ShowRefusedLine(ctx, kBadName, upper);
+      ShowRefusedLine(ui, kBadName, upper);
       return true;
     }
   }
@@ -115,18 +118,17 @@ bool ParseListLine(Context& ctx, std::string_view rawLine) {
 
 // Reads the open list to its end (or to the 512th item). Returns kIoEndOfFile when done, or the
 // status of a failed read.
-IoStatus ReadListItems(Context& ctx) {
-  LineReader reader(*ctx.exclusions.source);
+IoStatus ReadListItems(ExclusionList& list) {
+  LineReader reader(*list.source);
   std::string_view line;
   for (;;) {
     IoStatus status = reader.Next(&line);
     if (status != kIoOk) return status;
-    if (!ParseListLine(ctx, line.substr(0, kLineLength))) return kIoEndOfFile;
+    if (!ParseListLine(list, line.substr(0, kLineLength))) return kIoEndOfFile;
   }
 }
 
-void LoadExclusions(Context& ctx) {
-  ExclusionTable& table = ctx.exclusions;
+void LoadExclusions(ExclusionList& table) {
   table.loaded = true;
   table.items.clear();
   if (!table.source) return;
@@ -134,13 +136,13 @@ void LoadExclusions(Context& ctx) {
   // A list read in part would change what is transferred without a word, so the user either
   // gets the whole list (Retry reads it again from the start) or ends the program: with
   // kCancelExit, ReportIoError returns only for Retry.
-  IoStatus status = ReadListItems(ctx);
+  IoStatus status = ReadListItems(table);
   while (status != kIoEndOfFile) {
-    ReportIoError(ctx.ui, 'R', status, table.sourcePath, kCancelExit);
+    ReportIoError(*table.ui, 'R', status, table.sourcePath, kCancelExit);
     table.items.clear();
     table.source.reset();
-    status = ctx.files->Open(table.sourcePath, OpenMode::Read, &table.source);
-    if (status == kIoOk) status = ReadListItems(ctx);
+    status = table.files->Open(table.sourcePath, OpenMode::Read, &table.source);
+    if (status == kIoOk) status = ReadListItems(table);
   }
   if (table.source) table.source->Close();
   table.source.reset();
@@ -172,27 +174,54 @@ bool StartsWithStar(const std::string& s) { return !s.empty() && s[0] == '*'; }
 
 }  // namespace
 
-IoStatus OpenExclusionList(Context& ctx, const std::string& path) {
-  ReleaseExclusions(ctx);
+IoStatus OpenExclusionList(ExclusionList& list, FileSystem& files, UserInterface& ui,
+                           const std::string& path) {
+  ReleaseExclusions(list);
   std::unique_ptr<File> file;
-  IoStatus status = ctx.files->Open(path, OpenMode::Read, &file);
+  IoStatus status = files.Open(path, OpenMode::Read, &file);
   if (status == kIoNotFound || status == kIoNotFound602) {
-    status = ctx.files->Open(path, OpenMode::Append, &file);  // creates it, empty
+    status = files.Open(path, OpenMode::Append, &file);  // creates it, empty
     if (status == kIoOk) status = file->Close();
     file.reset();
-    if (status == kIoOk) status = ctx.files->Open(path, OpenMode::Read, &file);
+    if (status == kIoOk) status = files.Open(path, OpenMode::Read, &file);
   }
   if (status != kIoOk) return status;
-  ctx.exclusions.source = std::move(file);
-  ctx.exclusions.sourcePath = path;
+  list.source = std::move(file);
+  list.sourcePath = path;
+  list.files = &files;
+  list.ui = &ui;
   return kIoOk;
 }
 
-int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view fileRecord,
-                    std::string* mappedFolder) {
+namespace {
+
+// The file's name split as the items are: the extension after the last ".", when there is one.
+struct QueryName {
+  std::string_view name;
+  std::string_view extension;
+  bool hasExtension = false;
+};
+
+QueryName SplitName(std::string_view fileName) {
+  QueryName q;
+  std::string_view n = TrimRight(fileName.substr(0, kNameLength));
+  size_t dot = n.rfind('.');
+  size_t backslash = n.rfind('\\');
+  q.hasExtension =
+      dot != std::string_view::npos && (backslash == std::string_view::npos || dot > backslash);
+  if (q.hasExtension) {
+    q.extension = n.substr(dot + 1);
+    q.name = n.substr(0, dot);
+  } else {
+    q.name = n;
+  }
+  return q;
+}
+
+int Match(ExclusionList& table, std::string_view folderPath, const QueryName& q,
+          std::string* mappedFolder) {
   if (mappedFolder != nullptr) mappedFolder->clear();
-  ExclusionTable& table = ctx.exclusions;
-  if (!table.loaded) LoadExclusions(ctx);
+  if (!table.loaded) LoadExclusions(table);
   if (table.items.empty()) return MatchInclude;
 
   folderPath = folderPath.substr(0, kFieldLength);
@@ -201,28 +230,15 @@ int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view 
   char drive = folder.empty() ? ' ' : UpperAZ(folder[0]);
   std::string_view folderRest = folder.empty() ? folder : folder.substr(1);
 
-  std::string_view record = TrimRight(fileRecord.substr(0, kFieldLength));
-  size_t dot = record.rfind('.');
-  size_t backslash = record.rfind('\\');
-  bool hasExtension =
-      dot != std::string_view::npos && (backslash == std::string_view::npos || dot > backslash);
-  std::string_view extension, name;
-  if (hasExtension) {
-    extension = record.substr(dot + 1);
-    if (dot > kNameColumn) name = record.substr(kNameColumn, dot - kNameColumn);
-  } else if (record.size() > kNameColumn) {
-    name = record.substr(kNameColumn);
-  }
-
   int result = MatchInclude;
   for (const ExclusionItem& item : table.items) {
     if (!FolderMatches(item, folderRest)) continue;
     if (item.folder[0] != '*' && item.folder[0] != drive) continue;
-    // A name without any "." passes the extension test: "*:\*.bat /s" covers README too.
-    if (hasExtension && !StartsWithStar(item.extension) && !EqualField(item.extension, extension))
+    // A name without any "." passes the extension test: "*:\\*.bat /s" covers README too.
+    if (q.hasExtension && !StartsWithStar(item.extension) &&
+        !EqualField(item.extension, q.extension))
       continue;
-    if (!StartsWithStar(item.name) && !EqualField(item.name, name)) continue;
-
+    if (!StartsWithStar(item.name) && !EqualField(item.name, q.name)) continue;
     if (!item.isMapping) {
       result = item.code;
     } else if (item.code == 1) {
@@ -243,14 +259,20 @@ int QueryExclusions(Context& ctx, std::string_view folderPath, std::string_view 
   return result;
 }
 
-std::string FileRecordFor(std::string_view name) {
-  std::string record(kRecordNameColumn, ' ');
-  record += name;
-  return record;
+}  // namespace
+
+int QueryExclusions(ExclusionList& list, std::string_view folderPath, std::string_view name,
+                    std::string* mappedFolder) {
+  return Match(list, folderPath, SplitName(name), mappedFolder);
 }
 
-void ReleaseExclusions(Context& ctx) {
-  ExclusionTable& table = ctx.exclusions;
+int QueryFolderExclusions(ExclusionList& list, std::string_view folderPath,
+                          std::string* mappedFolder) {
+  // No name and the extension "?": a name item matches only when it begins with "*".
+  return Match(list, folderPath, QueryName{{}, "?", true}, mappedFolder);
+}
+
+void ReleaseExclusions(ExclusionList& table) {
   table.loaded = false;
   table.items.clear();
   if (table.source) table.source->Close();

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "core/time_text.h"
 
 namespace px {
 namespace {
@@ -18,20 +19,6 @@ constexpr size_t kPathLength = 256;
 constexpr int kCountDigits = 7;
 
 bool IsNotFound(IoStatus status) { return status == kIoNotFound || status == kIoNotFound602; }
-
-// Second, minute, hour, day, month in two digits, the year in four: the 14 leading columns.
-void AppendStamp(std::string& out, const LocalTime& t) {
-  AppendZeroPadded(out, t.second, 2);
-  AppendZeroPadded(out, t.minute, 2);
-  AppendZeroPadded(out, t.hour, 2);
-  AppendZeroPadded(out, t.day, 2);
-  AppendZeroPadded(out, t.month, 2);
-  AppendZeroPadded(out, t.year, 4);
-}
-
-void AppendUpperPath(std::string& out, std::string_view path) {
-  for (char c : TrimRight(path.substr(0, kPathLength))) out += UpperAZ(c);
-}
 
 // Calls `entry` with every whole line of the list (one that ends in a line end), without its
 // CR LF, and sets *wholeBytes to where the last whole line ends. The entries are what counts:
@@ -70,13 +57,13 @@ IoStatus ReadWholeLines(File& file, int64_t* wholeBytes, OnEntry entry) {
 // Counts the entries of "XinList.dat" (none when it is missing) and finds where the next one
 // goes. A read failure is offered for Retry; Cancel counts none, so nothing is lost from the list
 // but its last entries may be sent back.
-void CountEntries(Context& ctx, int32_t* count, int64_t* end) {
-  const std::string path = ProgramFile(ctx, kListName);
-  IoStatus status = RetryIo(ctx.ui, 'R', path, kCancelNone, [&] {
+void CountEntries(const ReceivedChangesFiles& at, int32_t* count, int64_t* end) {
+  const std::string path = JoinPath(at.programFolder, kListName);
+  IoStatus status = RetryIo(at.ui, 'R', path, kCancelNone, [&] {
     *count = 0;
     *end = 0;
     std::unique_ptr<File> file;
-    IoStatus s = ctx.files->Open(path, OpenMode::Read, &file);
+    IoStatus s = at.files.Open(path, OpenMode::Read, &file);
     if (IsNotFound(s)) return kIoOk;
     if (s == kIoOk) s = ReadWholeLines(*file, end, [&](std::string_view) { ++*count; });
     if (file) file->Close();
@@ -88,11 +75,11 @@ void CountEntries(Context& ctx, int32_t* count, int64_t* end) {
   }
 }
 
-IoStatus OpenListForAppend(Context& ctx, const std::string& path) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  IoStatus status = ctx.files->Open(path, OpenMode::ReadWrite, &rc.appendFile);
+IoStatus OpenListForAppend(const ReceivedChangesFiles& at, const std::string& path) {
+  ReceivedChanges& rc = at.changes;
+  IoStatus status = at.files.Open(path, OpenMode::ReadWrite, &rc.appendFile);
   EntryInfo info;
-  if (status == kIoOk && rc.appendOffset < 0) status = ctx.files->Stat(path, &info);
+  if (status == kIoOk && rc.appendOffset < 0) status = at.files.Stat(path, &info);
   if (status != kIoOk) {
     rc.appendFile.reset();
     return status;
@@ -105,9 +92,7 @@ IoStatus OpenListForAppend(Context& ctx, const std::string& path) {
 // too. The entry is the list's line with its line end.
 void AddToTable(ReceivedChanges& rc, std::string_view entry) {
   if (!rc.tableLoaded) return;
-  std::string key(entry.substr(0, std::min(entry.size() - 2, kReceivedKeyLength)));
-  key.resize(kReceivedKeyLength, ' ');
-  rc.table.insert(std::move(key));
+  rc.table.insert(ReceivedKey(entry.substr(0, entry.size() - 2)));
   ++rc.tableCount;
 }
 
@@ -115,23 +100,17 @@ void AddToTable(ReceivedChanges& rc, std::string_view entry) {
 void KindLine(std::string& out, ReceivedKind kind, int64_t size, const LocalTime& time,
               std::string_view path) {
   out.clear();
-  out += char(kind);
-  out += ' ';
-  out += std::to_string(size);
-  out += ' ';
-  AppendStamp(out, time);
-  out += ' ';
-  out.append(TrimRight(path));
+  AppendReceivedKindLine(out, ReceivedKindLine{kind, size, time, path});
   out += "\r\n";
 }
 
 // Opened with the list at the first entry of a run. Its line end comes first: a line that a
 // killed run left unfinished ends there, and the entries after it stay whole.
-void OpenKindsFile(Context& ctx) {
-  ReceivedChanges& rc = ctx.receivedChanges;
+void OpenKindsFile(const ReceivedChangesFiles& at) {
+  ReceivedChanges& rc = at.changes;
   rc.kindsFile.reset();
-  if (ctx.files->Open(ProgramFile(ctx, kReceivedKindsFile), OpenMode::Append, &rc.kindsFile) !=
-          kIoOk ||
+  if (at.files.Open(JoinPath(at.programFolder, kReceivedKindsFile), OpenMode::Append,
+                    &rc.kindsFile) != kIoOk ||
       rc.kindsFile->Write("\r\n", 2) != kIoOk) {
     rc.kindsFile.reset();
   }
@@ -143,9 +122,191 @@ void WriteKindLine(ReceivedChanges& rc, const std::string& line) {
   if (rc.kindsFile && rc.kindsFile->Write(line.data(), line.size()) != kIoOk) rc.kindsFile.reset();
 }
 
-bool ParseKindLine(std::string_view line, char* kind, ReceivedWrite* entry) {
+void LoadReceivedTable(const ReceivedChangesFiles& at) {
+  ReceivedChanges& rc = at.changes;
+  rc.tableLoaded = true;
+  rc.table.clear();
+  rc.tableCount = 0;
+  std::string path = JoinPath(at.programFolder, kListName);
+  for (;;) {
+    std::unique_ptr<File> file;
+    IoStatus status = at.files.Open(path, OpenMode::Read, &file);
+    if (IsNotFound(status)) return;
+    int64_t end = 0;
+    if (status == kIoOk) {
+      status = ReadWholeLines(*file, &end, [&](std::string_view line) {
+        rc.table.insert(ReceivedKey(line));
+        ++rc.tableCount;
+      });
+    }
+    if (file) file->Close();
+    if (status == kIoOk) return;
+    // Cancel keeps the entries read so far; the others are sent back as changes of this computer.
+    if (ReportIoError(at.ui, 'R', status, path, kCancelNone) == 0) return;
+    rc.table.clear();
+    rc.tableCount = 0;
+  }
+}
+
+}  // namespace
+
+void AppendReceivedChange(const ReceivedChangesFiles& at, std::string_view path,
+                          const LocalTime& time, int64_t size, ReceivedKind kind) {
+  ReceivedChanges& rc = at.changes;
+  if (!rc.appendOpen) {
+    rc.appendOpen = true;
+    rc.appendFile.reset();
+    rc.appendPositioned = false;
+    CountEntries(at, &rc.entryCount, &rc.appendOffset);
+    OpenKindsFile(at);
+  }
+  std::string& line = rc.scratch;
+  line.clear();
+  AppendReceivedEntry(line, time, path);
+  line += "\r\n";
+
+  // A lost entry would send the received file back as this computer's own change, so a failed
+  // write is reported. It is redone at the same offset, over whatever part of it got written.
+  std::string listPath = JoinPath(at.programFolder, kListName);
+  IoStatus status = RetryIo(at.ui, 'W', listPath, kCancelNone, [&] {
+    IoStatus step = kIoOk;
+    if (!rc.appendFile) step = OpenListForAppend(at, listPath);
+    if (step == kIoOk && !rc.appendPositioned) step = rc.appendFile->Seek(rc.appendOffset);
+    rc.appendPositioned = step == kIoOk;
+    if (step == kIoOk) step = rc.appendFile->Write(line.data(), line.size());
+    if (step != kIoOk) rc.appendPositioned = false;
+    return step;
+  });
+  if (status != kIoOk) return;
+  rc.appendOffset += int64_t(line.size());
+  ++rc.entryCount;
+  AddToTable(rc, line);
+  KindLine(line, kind, size, time, path);
+  WriteKindLine(rc, line);
+}
+
+bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
+                             const LocalTime& time, int64_t size) {
+  if (!rc.appendOpen || !rc.appendFile || !rc.appendPositioned) return false;
+  line.clear();
+  AppendReceivedEntry(line, time, path);
+  line += "\r\n";
+  if (rc.appendFile->Write(line.data(), line.size()) != kIoOk) {
+    rc.appendPositioned = false;
+    return false;
+  }
+  rc.appendOffset += int64_t(line.size());
+  ++rc.entryCount;
+  AddToTable(rc, line);
+  KindLine(line, ReceivedKind::Written, size, time, path);
+  WriteKindLine(rc, line);
+  return true;
+}
+
+void CloseReceivedChanges(const ReceivedChangesFiles& at) {
+  ReceivedChanges& rc = at.changes;
+  if (!rc.appendOpen) return;
+  rc.appendOpen = false;
+  if (rc.appendFile) rc.appendFile->Close();
+  rc.appendFile.reset();
+  if (rc.kindsFile) rc.kindsFile->Close();
+  rc.kindsFile.reset();
+  std::string text = RightAligned(rc.entryCount, kCountDigits) + "\r\n";
+  std::string path = JoinPath(at.programFolder, kCountName);
+  RetryIo(at.ui, 'W', path, kCancelNone, [&] { return at.files.WriteFileAtomically(path, text); });
+}
+
+bool IsReceivedChange(const ReceivedChangesFiles& at, std::string_view path,
+                      const LocalTime& time) {
+  ReceivedChanges& rc = at.changes;
+  if (!rc.tableLoaded) LoadReceivedTable(at);
+  if (rc.table.empty()) return false;
+  std::string& key = rc.scratch;
+  key.clear();
+  AppendReceivedEntry(key, time, path);
+  key.resize(kReceivedKeyLength, ' ');
+  return rc.table.find(key) != rc.table.end();
+}
+
+void ReleaseReceivedChanges(ReceivedChanges& rc) {
+  std::unordered_set<std::string>().swap(rc.table);
+  rc.tableCount = 0;
+  rc.tableLoaded = false;
+}
+
+void ClearReceivedChanges(const ReceivedChangesFiles& at) {
+  IoStatus status = at.files.Remove(JoinPath(at.programFolder, kListName));
+  // Without the list the count must go too; with the list left, the count still describes it.
+  if (status == kIoOk || IsNotFound(status)) {
+    at.files.Remove(JoinPath(at.programFolder, kCountName));
+    at.files.Remove(JoinPath(at.programFolder, kReceivedKindsFile));
+  }
+  ReleaseReceivedChanges(at.changes);
+}
+
+std::vector<ReceivedWrite> ReadReceivedWrites(const ReceivedChangesFiles& at) {
+  std::string text;
+  std::vector<ReceivedWrite> writes;
+  if (ReadWholeFile(at.files, JoinPath(at.programFolder, kReceivedKindsFile), &text) != kIoOk) {
+    return writes;
+  }
+  std::vector<char> kinds;
+  std::unordered_map<std::string, size_t> last;  // folded path -> index in `writes`
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos) break;  // cut off
+    std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ReceivedKindLine parsed;
+    if (!ParseReceivedKindLine(line, &parsed)) continue;
+    const char kind = char(parsed.kind);
+    ReceivedWrite entry{std::string(parsed.path), parsed.size, parsed.time};
+    std::string key = UpperAZ(entry.path);
+    auto [at, fresh] = last.emplace(std::move(key), writes.size());
+    if (fresh) {
+      writes.push_back(std::move(entry));
+      kinds.push_back(kind);
+    } else {
+      writes[at->second] = std::move(entry);
+      kinds[at->second] = kind;
+    }
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if (kinds[i] != 'W') continue;
+    if (kept != i) writes[kept] = std::move(writes[i]);
+    ++kept;
+  }
+  writes.resize(kept);
+  return writes;
+}
+
+void AppendReceivedEntry(std::string& out, const LocalTime& time, std::string_view path) {
+  AppendSecondFirstStamp(out, time);
+  for (char c : TrimRight(path.substr(0, kPathLength))) out += UpperAZ(c);
+}
+
+std::string ReceivedKey(std::string_view entry) {
+  std::string key(entry.substr(0, kReceivedKeyLength));
+  key.resize(kReceivedKeyLength, ' ');
+  return key;
+}
+
+void AppendReceivedKindLine(std::string& out, const ReceivedKindLine& line) {
+  out += char(line.kind);
+  out += ' ';
+  out += std::to_string(line.size);
+  out += ' ';
+  AppendSecondFirstStamp(out, line.time);
+  out += ' ';
+  out.append(TrimRight(line.path));
+}
+
+bool ParseReceivedKindLine(std::string_view line, ReceivedKindLine* entry) {
   if (line.size() < 4 || (line[0] != 'W' && line[0] != 'D') || line[1] != ' ') return false;
-  *kind = line[0];
+  entry->kind = ReceivedKind(line[0]);
   line.remove_prefix(2);
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return false;
@@ -165,174 +326,8 @@ bool ParseKindLine(std::string_view line, char* kind, ReceivedWrite* entry) {
   entry->time.day = int8_t(v[3]);
   entry->time.month = int8_t(v[4]);
   entry->time.year = int16_t(v[5]);
-  entry->path.assign(line.substr(15));
+  entry->path = line.substr(15);
   return true;
-}
-
-void LoadReceivedTable(Context& ctx) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  rc.tableLoaded = true;
-  rc.table.clear();
-  rc.tableCount = 0;
-  std::string path = ProgramFile(ctx, kListName);
-  for (;;) {
-    std::unique_ptr<File> file;
-    IoStatus status = ctx.files->Open(path, OpenMode::Read, &file);
-    if (IsNotFound(status)) return;
-    int64_t end = 0;
-    if (status == kIoOk) {
-      status = ReadWholeLines(*file, &end, [&](std::string_view line) {
-        std::string entry(line.substr(0, kReceivedKeyLength));
-        entry.resize(kReceivedKeyLength, ' ');
-        rc.table.insert(std::move(entry));
-        ++rc.tableCount;
-      });
-    }
-    if (file) file->Close();
-    if (status == kIoOk) return;
-    // Cancel keeps the entries read so far; the others are sent back as changes of this computer.
-    if (ReportIoError(ctx.ui, 'R', status, path, kCancelNone) == 0) return;
-    rc.table.clear();
-    rc.tableCount = 0;
-  }
-}
-
-}  // namespace
-
-void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time, int64_t size,
-                          ReceivedKind kind) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  if (!rc.appendOpen) {
-    rc.appendOpen = true;
-    rc.appendFile.reset();
-    rc.appendPositioned = false;
-    CountEntries(ctx, &rc.entryCount, &rc.appendOffset);
-    OpenKindsFile(ctx);
-  }
-  std::string& line = rc.scratch;
-  line.clear();
-  AppendStamp(line, time);
-  AppendUpperPath(line, path);
-  line += "\r\n";
-
-  // A lost entry would send the received file back as this computer's own change, so a failed
-  // write is reported. It is redone at the same offset, over whatever part of it got written.
-  std::string listPath = ProgramFile(ctx, kListName);
-  IoStatus status = RetryIo(ctx.ui, 'W', listPath, kCancelNone, [&] {
-    IoStatus step = kIoOk;
-    if (!rc.appendFile) step = OpenListForAppend(ctx, listPath);
-    if (step == kIoOk && !rc.appendPositioned) step = rc.appendFile->Seek(rc.appendOffset);
-    rc.appendPositioned = step == kIoOk;
-    if (step == kIoOk) step = rc.appendFile->Write(line.data(), line.size());
-    if (step != kIoOk) rc.appendPositioned = false;
-    return step;
-  });
-  if (status != kIoOk) return;
-  rc.appendOffset += int64_t(line.size());
-  ++rc.entryCount;
-  AddToTable(rc, line);
-  KindLine(line, kind, size, time, path);
-  WriteKindLine(rc, line);
-}
-
-bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
-                             const LocalTime& time, int64_t size) {
-  if (!rc.appendOpen || !rc.appendFile || !rc.appendPositioned) return false;
-  line.clear();
-  AppendStamp(line, time);
-  AppendUpperPath(line, path);
-  line += "\r\n";
-  if (rc.appendFile->Write(line.data(), line.size()) != kIoOk) {
-    rc.appendPositioned = false;
-    return false;
-  }
-  rc.appendOffset += int64_t(line.size());
-  ++rc.entryCount;
-  AddToTable(rc, line);
-  KindLine(line, ReceivedKind::Written, size, time, path);
-  WriteKindLine(rc, line);
-  return true;
-}
-
-void CloseReceivedChanges(Context& ctx) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  if (!rc.appendOpen) return;
-  rc.appendOpen = false;
-  if (rc.appendFile) rc.appendFile->Close();
-  rc.appendFile.reset();
-  if (rc.kindsFile) rc.kindsFile->Close();
-  rc.kindsFile.reset();
-  std::string text = RightAligned(rc.entryCount, kCountDigits) + "\r\n";
-  std::string path = ProgramFile(ctx, kCountName);
-  RetryIo(ctx.ui, 'W', path, kCancelNone,
-          [&] { return ctx.files->WriteFileAtomically(path, text); });
-}
-
-bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  if (!rc.tableLoaded) LoadReceivedTable(ctx);
-  if (rc.table.empty()) return false;
-  std::string& key = rc.scratch;
-  key.clear();
-  AppendStamp(key, time);
-  for (char c : path.substr(0, kPathLength)) key += UpperAZ(c);
-  key.resize(kReceivedKeyLength, ' ');
-  return rc.table.find(key) != rc.table.end();
-}
-
-void ReleaseReceivedChanges(Context& ctx) {
-  ReceivedChanges& rc = ctx.receivedChanges;
-  std::unordered_set<std::string>().swap(rc.table);
-  rc.tableCount = 0;
-  rc.tableLoaded = false;
-}
-
-void ClearReceivedChanges(Context& ctx) {
-  IoStatus status = ctx.files->Remove(ProgramFile(ctx, kListName));
-  // Without the list the count must go too; with the list left, the count still describes it.
-  if (status == kIoOk || IsNotFound(status)) {
-    ctx.files->Remove(ProgramFile(ctx, kCountName));
-    ctx.files->Remove(ProgramFile(ctx, kReceivedKindsFile));
-  }
-  ReleaseReceivedChanges(ctx);
-}
-
-std::vector<ReceivedWrite> ReadReceivedWrites(Context& ctx) {
-  std::string text;
-  std::vector<ReceivedWrite> writes;
-  if (ReadWholeFile(*ctx.files, ProgramFile(ctx, kReceivedKindsFile), &text) != kIoOk) {
-    return writes;
-  }
-  std::vector<char> kinds;
-  std::unordered_map<std::string, size_t> last;  // folded path -> index in `writes`
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const size_t nl = rest.find('\n');
-    if (nl == std::string_view::npos) break;  // cut off
-    std::string_view line = rest.substr(0, nl);
-    rest.remove_prefix(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ReceivedWrite entry;
-    char kind = 0;
-    if (!ParseKindLine(line, &kind, &entry)) continue;
-    std::string key = UpperAZ(entry.path);
-    auto [at, fresh] = last.emplace(std::move(key), writes.size());
-    if (fresh) {
-      writes.push_back(std::move(entry));
-      kinds.push_back(kind);
-    } else {
-      writes[at->second] = std::move(entry);
-      kinds[at->second] = kind;
-    }
-  }
-  size_t kept = 0;
-  for (size_t i = 0; i < writes.size(); ++i) {
-    if (kinds[i] != 'W') continue;
-    if (kept != i) writes[kept] = std::move(writes[i]);
-    ++kept;
-  }
-  writes.resize(kept);
-  return writes;
 }
 
 }  // namespace px

@@ -26,13 +26,22 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/received_changes_table.h"
+#include "lists/received_changes_table.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 
 namespace px {
 
-struct Context;
+struct UserInterface;
+
+// Where the received-changes list of this computer lives and who hears of its failures: the
+// program folder's files, the user interface, and the run's state of the list.
+struct ReceivedChangesFiles {
+  FileSystem& files;
+  UserInterface& ui;
+  ReceivedChanges& changes;
+  std::string_view programFolder;
+};
 
 // Notes a file that Receive wrote or deleted. The first call of a run counts the entries of
 // "XinList.dat" and appends after the last whole one (over a line cut off by a killed run). The
@@ -42,8 +51,9 @@ struct Context;
 enum class ReceivedKind : char { Written = 'W', Deleted = 'D' };
 constexpr std::string_view kReceivedKindsFile = "PX_RECEIVED.dat";
 
-void AppendReceivedChange(Context& ctx, std::string_view path, const LocalTime& time,
-                          int64_t size = -1, ReceivedKind kind = ReceivedKind::Written);
+void AppendReceivedChange(const ReceivedChangesFiles& at, std::string_view path,
+                          const LocalTime& time, int64_t size = -1,
+                          ReceivedKind kind = ReceivedKind::Written);
 // The same entry written where nothing need be asked: only into a list that this run already
 // has open and positioned, with `line` as the scratch space. False when it was not written in
 // full (AppendReceivedChange then writes it again at the same place).
@@ -51,12 +61,12 @@ bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string
                              const LocalTime& time, int64_t size = -1);
 // Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
-void CloseReceivedChanges(Context& ctx);
+void CloseReceivedChanges(const ReceivedChangesFiles& at);
 // True when the path (any case) with this time is an entry of "XinList.dat". The first call
 // after a release reads the file; entries appended after that are added as they are written
 // (the caller lets any other thread that appends finish first). Paths are compared up to their
 // 256th byte.
-bool IsReceivedChange(Context& ctx, std::string_view path, const LocalTime& time);
+bool IsReceivedChange(const ReceivedChangesFiles& at, std::string_view path, const LocalTime& time);
 // A file that Receive wrote, as "PX_RECEIVED.dat" has it last.
 struct ReceivedWrite {
   std::string path;
@@ -65,13 +75,32 @@ struct ReceivedWrite {
 };
 // The files whose last entry (paths compared a-z folded) is a write, in the order of those
 // entries. A file that cannot be read counts as empty.
-std::vector<ReceivedWrite> ReadReceivedWrites(Context& ctx);
+std::vector<ReceivedWrite> ReadReceivedWrites(const ReceivedChangesFiles& at);
+
+// THE ENTRIES, written and read here only.
+// The line of "XinList.dat" for a change (without line end): the 14 digits of the stamp and the
+// path a-z upper-cased, cut at 256 bytes, trailing blanks removed.
+void AppendReceivedEntry(std::string& out, const LocalTime& time, std::string_view path);
+// The lookup key of a line of "XinList.dat" (without line end): its first 270 bytes,
+// blank-padded to 270.
+std::string ReceivedKey(std::string_view entry);
+// A line of "PX_RECEIVED.dat" (without line end). The path views the line parsed.
+struct ReceivedKindLine {
+  ReceivedKind kind = ReceivedKind::Written;
+  int64_t size = -1;
+  LocalTime time;
+  std::string_view path;
+};
+void AppendReceivedKindLine(std::string& out, const ReceivedKindLine& line);
+// False for a line that is not whole: a kind other than "W" or "D", a size that is not a
+// number, a stamp that is not 14 digits, no path.
+bool ParseReceivedKindLine(std::string_view line, ReceivedKindLine* entry);
 
 // Frees the lookup table, so that the next lookup reads both files again.
-void ReleaseReceivedChanges(Context& ctx);
+void ReleaseReceivedChanges(ReceivedChanges& changes);
 // Deletes "XinList.dat", "XinList.num" and "PX_RECEIVED.dat" (missing files are no error). When
 // "XinList.dat" cannot be deleted, "XinList.num" is kept too, so that the count still describes the
 // file.
-void ClearReceivedChanges(Context& ctx);
+void ClearReceivedChanges(const ReceivedChangesFiles& at);
 
 }  // namespace px

@@ -291,7 +291,7 @@ void CommitHere(Context& ctx, ReceiveRun& run, TargetWrite& w) {
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
   // received file without one would be sent back.
-  AppendReceivedChange(ctx, w.target, w.time, w.size);
+  AppendReceivedChange(ReceivedChangesOf(ctx), w.target, w.time, w.size);
   if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
       kIoOk) {
     LeaveOut(run, w.target);
@@ -388,8 +388,9 @@ bool ChangedHere(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
       CompareWithListed(*ctx.files, run.database, list, destination, name, mine.size, mine.time);
   if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
   // The received-changes list must hold every file received so far.
-  return !journal.InOrder(
-      [&] { return IsReceivedChange(ctx, destination + std::string(name), mine.time); });
+  return !journal.InOrder([&] {
+    return IsReceivedChange(ReceivedChangesOf(ctx), destination + std::string(name), mine.time);
+  });
 }
 
 // A created or updated file: whether it is created or updated depends only on whether the
@@ -424,7 +425,8 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   if (exists && maybeDone && info.size == r.size &&
       SameLocalTime(info.lastWriteLocal, arrivedTime)) {
     // It arrived before the crash.
-    journal.InOrder([&] { AppendReceivedChange(ctx, target, arrivedTime, r.size); });
+    journal.InOrder(
+        [&] { AppendReceivedChange(ReceivedChangesOf(ctx), target, arrivedTime, r.size); });
     return false;
   }
 
@@ -502,8 +504,9 @@ void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view recor
 void MakeNewFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   if (run.folder.currentDrive == ' ') return;
   std::string mapped;
-  const std::string probe = std::string(30, ' ') + "?.?";
-  if (QueryExclusions(ctx, run.folder.currentFolder, probe, &mapped) != MatchInclude) return;
+  if (QueryExclusions(ctx.exclusions, run.folder.currentFolder, kNewFolderProbe, &mapped) !=
+      MatchInclude)
+    return;
   const std::string& folder = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(ctx, folder[0])) return;
   run.touchedDrives |= 1u << (UpperAZ(folder[0]) - 'A');
@@ -513,7 +516,8 @@ void MakeNewFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   }
   // Noted without a time (no file has one of all zeros), so the next Send does not send it back.
   journal.InOrder([&] {
-    AppendReceivedChange(ctx, std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
+    AppendReceivedChange(ReceivedChangesOf(ctx),
+                         std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
   });
 }
 
@@ -526,9 +530,9 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
     return;
   }
   std::string mapped;
-  std::string fileRecord(30, ' ');
-  fileRecord += removal ? std::string_view("?.?") : r.name;
-  if (QueryExclusions(ctx, run.folder.currentFolder, fileRecord, &mapped) != MatchInclude) return;
+  const std::string_view name = removal ? kNewFolderProbe : r.name;
+  if (QueryExclusions(ctx.exclusions, run.folder.currentFolder, name, &mapped) != MatchInclude)
+    return;
   const std::string& destination = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(ctx, destination[0])) {
     RefuseRecord(run, record);

@@ -52,7 +52,7 @@ void Work(CommitQueue& queue) {
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   Context& ctx = queue.ctx;
   TargetWrite& w = job.write;
-  if (job.stepsDone < 1) AppendReceivedChange(ctx, w.target, w.time, w.size);
+  if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(ctx), w.target, w.time, w.size);
   if (job.stepsDone < 2 && RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(ctx, &w); }) != kIoOk) {
     if (queue.leftOut) queue.leftOut->push_back(w.target);

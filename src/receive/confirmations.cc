@@ -3,10 +3,11 @@
 #include <string>
 
 #include "core/messages.h"
-#include "core/settings_record.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "core/time_text.h"
 #include "platform/files.h"
+#include "settings/settings_record.h"
 
 namespace px {
 namespace {
@@ -33,17 +34,7 @@ bool SameLocalTime(const LocalTime& a, const LocalTime& b) { return CompareTimes
 
 std::string DateText(const LocalTime& t) {
   std::string text;
-  AppendRightAligned(text, t.month, 2);
-  text += '-';
-  AppendZeroPadded(text, t.day, 2);
-  text += '-';
-  AppendZeroPadded(text, t.year, 4);
-  text += ' ';
-  AppendRightAligned(text, t.hour, 2);
-  text += ':';
-  AppendZeroPadded(text, t.minute, 2);
-  text += ':';
-  AppendZeroPadded(text, t.second, 2);
+  AppendMessageTime(text, t);
   return text;
 }
 

@@ -2,13 +2,13 @@
 
 #include "core/context.h"
 #include "core/messages.h"
-#include "core/settings_record.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "lists/received_changes.h"
 #include "platform/files.h"
 #include "platform/trash.h"
 #include "receive/confirmations.h"
+#include "settings/settings_record.h"
 
 namespace px {
 
@@ -45,7 +45,8 @@ void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileF
     ShowMessage(ctx.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
     if (conflict) return;  // kept: it stays this computer's own version
   }
-  AppendReceivedChange(ctx, targetPath, info.lastWriteLocal, info.size, ReceivedKind::Deleted);
+  AppendReceivedChange(ReceivedChangesOf(ctx), targetPath, info.lastWriteLocal, info.size,
+                       ReceivedKind::Deleted);
 }
 
 bool QueueFolderRemoval(UserInterface& ui, const Settings& settings,

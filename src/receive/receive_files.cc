@@ -68,8 +68,8 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
 void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   journal.InOrder([&] {
     RemoveEmptiedFolders(*ctx.files, ctx.ui, run.folderRemovals);
-    ReleaseExclusions(ctx);
-    CloseReceivedChanges(ctx);
+    ReleaseExclusions(ctx.exclusions);
+    CloseReceivedChanges(ReceivedChangesOf(ctx));
   });
   journal.Finish();
 }
@@ -195,7 +195,8 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
     }
     if (!seq.openedList) {
       const std::string list = ProgramFile(ctx, kReceiveListFile);
-      RetryIo(ctx.ui, 'R', list, kCancelExit, [&] { return OpenExclusionList(ctx, list); });
+      RetryIo(ctx.ui, 'R', list, kCancelExit,
+              [&] { return OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, list); });
       seq.openedList = true;
     }
     if (ReadDisk(ctx, run, journal, seq.resume)) {
@@ -214,8 +215,8 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
 // carries on at this disk.
 RunOutcome EndUnfinished(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
   journal.InOrder([&] {
-    ReleaseExclusions(ctx);
-    CloseReceivedChanges(ctx);
+    ReleaseExclusions(ctx.exclusions);
+    CloseReceivedChanges(ReceivedChangesOf(ctx));
   });
   const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
   if (run.diskGone) {

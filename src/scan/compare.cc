@@ -26,10 +26,12 @@ namespace {
 
 constexpr size_t kNameColumn = kFileLineNameColumn;
 constexpr size_t kTimeColumn = kFileLineTimeColumn;
+constexpr char kBlank = ' ';
 constexpr size_t kNameReserve = 512;
 
-constexpr char kCreatedItem[3] = {' ', '+', kCreatedMark};
-constexpr char kUpdatedItem[3] = {' ', '+', kUpdatedMark};
+// The first columns of an item line (lists/item_line.h): selection, send mark, kind.
+constexpr char kCreatedItem[3] = {kBlank, kSendMark, kCreatedMark};
+constexpr char kUpdatedItem[3] = {kBlank, kSendMark, kUpdatedMark};
 
 const std::string& DeleteFolderLine() {
   static const std::string line = std::string(kNameColumn, ' ') + std::string(kDeleteEmptyFolder);
@@ -154,9 +156,10 @@ bool TakeName(Walk& w, std::string_view name, uint8_t from) {
 }
 
 void WriteFolderLine(Walk& w, std::string_view folder) {
-  int probe = QueryExclusions(w.ctx, folder, "?.?", &w.mappedFolder);
-  char prefix[4] = {' ', probe == MatchInclude ? '+' : ' ', 'd', ' '};
-  w.out.Write(std::string_view(prefix, 4));
+  int probe = QueryFolderExclusions(w.ctx.exclusions, folder, &w.mappedFolder);
+  char prefix[kItemTextColumn] = {kBlank, probe == MatchInclude ? kSendMark : kBlank, kFolderKind,
+                                  kBlank};
+  w.out.Write(std::string_view(prefix, kItemTextColumn));
   w.out.WriteLine(TrimRight(folder));
   ++w.lines;
 }
@@ -167,14 +170,14 @@ void WriteFolderLine(Walk& w, std::string_view folder) {
 void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::string_view line,
                    bool ours = false) {
   Context& ctx = w.ctx;
-  int answer = QueryExclusions(ctx, folder, line, &w.mappedFolder);
+  int answer = QueryExclusions(ctx.exclusions, folder, FileLineName(line), &w.mappedFolder);
   if (answer == MatchNoList) return;
 
   std::string_view name = TrimRight(FileLineName(line));
   w.fullPath.assign(TrimRight(folder));
   w.fullPath += '\\';
   w.fullPath.append(name);
-  if (!ours && IsReceivedChange(ctx, w.fullPath, FileLineTime(line))) return;
+  if (!ours && IsReceivedChange(ReceivedChangesOf(ctx), w.fullPath, FileLineTime(line))) return;
 
   if (folder != w.lastListedFolder) {
     w.lastListedFolder.assign(folder);
@@ -186,14 +189,14 @@ void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::st
     bool folderDeletion = line == DeleteFolderLine();
     selectable = selectable && (folderDeletion ? w.allowFolderDeletion : w.allowFileDeletion);
   }
-  char prefix[4] = {mark[0], selectable ? mark[1] : ' ', mark[2], ' '};
-  w.out.Write(std::string_view(prefix, 4));
+  char prefix[kItemTextColumn] = {mark[0], selectable ? mark[1] : kBlank, mark[2], kBlank};
+  w.out.Write(std::string_view(prefix, kItemTextColumn));
   w.out.WriteLine(line);
   ++w.lines;
 }
 
 void AddDeletion(Walk& w, std::string_view folder, std::string_view line, bool allowed) {
-  const char mark[3] = {' ', allowed ? '+' : ' ', kDeletedMark};
+  const char mark[3] = {kBlank, allowed ? kSendMark : kBlank, kDeletedMark};
   if (!w.received.empty()) {
     w.key.assign(TrimRight(folder));
     if (line == DeleteFolderLine()) {
@@ -218,7 +221,7 @@ void AddDeletion(Walk& w, std::string_view folder, std::string_view line, bool a
 void LoadReceivedWrites(Walk& w, char drive) {
   w.received.clear();
   w.deletedFolders.clear();
-  for (ReceivedWrite& r : ReadReceivedWrites(w.ctx)) {
+  for (ReceivedWrite& r : ReadReceivedWrites(ReceivedChangesOf(w.ctx))) {
     if (r.path.size() > 3 && UpperAZ(r.path[0]) == drive && r.path[1] == ':' && r.path[2] == '\\') {
       std::string key = UpperAZ(r.path);
       w.received.emplace(std::move(key), std::move(r));
@@ -243,7 +246,7 @@ void ListReceivedThenDeleted(Walk& w) {
     const int order = ComparePaths(folderOf(a), folderOf(b));
     return order != 0 ? order < 0 : CompareNames(a->path, b->path) < 0;
   });
-  const char mark[3] = {' ', w.allowFileDeletion ? '+' : ' ', kDeletedMark};
+  const char mark[3] = {kBlank, w.allowFileDeletion ? kSendMark : kBlank, kDeletedMark};
   std::string line;
   for (size_t i = 0; i < gone.size(); ++i) {
     const std::string_view folder = folderOf(gone[i]);
@@ -257,7 +260,7 @@ void ListReceivedThenDeleted(Walk& w) {
         w.ctx.files->Stat(std::string(folder), &info) != kIoNotFound) {
       continue;
     }
-    const char folderMark[3] = {' ', w.allowFolderDeletion ? '+' : ' ', kDeletedMark};
+    const char folderMark[3] = {kBlank, w.allowFolderDeletion ? kSendMark : kBlank, kDeletedMark};
     AddActionItem(w, folderMark, folder, DeleteFolderLine(), true);
   }
   w.received.clear();
@@ -323,8 +326,8 @@ void ListCreatedFolder(Walk& w, ListWalk& newList) {
   w.emptyFolder.clear();
   // A folder that a Receive made here is noted with no time, so it does not travel back.
   if (empty && !w.stopped && newList.reader.damage() == ListDamage::None &&
-      QueryExclusions(w.ctx, folder, "?.?", &w.mappedFolder) != MatchNoList &&
-      !IsReceivedChange(w.ctx, TrimRight(folder), LocalTime{})) {
+      QueryFolderExclusions(w.ctx.exclusions, folder, &w.mappedFolder) != MatchNoList &&
+      !IsReceivedChange(ReceivedChangesOf(w.ctx), TrimRight(folder), LocalTime{})) {
     w.emptyFolder.assign(folder);
   }
 }
@@ -454,22 +457,20 @@ int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_vi
                             bool allowFileDeletion, bool allowFolderDeletion) {
   BeginCompareProgress(ctx.ui, scan.filesListed);
   std::string sendList = JoinPath(programFolder, kSendListFile);
-  int32_t lines = WriteCopyList(ctx, JoinPath(programFolder, kCopyListFile), allowFileDeletion,
-                                allowFolderDeletion, [&](Walk& w) {
-                                  IoStatus st;
-                                  while ((st = OpenExclusionList(ctx, sendList)) != kIoOk) {
-                                    if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1)
-                                      EndProgram(0);
-                                  }
-                                  for (char drive : SourceDriveLetters(sourceDrives)) {
-                                    // A drive the scan could not read keeps its lists; it has been
-                                    // reported.
-                                    if (scan.skippedDrives.find(drive) != std::string::npos)
-                                      continue;
-                                    CompareDrive(w, programFolder, databaseSet, drive);
-                                  }
-                                  ReleaseExclusions(ctx);
-                                });
+  int32_t lines = WriteCopyList(
+      ctx, JoinPath(programFolder, kCopyListFile), allowFileDeletion, allowFolderDeletion,
+      [&](Walk& w) {
+        IoStatus st;
+        while ((st = OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, sendList)) != kIoOk) {
+          if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
+        }
+        for (char drive : SourceDriveLetters(sourceDrives)) {
+          // A drive the scan could not read keeps its lists; it has been reported.
+          if (scan.skippedDrives.find(drive) != std::string::npos) continue;
+          CompareDrive(w, programFolder, databaseSet, drive);
+        }
+        ReleaseExclusions(ctx.exclusions);
+      });
   EndStageProgress(ctx.ui);
   // Said once, after the compare's own status texts, so that it stays on the status line.
   if (scan.hiddenLeftOut > 0) SetStatus(ctx.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));

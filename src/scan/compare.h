@@ -16,13 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "lists/item_line.h"
+
 namespace px {
 
 struct Context;
 struct ScanResult;
 
 constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
-constexpr std::string_view kDeleteEmptyFolder = "<delete empty folder>";
 
 // Compares each drive of `scan` (a finished, not stopped ScanSourceDrives of `sourceDrives` in
 // `programFolder`, given without a trailing separator) with its generation "FILELIST." + X + "-"

@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
+#include "core/time_text.h"
 #include "core/user_interface.h"
 #include "platform/case_fold.h"
 #include "platform/files.h"
@@ -50,17 +51,7 @@ std::string FormatDatabaseStamp(const LocalTime& t) {
   // stamps: sets made within one minute (a wizard's scan and the first Sends) differ.
   std::string out;
   out.reserve(kStampLength);
-  AppendRightAligned(out, t.month, 2);
-  out += '/';
-  AppendZeroPadded(out, t.day, 2);
-  out += '/';
-  AppendZeroPadded(out, t.year, 4);
-  out += ' ';
-  AppendZeroPadded(out, t.hour, 2);
-  out += ':';
-  AppendZeroPadded(out, t.minute, 2);
-  out += ':';
-  AppendZeroPadded(out, t.second, 2);
+  AppendDatabaseStamp(out, t);
   return out;
 }
 

@@ -4,13 +4,14 @@
 
 #include "core/text.h"
 #include "core/text_io.h"
+#include "core/time_text.h"
 
 namespace px {
 
 namespace {
 
 // 0-based columns of a file line, as the header of this module draws them.
-constexpr size_t kSizeWidth = 11;
+constexpr size_t kSizeWidth = kFileLineSizeWidth;
 constexpr size_t kMonth = 12, kDay = 15, kYear = 18, kHour = 21, kMinute = 24, kSecond = 27;
 static_assert(kMonth == kFileLineTimeColumn);
 // Of a folder header: ":" then the count in 7 columns, a blank, the path.
@@ -24,13 +25,6 @@ bool HasControlCharacter(std::string_view text) {
     if (static_cast<unsigned char>(c) < 32) return true;
   }
   return false;
-}
-
-// Two columns of a value 0-99: zero-padded, or blank-padded when `blank` is set.
-void PutTwo(char* at, int value, bool blank) {
-  value = value < 0 ? 0 : value % 100;
-  at[0] = (blank && value < 10) ? ' ' : char('0' + value / 10);
-  at[1] = char('0' + value % 10);
 }
 
 }  // namespace
@@ -49,16 +43,7 @@ void AppendFileLine(std::string& out, int64_t size, const LocalTime& t, std::str
   } else {
     memset(prefix, '*', kSizeWidth);
   }
-  PutTwo(prefix + kMonth, t.month, true);
-  prefix[kMonth + 2] = '-';
-  PutTwo(prefix + kDay, t.day, false);
-  prefix[kDay + 2] = '-';
-  PutTwo(prefix + kYear, t.year % 100, false);
-  PutTwo(prefix + kHour, t.hour, true);
-  prefix[kHour + 2] = ':';
-  PutTwo(prefix + kMinute, t.minute, false);
-  prefix[kMinute + 2] = ':';
-  PutTwo(prefix + kSecond, t.second, false);
+  PutListTime(prefix + kFileLineTimeColumn, t);
   out.append(prefix, sizeof prefix);
   out.append(name);
 }
@@ -108,11 +93,6 @@ bool IsFileLine(std::string_view l) {
          l[kMonth + 2] == '-' && l[kDay + 2] == '-' && l[kYear + 2] == ' ' && l[kHour + 2] == ':' &&
          l[kMinute + 2] == ':' && l[kSecond + 2] == ' ' &&
          !HasControlCharacter(l.substr(kFileLineNameColumn));
-}
-
-std::string_view FileLineName(std::string_view fileLine) {
-  return fileLine.size() > kFileLineNameColumn ? fileLine.substr(kFileLineNameColumn)
-                                               : std::string_view();
 }
 
 namespace {

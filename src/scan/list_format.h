@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "lists/exclusions.h"
+#include "lists/item_line.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 
@@ -33,12 +33,6 @@ constexpr std::string_view kFolderListName = "DIRLIST.";
 constexpr std::string_view kNewFileListName = "TEMPLIST.";
 constexpr std::string_view kFileListName = "FILELIST.";
 constexpr int kOldestGeneration = 3;  // "FILELIST." + X + "-3"
-
-constexpr int64_t kMaxListedSize = 99999999999;  // what the 11 size columns carry
-constexpr size_t kFileLineTimeColumn = 12;       // 0-based start of the date and time
-constexpr size_t kFileLineNameColumn = 30;       // 0-based start of the name in a file line
-// The compare hands file lines to QueryExclusions as they stand.
-static_assert(kFileLineNameColumn == kRecordNameColumn);
 
 // Appends a file line (without line end).
 void AppendFileLine(std::string& out, int64_t size, const LocalTime& lastWrite,
@@ -52,9 +46,8 @@ bool ParseFolderHeader(std::string_view line, int64_t* fileCount, std::string_vi
 // True when `line` (trailing blanks removed) has the shape of a file line: its separators where
 // the format puts them and a name from column 31. The size and the digits are not checked.
 bool IsFileLine(std::string_view line);
-// The name of a file line, and its date and time (two-digit years above 70 are 19xx, the others
-// 20xx).
-std::string_view FileLineName(std::string_view fileLine);
+// The date and time of a file line (two-digit years above 70 are 19xx, the others 20xx); its
+// name is FileLineName (lists/item_line.h).
 LocalTime FileLineTime(std::string_view fileLine);
 
 std::string ListFileName(std::string_view kind, char drive);  // ("FILELIST.", 'C') -> "FILELIST.C"

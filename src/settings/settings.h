@@ -1,12 +1,12 @@
 // The settings record of this computer and its file "setup.dat" in the program folder.
 //
-// "setup.dat" is the exact 256-byte image of `Settings` (core/settings_record.h). A file longer
+// "setup.dat" is the exact 256-byte image of `Settings` (settings/settings_record.h). A file longer
 // than 256 bytes is used by its first 256.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "core/settings_record.h"
+#include "settings/settings_record.h"
 
 namespace px {
 

@@ -14,25 +14,25 @@ namespace px {
 
 namespace {
 
-constexpr size_t kFolderTextLength = 255;     // file columns 5-259
-constexpr size_t kItemTextLength = 30 + 255;  // file columns 5-289
+constexpr size_t kFolderTextLength = 255;
+constexpr size_t kItemTextLength = kFileLineNameColumn + 255;
 
 // The row of one line of the file, and its text.
 ActionItemRow RowOf(std::string_view line, std::string_view* text) {
+  const ItemLine item = ParseItemLine(line);
   ActionItemRow row;
-  row.rowSelected = line.size() > 0 ? line[0] : ' ';
-  row.sendMark = line.size() > 1 ? line[1] : ' ';
-  row.kind = line.size() > 2 ? line[2] : ' ';
-  std::string_view rest = line.size() > 4 ? line.substr(4) : std::string_view();
-  *text = rest.substr(0, row.kind == 'd' ? kFolderTextLength : kItemTextLength);
+  row.rowSelected = item.selection;
+  row.sendMark = item.sendMark;
+  row.kind = item.kind;
+  *text = item.text.substr(0, item.IsFolder() ? kFolderTextLength : kItemTextLength);
   return row;
 }
 
 // The line of the reviewed list for a row: every folder line and the items marked "+" are kept.
 bool KeptLine(const ActionItemRow& row, std::string_view text, std::string& line) {
-  if (row.kind != 'd' && row.sendMark != '+') return false;
-  line.assign({row.rowSelected, row.sendMark, row.kind, ' '});
-  line += TrimRight(text);
+  if (row.kind != kFolderKind && row.sendMark != kSendMark) return false;
+  line.clear();
+  AppendItemLine(line, ItemLine{row.rowSelected, row.sendMark, row.kind, text});
   return true;
 }
 
@@ -75,20 +75,21 @@ namespace {
 // Always and Exclude - No List have added theirs) say they would be sent.
 std::vector<HeldBackItem> HeldBackItems(Context& ctx, const ActionItemTable& table) {
   std::vector<HeldBackItem> held;
-  if (OpenExclusionList(ctx, ProgramFile(ctx, kSendListFile)) != kIoOk) return held;
+  ExclusionList rules;
+  if (OpenExclusionList(rules, *ctx.files, ctx.ui, ProgramFile(ctx, kSendListFile)) != kIoOk)
+    return held;
   std::string_view folder;
   std::string mapped;
   for (size_t r = 1; r < table.rows.size(); ++r) {
     const ActionItemRow& row = table.rows[r];
-    if (row.kind == 'd') folder = TrimRight(table.Name(r));
-    if (row.kind == 'd' || row.sendMark == '+') continue;
+    if (row.kind == kFolderKind) folder = TrimRight(table.Name(r));
+    if (row.kind == kFolderKind || row.sendMark == kSendMark) continue;
     const std::string_view line = TrimRight(table.RowText(r));
     if (!IsFileLine(line)) continue;  // a folder deletion
     if (row.kind == kDeletedMark && !IsSet(ctx.settings.sendAllowFileDeletion)) continue;
-    if (QueryExclusions(ctx, folder, line, &mapped) != MatchInclude) continue;
+    if (QueryExclusions(rules, folder, FileLineName(line), &mapped) != MatchInclude) continue;
     held.push_back(HeldBackItem{row.kind, std::string(folder), std::string(line)});
   }
-  ReleaseExclusions(ctx);
   return held;
 }
 
@@ -138,7 +139,7 @@ ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* 
       if (!KeptLine(row, text, kept)) continue;
       if (IsFileToCopy(row)) {
         ++result.filesToCopy;
-        *bytesToCopy += ParseSize(text.substr(0, 11));
+        *bytesToCopy += ParseSize(FileLineSizeText(text));
       }
       out.WriteLine(kept);
       ++result.linesWritten;
@@ -156,6 +157,18 @@ void ReleaseActionItems(Context& ctx) {
   table.loaded = false;
   std::vector<ActionItemRow>().swap(table.rows);
   std::string().swap(table.text);
+}
+
+void BeginSendProgress(UserInterface& ui, const ActionItemTable& table) {
+  long long files = 0;
+  long long bytes = 0;
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const ActionItemRow& row = table.rows[r];
+    if (row.sendMark != kSendMark || !IsFileToCopy(row)) continue;
+    ++files;
+    bytes += ParseSize(table.SizeText(r));
+  }
+  BeginProgress(ui, files, bytes);
 }
 
 }  // namespace px

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "scan/database_sets.h"
+#include "transfer/action_item_table.h"
 
 namespace px {
 
 struct Context;
+struct UserInterface;
 
 // Fills ctx.actionItems from the file, one row per line (a table still held from an earlier
 // Send is released first). A failure to open or read is offered for Retry, Cancel meaning exit.
@@ -34,5 +36,9 @@ ReviewedList SaveReviewedList(Context& ctx, const std::string& path);
 ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* bytesToCopy);
 
 void ReleaseActionItems(Context& ctx);
+
+// Starts the copy counter with the totals of the review list: its created and updated items
+// marked to send.
+void BeginSendProgress(UserInterface& ui, const ActionItemTable& table);
 
 }  // namespace px

@@ -523,13 +523,11 @@ void AddNewFolder(CopyRun& r, bool folderFollows) {
   r.newFolder.clear();
 }
 
-// Returns false when the set has no disk left.
-bool CopyOneFile(CopyRun& r) {
+// `name`: the file's name as its item line gives it. Returns false when the set has no disk left.
+bool CopyOneFile(CopyRun& r, std::string_view name) {
   r.dataNumber = (r.dataNumber + 1) % kDataNumberModulus;
   r.sourcePath.assign(TrimRight(r.sourceFolder));
   if (r.sourcePath.empty() || r.sourcePath.back() != '\\') r.sourcePath += '\\';
-  const std::string_view name =
-      TrimRight(r.itemLine.size() > 34 ? std::string_view(r.itemLine).substr(34) : "");
   r.sourcePath += name;
   ProgressFile(r.setup.ui, r.sourcePath);
   r.sourceHost.clear();
@@ -657,7 +655,10 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
       break;
     }
     if (TrimRight(line).empty()) continue;
-    AddNewFolder(r, line.size() > 2 && UpperAZ(line[2]) == 'D');
+    line = line.substr(0, kMaxItemLineLength);
+    const ItemLine item = ParseItemLine(line);  // its views live until the next line is read
+    const bool folderLine = UpperAZ(item.kind) == UpperAZ(kFolderKind);
+    AddNewFolder(r, folderLine);
     // A file boundary: the user may stop here, and a disk that records filled is left here.
     if (StopRequested(setup.ui)) {
       LeaveDisk(r);
@@ -667,26 +668,26 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
       LeaveDisk(r);
       return CopyResult::SetFull;
     }
-    r.itemLine.assign(line.substr(0, kMaxItemLineLength));
-    const char mark = r.itemLine.size() > 1 ? r.itemLine[1] : ' ';
-    const char kind = r.itemLine.size() > 2 ? r.itemLine[2] : ' ';
+    r.itemLine.assign(line);
+    const bool send = item.sendMark == kSendMark;
+    const char kind = item.kind;
     r.record.clear();
-    if (UpperAZ(kind) == 'D') {
-      r.sourceFolder.assign(r.itemLine.size() > 4 ? TrimRight(r.itemLine.substr(4)) : "");
+    if (folderLine) {
+      r.sourceFolder.assign(TrimRight(item.text));
       if (setup.files.Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
         r.sourceFolderHost.clear();
       }
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
-      if (mark == '+' && !r.sourceFolderHost.empty()) {
+      if (send && !r.sourceFolderHost.empty()) {
         r.newFolder = r.sourceFolder;
         r.newFolderDisk = r.currentDisk;
       }
-    } else if (mark == '+' && kind == kDeletedMark) {
+    } else if (send && kind == kDeletedMark) {
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
-    } else if (mark == '+' && (kind == kCreatedMark || kind == kUpdatedMark)) {
-      if (!CopyOneFile(r)) {
+    } else if (send && (kind == kCreatedMark || kind == kUpdatedMark)) {
+      if (!CopyOneFile(r, TrimRight(item.Name()))) {
         LeaveDisk(r);
         return CopyResult::SetFull;
       }

@@ -44,7 +44,7 @@ void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
   if (!heldBack.empty())
     KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
                    heldBack);
-  ClearReceivedChanges(ctx);
+  ClearReceivedChanges(ReceivedChangesOf(ctx));
   UnlockRun(ctx.locks);
   SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
 }
@@ -108,7 +108,7 @@ SendStage SendFiles(Context& ctx) {
   SendJournal journal;
   BeginSendJournal(setup, &journal, set);
   const int32_t listed = ListChanges(ctx, ctx.programFolder, set);  // the scan, then the compare
-  ReleaseReceivedChanges(ctx);
+  ReleaseReceivedChanges(ctx.receivedChanges);
   if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
   if (listed <= 0) {
     ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <memory>
 
-#include "core/action_item_table.h"
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
@@ -16,6 +15,7 @@
 #include "scan/drive_scan.h"
 #include "scan/list_format.h"
 #include "scan/lister.h"
+#include "transfer/action_item_table.h"
 #include "transfer/action_items.h"
 #include "transfer/send.h"
 
@@ -72,7 +72,7 @@ SendEstimate CountSendEstimate(FileSystem& files, char transferDrive,
   SendEstimate e;
   for (size_t r = 1; r <= table.RowCount(); ++r) {
     const ActionItemRow& row = table.rows[r];
-    if (row.kind == 'd' || row.sendMark != '+') continue;
+    if (row.kind == kFolderKind || row.sendMark != kSendMark) continue;
     if (row.kind == kDeletedMark) {
       ++e.deletions;
       continue;
@@ -102,7 +102,7 @@ SendEstimate EstimateSend(Context& ctx) {
       FillScratch(*ctx.files, ctx.programFolder, scratch, SourceDriveLetters(sourceDrives));
   if (st == kIoOk) {
     ListChanges(ctx, scratch, ChosenDatabaseSet(ctx.currentDatabaseSet));
-    ReleaseReceivedChanges(ctx);
+    ReleaseReceivedChanges(ctx.receivedChanges);
     LoadActionItems(ctx, JoinPath(scratch, kCopyListFile));
     e = CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems);
     ReleaseActionItems(ctx);

@@ -180,23 +180,25 @@ TEST_F(SetupFixture, CancelRestoresSourceDrivesOptionsAndTheListFile) {
 TEST_F(SetupFixture, AMissingListIsWrittenWithTheDefaultsItShows) {
   pc.BindDriveTo('C', 'F', "/");
   Save('A', "");
-  const std::vector<std::string> defaults = FillDefaultExclusions(pc.ctx);
+  const std::vector<std::string> defaults =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   dialogs.Expect(kSendSetupDialog, [&](ScriptedDialog& d) { d.Click(kIdCancel); });
   ShowSendSetup(pc.ctx, dialogs);
   std::string expected;
   for (const std::string& line : defaults) expected += line + "\r\n";
   EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListFile("TXexcl.dat")));
-  EXPECT_EQ(MatchNoList,
-            QueryExclusions(pc.ctx, "C:\\lost+found", FileRecordFor("a.txt"), nullptr));
-  ReleaseExclusions(pc.ctx);
+  ASSERT_EQ(kIoOk,
+            OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListFile("TXexcl.dat")));
+  EXPECT_EQ(MatchNoList, QueryExclusions(pc.ctx.exclusions, "C:\\lost+found", "a.txt", nullptr));
+  ReleaseExclusions(pc.ctx.exclusions);
   EXPECT_EQ(expected, ReadTestFile(ListFile("TXexcl.dat")));
 }
 
 TEST_F(SetupFixture, FirstOkWritesTheDefaultListAndHelpKeepsTheDialogOpen) {
   pc.BindDriveTo('C', 'F', "/");
   Save('A', "");
-  const std::vector<std::string> defaults = FillDefaultExclusions(pc.ctx);
+  const std::vector<std::string> defaults =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   ASSERT_FALSE(defaults.empty());
   dialogs.Expect(kReceiveSetupDialog, [&](ScriptedDialog& d) {
     std::vector<std::string> rows = defaults;

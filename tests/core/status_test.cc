@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/action_item_table.h"
 #include "core/context.h"
 #include "core/text.h"
 #include "support/scripted_desktop.h"
@@ -249,28 +248,6 @@ TEST_F(StatusTest, ScanAndCompareCountQuietlyAndEndWithoutReport) {
   // The copying that follows counts as a copy again.
   BeginProgress(ctx.ui, 1, 1);
   EXPECT_EQ(ProgressStage::Copy, Painted().progress.stage);
-}
-
-TEST_F(StatusTest, SendTotalsCountTheMarkedFilesOfTheList) {
-  ActionItemTable table;
-  table.rows.resize(1);
-  const auto add = [&](char mark, char kind, std::string_view text) {
-    ActionItemRow row;
-    row.sendMark = mark;
-    row.kind = kind;
-    row.textOffset = table.text.size();
-    row.textLength = uint16_t(text.size());
-    table.text += text;
-    table.rows.push_back(row);
-  };
-  add('+', 'd', "C:\\Photos");
-  add('+', kCreatedMark, "       1000 12/16/26 10:00:00 a.jpg");
-  add('+', kUpdatedMark, "   20000000 12/16/26 10:00:00 b.mkv");
-  add(' ', kCreatedMark, "        500 12/16/26 10:00:00 excluded.jpg");
-  add('+', kDeletedMark, "        700 12/16/26 10:00:00 gone.jpg");
-  BeginSendProgress(ctx.ui, table);
-  EXPECT_EQ(2, ctx.ui.status.progress.filesTotal);
-  EXPECT_EQ(20'001'000, ctx.ui.status.progress.bytesTotal);
 }
 
 TEST_F(StatusTest, PumpReachesTheDesktop) {

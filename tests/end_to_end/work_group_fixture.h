@@ -71,7 +71,7 @@ struct Member {
   std::string C(const std::string& relative) { return computer.source + "/" + relative; }
   void Receive() {
     ReceiveFiles(ctx());
-    ctx().exclusions = ExclusionTable();
+    ctx().exclusions = ExclusionList();
   }
   SendingComputer computer;
 };

@@ -21,7 +21,8 @@ TEST(DefaultExclusionsTest, TheDefaultListLeavesOutWhatBelongsToThisComputerAlon
   pc.ctx.env = pc.env;
   pc.ctx.programFolder = pc.env.dataHome + "/paxtrel";
   pc.BindDriveTo('C', 'F', pc.env.home);
-  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  std::vector<std::string> lines =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   // The drive-dependent lines come first, in drive-letter form; no drive holds /usr or /etc.
   const std::vector<std::string> expected = {
       "C:\\.local\\share\\paxtrel\\*.* /s /n",
@@ -40,7 +41,7 @@ TEST(DefaultExclusionsTest, TheDefaultListLeavesOutWhatBelongsToThisComputerAlon
   for (const std::string& line : lines) list += line + "\r\n";
   std::string path = ProgramFile(pc.ctx, "TXexcl.dat");
   WriteTestFile(path, list);
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, path));
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, path));
   struct Case {
     std::string folder;
     const char* name;
@@ -67,7 +68,7 @@ TEST(DefaultExclusionsTest, TheDefaultListLeavesOutWhatBelongsToThisComputerAlon
       {"D:\\Trash", "a.txt", MatchInclude},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.match, QueryExclusions(pc.ctx, c.folder, std::string(30, ' ') + c.name, nullptr))
+    EXPECT_EQ(c.match, QueryExclusions(pc.ctx.exclusions, c.folder, c.name, nullptr))
         << c.folder << " " << c.name;
   }
   EXPECT_EQ(lines.size(), pc.ctx.exclusions.items.size());
@@ -78,7 +79,8 @@ TEST(DefaultExclusionsTest, TheDefaultListLeavesOutWhatBelongsToThisComputerAlon
 TEST(DefaultExclusionsTest, TheSystemTreesAreLeftOutOfADriveThatHoldsThem) {
   TestComputer pc;
   pc.BindDriveTo('R', 'F', "/");
-  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  std::vector<std::string> lines =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ("R:\\usr\\*.* /s /n", lines[0]);
   EXPECT_EQ("R:\\etc\\*.* /s /n", lines[1]);
@@ -105,22 +107,25 @@ TEST(DefaultExclusionsTest, TheDriveWithTheLongestRootHoldsAFolder) {
       {"relative/path", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.driveForm, DriveLetterFolder(pc.ctx, c.folder)) << c.folder;
+    EXPECT_EQ(c.driveForm, DriveLetterFolder(*pc.ctx.files, pc.ctx.env, c.folder)) << c.folder;
   }
   // The program folder is the root of E: the whole drive is left out.
-  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  std::vector<std::string> lines =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "E:\\*.* /s /n"));
 }
 
 TEST(DefaultExclusionsTest, FoldersNoDriveHoldsAreLeftOut) {
   TestComputer pc;
-  std::vector<std::string> anyDrive = FillDefaultExclusions(pc.ctx);
+  std::vector<std::string> anyDrive =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   EXPECT_FALSE(anyDrive.empty());
   for (const std::string& line : anyDrive) EXPECT_EQ("*:\\", line.substr(0, 3)) << line;
 
   // With only the program folder on a drive, its line comes first.
   pc.BindDriveTo('P', 'F', pc.ctx.programFolder);
-  std::vector<std::string> lines = FillDefaultExclusions(pc.ctx);
+  std::vector<std::string> lines =
+      FillDefaultExclusions(*pc.ctx.files, pc.ctx.env, pc.ctx.programFolder);
   ASSERT_EQ(anyDrive.size() + 1, lines.size());
   EXPECT_EQ("P:\\*.* /s /n", lines[0]);
   EXPECT_EQ(anyDrive, std::vector<std::string>(lines.begin() + 1, lines.end()));

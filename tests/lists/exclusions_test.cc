@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string FileRecord(std::string_view name) { return std::string(30, ' ') + std::string(name); }
-
 class ExclusionsTest : public ::testing::Test {
  protected:
   std::string ListPath() { return ProgramFile(pc.ctx, "TXexcl.dat"); }
@@ -28,11 +27,11 @@ class ExclusionsTest : public ::testing::Test {
   // Writes the send list and opens it for a run; the first query reads it.
   void OpenList(const std::vector<std::string>& lines) {
     WriteTestFile(ListPath(), JoinLines(lines));
-    ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
+    ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   }
 
   int Query(std::string_view folder, std::string_view name, std::string* mapped = nullptr) {
-    return QueryExclusions(pc.ctx, folder, FileRecord(name), mapped);
+    return QueryExclusions(pc.ctx.exclusions, folder, name, mapped);
   }
 
   // The texts of the boxes shown so far.
@@ -138,25 +137,28 @@ TEST_F(ExclusionsTest, MatchesAsTheLastMatchingItemDecides) {
     std::string mapped = "left over";
     EXPECT_EQ(c.result, Query(c.folder, c.name, &mapped));
     EXPECT_EQ(c.mapped, mapped);
-    ReleaseExclusions(pc.ctx);
+    ReleaseExclusions(pc.ctx.exclusions);
   }
   EXPECT_TRUE(pc.desktop.shown().empty());
 }
 
 TEST_F(ExclusionsTest, FolderProbeMatchesOnlyStarStarItems) {
   OpenList({"C:\\A\\*.* /s", "C:\\B\\*.txt /s", "C:\\C\\?.?", "C:\\D\\*.* /s /n"});
-  const std::string probes[] = {"?.?", FileRecord("?.?")};
-  for (const std::string& probe : probes) {
-    SCOPED_TRACE("probe \"" + probe + "\"");
-    EXPECT_EQ(MatchExclude, QueryExclusions(pc.ctx, "C:\\A\\Sub", probe, nullptr));
-    EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx, "C:\\B", probe, nullptr));
-    EXPECT_EQ(MatchNoList, QueryExclusions(pc.ctx, "C:\\D", probe, nullptr));
-    EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx, "C:\\E", probe, nullptr));
+  const auto folderProbe = [&](std::string_view folder) {
+    return QueryFolderExclusions(pc.ctx.exclusions, folder, nullptr);
+  };
+  const auto receiveProbe = [&](std::string_view folder) { return Query(folder, kNewFolderProbe); };
+  for (const auto& probe : {std::function<int(std::string_view)>(folderProbe),
+                            std::function<int(std::string_view)>(receiveProbe)}) {
+    EXPECT_EQ(MatchExclude, probe("C:\\A\\Sub"));
+    EXPECT_EQ(MatchInclude, probe("C:\\B"));
+    EXPECT_EQ(MatchNoList, probe("C:\\D"));
+    EXPECT_EQ(MatchInclude, probe("C:\\E"));
   }
-  // "?" is an ordinary character: the item C:\C\?.? is a file named "?.?", which the probe
-  // written as a record (name from column 31) names too, and the bare probe does not.
-  EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx, "C:\\C", "?.?", nullptr));
-  EXPECT_EQ(MatchExclude, QueryExclusions(pc.ctx, "C:\\C", FileRecord("?.?"), nullptr));
+  // "?" is an ordinary character: the item C:\C\?.? is a file named "?.?", which the Receive's
+  // probe names too, and the folder probe does not.
+  EXPECT_EQ(MatchInclude, folderProbe("C:\\C"));
+  EXPECT_EQ(MatchExclude, receiveProbe("C:\\C"));
 }
 
 TEST_F(ExclusionsTest, RefusedLinesAreShownAndSkipped) {
@@ -186,7 +188,7 @@ TEST_F(ExclusionsTest, RefusedLinesAreShownAndSkipped) {
     OpenList({c.line, "C:\\Temp\\*.*"});
     EXPECT_EQ(MatchExclude, Query("C:\\Temp", "x.txt"));  // the next line still loads
     EXPECT_EQ(1u, pc.ctx.exclusions.items.size());
-    ReleaseExclusions(pc.ctx);
+    ReleaseExclusions(pc.ctx.exclusions);
     ASSERT_FALSE(pc.desktop.shown().empty());
     const MessageBox& box = pc.desktop.shown().back().box;
     EXPECT_EQ(c.text, box.text);
@@ -214,7 +216,7 @@ TEST_F(ExclusionsTest, AtMost512ItemsWithOneMessage) {
   EXPECT_EQ(MatchExclude, Query("C:\\D512", "x"));
   EXPECT_EQ(512u, pc.ctx.exclusions.items.size());
   EXPECT_TRUE(pc.desktop.shown().empty());
-  ReleaseExclusions(pc.ctx);
+  ReleaseExclusions(pc.ctx.exclusions);
 
   // The 513th item brings the message; it and every later line are ignored.
   lines.push_back("C:\\D513\\*.*");
@@ -243,17 +245,17 @@ TEST_F(ExclusionsTest, ReadsAtMost600CharactersOfALine) {
 TEST_F(ExclusionsTest, EmptyOrMissingListIncludesEverything) {
   std::string mapped = "x";
   // No list opened at all.
-  EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx, "C:\\A", FileRecord("a.txt"), &mapped));
+  EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx.exclusions, "C:\\A", "a.txt", &mapped));
   EXPECT_EQ("", mapped);
-  ReleaseExclusions(pc.ctx);
+  ReleaseExclusions(pc.ctx.exclusions);
 
   // A missing list is created empty.
   ASSERT_FALSE(TestFileExists(ListPath()));
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   EXPECT_TRUE(TestFileExists(ListPath()));
   EXPECT_EQ("", ReadTestFile(ListPath()));
   mapped = "x";
-  EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx, "C:\\A", FileRecord("a.txt"), &mapped));
+  EXPECT_EQ(MatchInclude, QueryExclusions(pc.ctx.exclusions, "C:\\A", "a.txt", &mapped));
   EXPECT_EQ("", mapped);
   EXPECT_TRUE(pc.ctx.exclusions.loaded);
   EXPECT_TRUE(pc.desktop.shown().empty());
@@ -266,14 +268,14 @@ TEST_F(ExclusionsTest, TableLivesUntilReleased) {
   WriteTestFile(ListPath(), "C:\\B\\*.*\r\n");
   EXPECT_EQ(MatchExclude, Query("C:\\A", "x"));
   EXPECT_EQ(MatchInclude, Query("C:\\B", "x"));
-  ReleaseExclusions(pc.ctx);
+  ReleaseExclusions(pc.ctx.exclusions);
   EXPECT_FALSE(pc.ctx.exclusions.loaded);
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   EXPECT_EQ(MatchInclude, Query("C:\\A", "x"));
   EXPECT_EQ(MatchExclude, Query("C:\\B", "x"));
   // Opening a list for a new run reads it even when the last run did not release its table.
   WriteTestFile(ListPath(), "C:\\C\\*.*\r\n");
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   EXPECT_EQ(MatchExclude, Query("C:\\C", "x"));
   EXPECT_EQ(MatchInclude, Query("C:\\B", "x"));
 }
@@ -282,7 +284,8 @@ TEST_F(ExclusionsTest, OpenFailureIsReturnedToTheCaller) {
   FaultyFileSystem faulty(pc.ctx.files);
   faulty.FailOpen("TXexcl.dat", kIoAccessDenied);
   pc.ctx.files = &faulty;
-  EXPECT_EQ(kIoAccessDenied, OpenExclusionList(pc.ctx, ListPath()));
+  EXPECT_EQ(kIoAccessDenied,
+            OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   EXPECT_EQ(MatchInclude, Query("C:\\A", "x"));
 }
 
@@ -292,8 +295,8 @@ TEST_F(ExclusionsTest, ReadFailureRetryReadsTheWholeListAgain) {
   OpenList({"C:\\A\\*.*", "C:\\B\\*.* /n"});
   // The first read of the open list and of the first reopening fail, as a disk error would.
   failing.FailOnCall(FileCall::Read, 1, kIoReadError, "TXexcl.dat", 2);
-  ReleaseExclusions(pc.ctx);
-  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx, ListPath()));
+  ReleaseExclusions(pc.ctx.exclusions);
+  ASSERT_EQ(kIoOk, OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, ListPath()));
   const std::string box = IoErrorMessage('R', kIoReadError, ListPath(), kCancelExit);
   pc.desktop.Expect(box, Answer::Retry);
   pc.desktop.Expect(box, Answer::Retry);

@@ -67,7 +67,7 @@ TEST(ReceiveFiles, FilesNamedInTheBackgroundEndAsIfReceivedOneByOne) {
     EXPECT_EQ(expected, ReadTestFile(host));
     const LocalTime& time = i == 3 || i == 9 ? kApril : kMarch;
     EXPECT_TRUE(SameSecond(time, StatOf(b, host).lastWriteLocal));
-    EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Many\\" + name(i), time));
+    EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Many\\" + name(i), time));
   }
   EXPECT_EQ("x", ReadTestFile(b.C("Other/x.txt")));
   const std::string command = "test $(ls -A '" + b.C("Many") + "' | wc -l) -eq 79";

@@ -66,9 +66,9 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   EXPECT_EQ(4, disks.Count(3));
 
   // Everything written or deleted is noted, so the next Send does not send it back.
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\new.txt", kMarch));
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\old.txt", kApril));
-  EXPECT_TRUE(IsReceivedChange(b.ctx(), "C:\\Docs\\gone.txt", kMarch));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\new.txt", kMarch));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\old.txt", kApril));
+  EXPECT_TRUE(IsReceivedChange(ReceivedChangesOf(b.ctx()), "C:\\Docs\\gone.txt", kMarch));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
   EXPECT_EQ("FINISHED. Please remove your Transfer Disk", b.ctx().ui.status.text);
 }

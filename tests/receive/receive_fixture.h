@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/context.h"
-#include "core/settings_record.h"
 #include "core/text.h"
 #include "disks/layout.h"
+#include "settings/settings_record.h"
 #include "support/test_computer.h"
 
 namespace px {

@@ -260,7 +260,7 @@ void CheckDiskClean(DiskSet& disks) {
 
 // What a process that died would have lost with its memory.
 void Forget(Receiver& r) {
-  r.ctx().exclusions = ExclusionTable();
+  r.ctx().exclusions = ExclusionList();
   r.ctx().receivedChanges = ReceivedChanges();
 }
 
@@ -571,7 +571,7 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
       }
       r->ctx().ui.desktop = &r->swapper;
       // What a process that died would have lost with its memory.
-      r->ctx().exclusions = ExclusionTable();
+      r->ctx().exclusions = ExclusionList();
       r->ctx().receivedChanges = ReceivedChanges();
       if (crashed) ReceiveFiles(r->ctx());
       Check(*r);

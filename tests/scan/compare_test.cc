@@ -71,11 +71,11 @@ struct CompareTest : ::testing::Test {
   int32_t lines = -1;  // written by the last compare
   // The walk of the two lists on its own; returns "PX_COPYLIST.dat".
   std::string Walk(bool allowFileDeletion = true, bool allowFolderDeletion = true) {
-    EXPECT_EQ(OpenExclusionList(ctx, Program("TXexcl.dat")), kIoOk);
+    EXPECT_EQ(OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, Program("TXexcl.dat")), kIoOk);
     lines = CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
                              Program("PX_COPYLIST.dat"), allowFileDeletion, allowFolderDeletion);
-    ReleaseExclusions(ctx);
-    ReleaseReceivedChanges(ctx);
+    ReleaseExclusions(ctx.exclusions);
+    ReleaseReceivedChanges(ctx.receivedChanges);
     std::string copy = ReadTestFile(Program("PX_COPYLIST.dat"));
     EXPECT_EQ(lines, int32_t(std::count(copy.begin(), copy.end(), '\n')));
     return copy;
@@ -181,17 +181,26 @@ TEST_F(CompareTest, ExclusionsUnselectOrLeaveOut) {
 
 TEST_F(CompareTest, ReceivedChangesAreNotSentBack) {
   // What Receive wrote or deleted, with the times it gave or found; the path's case differs.
-  AppendReceivedChange(ctx, "C:\\Data\\R.TXT", MakeLocalTime(2003, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\del.txt", MakeLocalTime(2003, 3, 7, 8, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\s.txt", MakeLocalTime(2003, 3, 7, 9, 5, 3));  // since edited
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\Data\\R.TXT",
+                       MakeLocalTime(2003, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\del.txt",
+                       MakeLocalTime(2003, 3, 7, 8, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\s.txt",
+                       MakeLocalTime(2003, 3, 7, 9, 5, 3));  // since edited
   // Two-digit years: above 70 are 19xx, the others 20xx.
-  AppendReceivedChange(ctx, "C:\\DATA\\y99.txt", MakeLocalTime(1999, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\z99.txt", MakeLocalTime(2099, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y03.txt", MakeLocalTime(2003, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\z03.txt", MakeLocalTime(1903, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y70.txt", MakeLocalTime(2070, 3, 7, 9, 5, 2));
-  AppendReceivedChange(ctx, "C:\\DATA\\y71.txt", MakeLocalTime(1971, 3, 7, 9, 5, 2));
-  CloseReceivedChanges(ctx);
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\y99.txt",
+                       MakeLocalTime(1999, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\z99.txt",
+                       MakeLocalTime(2099, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\y03.txt",
+                       MakeLocalTime(2003, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\z03.txt",
+                       MakeLocalTime(1903, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\y70.txt",
+                       MakeLocalTime(2070, 3, 7, 9, 5, 2));
+  AppendReceivedChange(ReceivedChangesOf(ctx), "C:\\DATA\\y71.txt",
+                       MakeLocalTime(1971, 3, 7, 9, 5, 2));
+  CloseReceivedChanges(ReceivedChangesOf(ctx));
 
   ListText old, now;
   old.Folder("C:").Folder("C:\\Data", {FileLine("del.txt", 8)});
@@ -322,7 +331,7 @@ struct CompareWithDatabaseTest : CompareTest {
         ScanSourceDrives(TestScanSetup(ctx), drives, ctx.programFolder, kListCapBytes);
     lines = CompareWithDatabase(ctx, scan, drives, ctx.programFolder,
                                 ChosenDatabaseSet(ctx.currentDatabaseSet), true, false);
-    ReleaseReceivedChanges(ctx);
+    ReleaseReceivedChanges(ctx.receivedChanges);
     return ReadTestFile(Program("PX_COPYLIST.dat"));
   }
 };

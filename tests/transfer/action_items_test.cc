@@ -6,6 +6,7 @@
 
 #include "core/context.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "disk_set_check.h"
 #include "disks/disk_files.h"
 #include "send_fixture.h"
@@ -76,6 +77,30 @@ TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
   EXPECT_EQ("s+\xBB", contents.lines[1].substr(0, 3));
   EXPECT_EQ(2, DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat")).pendingRecords[1]);
   EXPECT_EQ(1, DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat")).lastDataNumber);
+}
+
+TEST(SendProgress, TotalsCountTheMarkedFilesOfTheList) {
+  TestComputer pc;
+  Context& ctx = pc.ctx;
+  ActionItemTable table;
+  table.rows.resize(1);
+  const auto add = [&](char mark, char kind, std::string_view text) {
+    ActionItemRow row;
+    row.sendMark = mark;
+    row.kind = kind;
+    row.textOffset = table.text.size();
+    row.textLength = uint16_t(text.size());
+    table.text += text;
+    table.rows.push_back(row);
+  };
+  add('+', 'd', "C:\\Photos");
+  add('+', kCreatedMark, "       1000 12/16/26 10:00:00 a.jpg");
+  add('+', kUpdatedMark, "   20000000 12/16/26 10:00:00 b.mkv");
+  add(' ', kCreatedMark, "        500 12/16/26 10:00:00 excluded.jpg");
+  add('+', kDeletedMark, "        700 12/16/26 10:00:00 gone.jpg");
+  BeginSendProgress(ctx.ui, table);
+  EXPECT_EQ(2, ctx.ui.status.progress.filesTotal);
+  EXPECT_EQ(20'001'000, ctx.ui.status.progress.bytesTotal);
 }
 
 }  // namespace

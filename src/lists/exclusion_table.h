@@ -1,5 +1,7 @@
-// The exclusion table of a run: the items of the Send or Receive list file (lists/exclusions.h
-// reads and queries it), held in the Context.
+// The exclusion list of a run: the items of the Send or Receive list file (lists/exclusions.h
+// reads and queries it). It releases itself: its items and a list file opened and not yet read
+// go with it (a file is closed by its own destructor, which needs nothing of the file system
+// that opened it, so a list may outlive a file system made for a test).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,6 +11,8 @@
 #include "platform/files.h"
 
 namespace px {
+
+struct UserInterface;
 
 struct ExclusionItem {
   std::string folder;         // upper case, no trailing "\"; [0] is the drive letter or "*"
@@ -20,11 +24,13 @@ struct ExclusionItem {
   std::string mapTarget;  // as written, ending with "\"; empty without /M
 };
 
-struct ExclusionTable {
+struct ExclusionList {
   bool loaded = false;
   std::vector<ExclusionItem> items;
-  std::unique_ptr<File> source;  // the list file opened by the caller, read by the first query
+  std::unique_ptr<File> source;  // the list file opened, read by the first query
   std::string sourcePath;        // its path, for error reports and for reading it again
+  FileSystem* files = nullptr;   // where it was opened, to read it again after a failure
+  UserInterface* ui = nullptr;   // where refused lines and read failures are shown
 };
 
 }  // namespace px

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lists/item_line.h"
+
 namespace px {
 
 struct ActionItemRow {
@@ -23,8 +25,8 @@ struct ActionItemTable {
   bool loaded = false;
   // Row 0 is the column header; rows 1..N are the lines of the file in order.
   std::vector<ActionItemRow> rows;
-  // The text of each row: for a folder row its path (file columns 5-259), for an item row the
-  // file columns 5-289 (size in 0-10, date in 12-19, time in 21-28, name from 30).
+  // The text of each row (lists/item_line.h): for a folder row its path (up to 255 bytes), for an
+  // item row its file line (up to 285 bytes: the size, the time and the name).
   std::string text;
 
   std::string_view RowText(size_t r) const {
@@ -33,16 +35,16 @@ struct ActionItemTable {
   // The fields as the list window shows them (blank-padded views, not trimmed).
   std::string_view Name(size_t r) const {
     std::string_view t = RowText(r);
-    return rows[r].kind == 'd' ? t : (t.size() > 30 ? t.substr(30) : std::string_view());
+    return rows[r].kind == kFolderKind ? t : FileLineName(t);
   }
-  std::string_view SizeText(size_t r) const { return Field(r, 0, 11); }
-  std::string_view DateText(size_t r) const { return Field(r, 12, 8); }
-  std::string_view TimeText(size_t r) const { return Field(r, 21, 8); }
+  std::string_view SizeText(size_t r) const { return Field(r, 0, kFileLineSizeWidth); }
+  std::string_view DateText(size_t r) const { return Field(r, kFileLineTimeColumn, 8); }
+  std::string_view TimeText(size_t r) const { return Field(r, kFileLineTimeColumn + 9, 8); }
   size_t RowCount() const { return rows.empty() ? 0 : rows.size() - 1; }  // N
 
  private:
   std::string_view Field(size_t r, size_t at, size_t width) const {
-    if (rows[r].kind == 'd') return std::string_view();
+    if (rows[r].kind == kFolderKind) return std::string_view();
     std::string_view t = RowText(r);
     return at < t.size() ? t.substr(at, width) : std::string_view();
   }
