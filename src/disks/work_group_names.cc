@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "core/settings_record.h"
+#include "settings/settings_record.h"
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "disks/disk_files.h"

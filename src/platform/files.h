@@ -67,6 +67,12 @@ class File {
   virtual IoStatus Read(char* buffer, size_t size, size_t* got) = 0;
   virtual IoStatus Write(const char* data, size_t size) = 0;
   virtual IoStatus Seek(int64_t offset) = 0;  // from the start
+  // Writes `size` bytes at `offset` from the start; where the position is left afterwards is
+  // not said. One call where the file can (pwrite), else Seek and Write.
+  virtual IoStatus WriteAt(int64_t offset, const char* data, size_t size) {
+    if (IoStatus s = Seek(offset)) return s;
+    return Write(data, size);
+  }
   // Makes what was written so far durable on the disk (fsync), so that a medium taken out after
   // a successful Flush holds it. A file that holds nothing unwritten need not override it.
   virtual IoStatus Flush() { return kIoOk; }

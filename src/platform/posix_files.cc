@@ -88,6 +88,20 @@ class PosixFile : public File {
     return lseek(fd_, off_t(offset), SEEK_SET) < 0 ? LastError(false) : kIoOk;
   }
 
+  IoStatus WriteAt(int64_t offset, const char* data, size_t size) override {
+    if (fd_ < 0) return kIoSystemError;
+    while (size > 0) {
+      ssize_t n = pwrite(fd_, data, size, off_t(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return LastError(true);
+      if (n == 0) return kIoDiskFull;  // as WriteAll: a regular file writes nothing only when full
+      data += n;
+      size -= size_t(n);
+      offset += n;
+    }
+    return kIoOk;
+  }
+
   IoStatus Flush() override {
     if (fd_ < 0) return kIoSystemError;
     return fsync(fd_) == 0 ? kIoOk : LastError(true);
@@ -340,7 +354,9 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return kIoAccessDenied;
     }
-    if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+    // Reads of a regular file never wait on O_NONBLOCK, so a file opened to be read keeps it:
+    // the Receive opens one data file for every file it brings in.
+    if ((mode != OpenMode::Read && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ||
         (mode == OpenMode::CreateTruncate && ftruncate(fd, 0) != 0)) {
       IoStatus s = LastError(writing);
       close(fd);

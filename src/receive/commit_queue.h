@@ -23,6 +23,8 @@
 
 namespace px {
 
+struct Context;
+
 struct QueuedCommit {
   TargetWrite write;  // a new file written in full, still without a name
   int recordIndex = 0;

@@ -32,9 +32,7 @@ IoStatus WriteBlanks(FileSystem& files, const std::string& control, std::vector<
   std::unique_ptr<File> file;
   if (IoStatus s = files.OpenRegular(control, OpenMode::ReadWrite, &file)) return s;
   for (int64_t offset : offsets) {
-    IoStatus s = file->Seek(offset);
-    if (s == kIoOk) s = file->Write(" ", 1);
-    if (s != kIoOk) {
+    if (IoStatus s = file->WriteAt(offset, " ", 1)) {
       file->Close();
       return s;
     }

@@ -3,16 +3,17 @@
 #include "core/context.h"
 #include "core/text.h"
 #include "platform/file_mode.h"
+#include "platform/local_time.h"
 
 namespace px {
 
 IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
                           bool unnamed, TargetWrite* w) {
   const size_t folderEnd = hostTarget.rfind('/') + 1;
-  std::string temp = hostTarget.substr(0, folderEnd) + ".~px";
-  AppendZeroPadded(temp, dataNumber, 7);
-  temp += ".part";
-  w->temp = temp;
+  w->temp.assign(hostTarget, 0, folderEnd);
+  w->temp += ".~px";
+  AppendZeroPadded(w->temp, dataNumber, 7);
+  w->temp += ".part";
   w->written = 0;
   w->unnamed = false;
   std::unique_ptr<File> file;
@@ -96,6 +97,17 @@ IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
   return kIoOk;
 }
 
+// The time and bits CommitTargetWrite gives the file, set through the open file: the sender's
+// exact ones when checked (its bits never more than read, write and execute for the three
+// classes), else the listed time and the bits of the file it replaces.
+IoStatus StampOpenTarget(TargetWrite* w) {
+  if (w->checked) {
+    return w->file->SetExactTimeAndMode(w->check.seconds, w->check.nanoseconds,
+                                        int32_t(w->check.mode & 0777u));
+  }
+  return w->file->SetExactTimeAndMode(FromLocalTime(w->time), 0, int32_t(w->keepBits));
+}
+
 }  // namespace
 
 // A new file written without a name: its time is set through the open file, and it is linked
@@ -113,7 +125,11 @@ IoStatus NameUnnamedTarget(TargetWrite* w) {
 
 IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
   if (w->unnamed) return CommitUnnamed(ctx, w);
+  // Time and bits go through the open file where it can take them: it spares a lookup of the
+  // temporary file's path for each, and the open and close the bits would need.
+  bool stamped = false;
   if (w->file) {
+    stamped = w->written == w->size && StampOpenTarget(w) == kIoOk;
     IoStatus closed = w->file->Close();
     w->file.reset();
     if (closed != kIoOk) return closed;
@@ -127,6 +143,7 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
     if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
     if (info.size != w->size) return kIoWriteError;
   }
+  if (stamped) return ctx.files->Rename(w->temp, w->hostTarget);
   if (w->checked) {
     // The sender's bits, never more than read, write and execute for the three classes.
     if (IoStatus s = SetPermissionBits(w->temp, w->check.mode & 0777u)) return s;

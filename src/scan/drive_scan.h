@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings_record.h"
+#include "settings/settings_record.h"
 #include "core/user_interface.h"
 #include "platform/environment.h"
 #include "platform/files.h"

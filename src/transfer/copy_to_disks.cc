@@ -7,7 +7,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
-#include "core/work_group_record.h"
+#include "disks/work_group_record.h"
 #include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"

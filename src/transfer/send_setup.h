@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/settings_record.h"
+#include "settings/settings_record.h"
 #include "core/user_interface.h"
 #include "disks/run_lock.h"
 #include "platform/files.h"

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "platform/file_system_wrapper.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "temp_tree.h"
@@ -271,6 +272,26 @@ TEST_F(PosixFilesTest, WriteOnAFullDeviceReportsDiskFull) {
   std::unique_ptr<File> file;
   ASSERT_EQ(fs->Open("/dev/full", OpenMode::Append, &file), kIoOk);
   EXPECT_EQ(file->Write("x", 1), kIoDiskFull);
+}
+
+// Bytes put in place wherever the position stands: through the POSIX file and through a file
+// that has only Seek and Write (the fallback every other kind of file gets).
+TEST_F(PosixFilesTest, WriteAtReplacesBytesInPlace) {
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "wrapped" : "posix");
+    tree.Write("x/blanks.txt", "a*b*c");
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs->OpenRegular("X:\\blanks.txt", OpenMode::ReadWrite, &file), kIoOk);
+    if (wrapped) file = std::make_unique<FileWrapper>(std::move(file));
+    ASSERT_EQ(file->Seek(4), kIoOk);
+    ASSERT_EQ(file->WriteAt(3, " ", 1), kIoOk);
+    ASSERT_EQ(file->WriteAt(1, " ", 1), kIoOk);
+    ASSERT_EQ(file->Close(), kIoOk);
+    EXPECT_EQ(tree.Read("x/blanks.txt"), "a b c");
+  }
+  std::unique_ptr<File> full;
+  ASSERT_EQ(fs->Open("/dev/full", OpenMode::ReadWrite, &full), kIoOk);
+  EXPECT_EQ(full->WriteAt(0, "x", 1), kIoDiskFull);
 }
 
 TEST_F(PosixFilesTest, WriteFileAtomicallyReplacesContentAndKeepsMode) {
