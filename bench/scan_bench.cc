@@ -95,6 +95,9 @@ struct Computer {
   px::ScanSetup Scan() {
     return px::ScanSetup{*files, ctx.ui, ctx.settings, env, ctx.programFolder};
   }
+  px::CompareSetup Compare() {
+    return px::CompareSetup{*files, ctx.ui, ctx.exclusions, px::ReceivedChangesOf(ctx)};
+  }
   px::Environment env;
   px::DriveMap drives;
   std::unique_ptr<px::FileSystem> files;
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
     int32_t lines = 0;
     Timing compare = Measure(runs, [&] {
       px::OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, rules);
-      lines = px::CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
+      lines = px::CompareListFiles(pc.Compare(), oldList, newList, copyList, true, true);
       px::ReleaseExclusions(pc.ctx.exclusions);
     });
     Timing comm = Measure(runs, [&] {

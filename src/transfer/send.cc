@@ -91,8 +91,9 @@ int32_t ListChanges(Context& ctx, std::string folder, int databaseSet) {
   const std::string_view drives(s.sourceDrives, sizeof s.sourceDrives);
   const ScanResult scan = ScanSourceDrives(ScanSetupOf(ctx), drives, folder, kListCapBytes);
   if (scan.stopped) return 0;
-  return CompareWithDatabase(ctx, scan, drives, folder, databaseSet, IsSet(s.sendAllowFileDeletion),
-                             IsSet(s.sendAllowFolderDeletion));
+  return CompareWithDatabase(
+      CompareSetup{*ctx.files, ctx.ui, ctx.exclusions, ReceivedChangesOf(ctx)}, scan, drives,
+      folder, databaseSet, IsSet(s.sendAllowFileDeletion), IsSet(s.sendAllowFolderDeletion));
 }
 
 SendStage SendFiles(Context& ctx) {
