@@ -41,7 +41,7 @@ void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
 // has gone on to its end inside SendFiles.
 void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
-  if (SendFiles(ctx) == SendStage::AwaitingReview) {
+  if (SendFiles(SendRunOf(ctx)) == SendStage::AwaitingReview) {
     SortItemsNaturally(ctx.actionItems);
     w.reviewEstimate = SendEstimateShortText(
         CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems));
@@ -418,7 +418,7 @@ CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w) {
   try {
     // The list leaves the screen as the copying begins; its marks are what is sent.
     SetView(ctx, w, 's', ' ');
-    ContinueSend(ctx);
+    ContinueSend(SendRunOf(ctx));
     SetView(ctx, w, ' ', ' ');
   } catch (const ProgramExit& exit) {
     out.kind = CommandOutcome::Kind::kExit;

@@ -16,8 +16,10 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "scan/database_sets.h"
 #include "settings/settings_record.h"
 #include "transfer/action_item_table.h"
+#include "transfer/send.h"
 
 namespace px {
 
@@ -59,6 +61,29 @@ struct Context {
 // The received-changes list of this computer, for the routines of lists/received_changes.h.
 inline ReceivedChangesFiles ReceivedChangesOf(Context& ctx) {
   return ReceivedChangesFiles{*ctx.files, ctx.ui, ctx.receivedChanges, ctx.programFolder};
+}
+
+// The scan's view of this computer: its files, settings, program folder and chosen database set.
+inline ScanSetup ScanSetupOf(Context& ctx) {
+  return ScanSetup{*ctx.files,
+                   ctx.ui,
+                   ctx.settings,
+                   ctx.env,
+                   ctx.programFolder,
+                   ctx.queryMemory,
+                   ChosenDatabaseSet(ctx.currentDatabaseSet),
+                   &ctx.scanInProgress};
+}
+
+// What a Send of this computer works with.
+inline SendRun SendRunOf(Context& ctx) {
+  return SendRun{SendSetup{*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder},
+                 ScanSetupOf(ctx),
+                 ctx.workGroup,
+                 ctx.settings,
+                 ctx.actionItems,
+                 ctx.exclusions,
+                 ctx.receivedChanges};
 }
 
 // A file of the program folder: the folder, a separator and the name.

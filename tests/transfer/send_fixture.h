@@ -114,7 +114,7 @@ class SendingComputer {
     return disks;
   }
 
-  SendStage Send() { return SendFiles(pc.ctx); }
+  SendStage Send() { return SendFiles(SendRunOf(pc.ctx)); }
 
   TestComputer pc;
   StickDesktop desktop;
