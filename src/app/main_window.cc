@@ -57,7 +57,7 @@ void StartSend(Context& ctx, MainWindowState& w) {
 
 void StartReceive(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 'r', ' ');
-  ReceiveFiles(ctx);
+  ReceiveFiles(ReceiveSetupOf(ctx));
   SetView(ctx, w, ' ', ' ');
 }
 
@@ -380,7 +380,7 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
         break;
       case kCommandVerifyDisks: {
         std::vector<std::string> faults;  // the report box lists them
-        VerifyDiskSet(ctx, &faults);
+        VerifyDiskSet(ReceiveSetupOf(ctx), &faults);
         break;
       }
       case kCommandHelpContents:

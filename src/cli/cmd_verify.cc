@@ -17,7 +17,7 @@ int RunVerifyCommand(Context& ctx, const Args& args) {
   }
   std::vector<std::string> faults;
   try {
-    return ExitStatus(VerifyDiskSet(ctx, &faults));
+    return ExitStatus(VerifyDiskSet(ReceiveSetupOf(ctx), &faults));
   } catch (const ProgramExit& exit) {
     if (exit.code == 0) return kExitStopped;
     throw;

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "receive/receive_setup.h"
 #include "scan/database_sets.h"
 #include "settings/settings_record.h"
 #include "transfer/action_item_table.h"
@@ -84,6 +85,12 @@ inline SendRun SendRunOf(Context& ctx) {
                  ctx.actionItems,
                  ctx.exclusions,
                  ctx.receivedChanges};
+}
+
+// What a Receive of this computer works with.
+inline ReceiveSetup ReceiveSetupOf(Context& ctx) {
+  return ReceiveSetup{*ctx.files,        ctx.ui,        ctx.locks,      ctx.settings,
+                      ctx.programFolder, ctx.workGroup, ctx.exclusions, ctx.receivedChanges};
 }
 
 // A file of the program folder: the folder, a separator and the name.

@@ -1,8 +1,8 @@
 #include "settings/registry_settings.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "platform/registry.h"
 
 namespace px {
