@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "bench_support.h"
-#include "core/context.h"
 #include "core/text.h"
 #include "disks/check_file.h"
 #include "disks/layout.h"

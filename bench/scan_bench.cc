@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "bench_support.h"
-#include "core/context.h"
 #include "lists/exclusions.h"
 #include "platform/drives.h"
 #include "platform/files.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "receive/receive_journal.h"
 #include "support/fuzz_computer.h"
 

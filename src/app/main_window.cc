@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/configure_work_group_dialog.h"
+#include "app/context.h"
 #include "app/database_set_dialog.h"
 #include "app/dialog_layer.h"
 #include "app/preferences_dialog.h"
 #include "app/setup_dialog.h"
 #include "app/setup_wizard.h"
 #include "app/transfer_drive_dialog.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"

@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/context.h"
 #include "app/install_plan.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"

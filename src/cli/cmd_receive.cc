@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "app/context.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "receive/receive_files.h"

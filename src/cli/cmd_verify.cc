@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "app/context.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "receive/verify_set.h"

@@ -1,6 +1,6 @@
 // The scan's inputs taken from a test computer's context, as the program's entry points take them.
 #pragma once
-#include "core/context.h"
+#include "app/context.h"
 #include "scan/compare.h"
 #include "scan/database_sets.h"
 #include "scan/drive_scan.h"

@@ -1,13 +1,14 @@
-// The process-wide records of one computer, held in one object that is passed to every routine
+// The process-wide records of one computer, owned by the program's entry points in one object
 // (so that a test can run two computers of a Work Group in one process). Each record belongs to
-// the module that defines it; the context only holds them.
+// the module that defines it; the context only holds them, and lends each engine routine the
+// records it uses (the setups below).
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "core/text.h"
 #include "core/user_interface.h"
-#include "disks/run_lock.h"  // until the context moves to the program's entry points
+#include "disks/run_lock.h"
 #include "disks/work_group_record.h"
 #include "lists/exclusion_table.h"
 #include "lists/received_changes.h"
@@ -94,6 +95,8 @@ inline ReceiveSetup ReceiveSetupOf(Context& ctx) {
 }
 
 // A file of the program folder: the folder, a separator and the name.
-std::string ProgramFile(const Context& ctx, std::string_view name);
+inline std::string ProgramFile(const Context& ctx, std::string_view name) {
+  return JoinPath(ctx.programFolder, name);
+}
 
 }  // namespace px
