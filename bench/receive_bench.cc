@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "bench_support.h"
-#include "core/context.h"
 #include "core/text.h"
 #include "disks/check_file.h"
 #include "disks/layout.h"
@@ -164,7 +164,7 @@ double TimeReceive(const fs::path& work, const fs::path& out, long* rssKb) {
     ctx.programFolder = (work / "program").string();
     ctx.settings.computerId = 2;
     ctx.settings.transferDrive = 'A';
-    px::ReceiveFiles(ctx);
+    px::ReceiveFiles(ReceiveSetupOf(ctx));
     std::_Exit(0);
   }
   int status = 0;

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "bench_support.h"
-#include "core/context.h"
 #include "lists/exclusions.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -94,6 +94,9 @@ struct Computer {
   }
   px::ScanSetup Scan() {
     return px::ScanSetup{*files, ctx.ui, ctx.settings, env, ctx.programFolder};
+  }
+  px::CompareSetup Compare() {
+    return px::CompareSetup{*files, ctx.ui, ctx.exclusions, px::ReceivedChangesOf(ctx)};
   }
   px::Environment env;
   px::DriveMap drives;
@@ -173,7 +176,7 @@ int main(int argc, char** argv) {
     int32_t lines = 0;
     Timing compare = Measure(runs, [&] {
       px::OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, rules);
-      lines = px::CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
+      lines = px::CompareListFiles(pc.Compare(), oldList, newList, copyList, true, true);
       px::ReleaseExclusions(pc.ctx.exclusions);
     });
     Timing comm = Measure(runs, [&] {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "lists/exclusions.h"
 #include "support/fuzz_computer.h"
 

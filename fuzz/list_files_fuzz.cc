@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "lists/exclusions.h"
 #include "platform/host_files.h"
 #include "scan/compare.h"
@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(sendList, "C:\\EXCLUDED\\*.* /s\r\n");
   FuzzCheck(OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, sendList) == kIoOk,
             "opening the send list");
-  const int32_t lines = CompareListFiles(pc.ctx, oldList, newList, copyList, true, true);
+  const int32_t lines = CompareListFiles(
+      CompareSetup{*pc.ctx.files, pc.ctx.ui, pc.ctx.exclusions, ReceivedChangesOf(pc.ctx)}, oldList,
+      newList, copyList, true, true);
   ReleaseExclusions(pc.ctx.exclusions);
 
   std::string written;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "receive/receive_journal.h"
 #include "support/fuzz_computer.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = pc.ctx.programFolder + "/" + kJournalName;
   std::string text(FuzzText(data, size));
   WriteFuzzFile(path, text);
-  const JournalState st = ReadJournal(pc.ctx);
+  const JournalState st = ReadJournal(ReceiveSetupOf(pc.ctx));
   if (!st.found) {
     FuzzCheck(st.disk == 0 && st.done == 0 && !st.committed && st.splits.empty() &&
                   st.folderRemovals.empty(),
@@ -36,11 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // is that of the input's lines alone.
   if (!text.empty() && text.back() != '\n') text += '\n';
   WriteFuzzFile(path, text);
-  const JournalState whole = ReadJournal(pc.ctx);
+  const JournalState whole = ReadJournal(ReceiveSetupOf(pc.ctx));
   WriteFuzzFile(path, text +
                           "?\x1f"
                           "damaged\nK\x1f"
                           "99\n");
-  FuzzCheck(SameState(whole, ReadJournal(pc.ctx)), "nothing after a damaged line counts");
+  FuzzCheck(SameState(whole, ReadJournal(ReceiveSetupOf(pc.ctx))),
+            "nothing after a damaged line counts");
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "settings/settings.h"
 #include "support/fuzz_computer.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "lists/received_changes.h"
 #include "support/fuzz_computer.h"
 

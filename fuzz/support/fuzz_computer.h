@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/registry.h"

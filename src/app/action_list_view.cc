@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "lists/exclusions.h"

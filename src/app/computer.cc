@@ -24,7 +24,8 @@ bool OpenComputer(Desktop* desktop, Computer* computer) {
   ctx.files = computer->files.get();
   computer->registry = MakeFileRegistry(ctx.env);
   ctx.registry = computer->registry.get();
-  if (!ReadInstallPath(ctx)) {
+  ctx.installPathFound = ReadInstallPath(*ctx.registry, &ctx.programFolder);
+  if (!ctx.installPathFound) {
     ShowRegistryMissingMessage(ctx.ui);
     return false;
   }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/registry.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
 #include "app/work_group_dialogs.h"
-#include "core/context.h"
 #include "resources/dialogs.h"
 
 namespace px {

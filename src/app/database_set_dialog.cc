@@ -1,7 +1,7 @@
 #include "app/database_set_dialog.h"
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
-#include "core/context.h"
 #include "core/status.h"
 #include "resources/dialogs.h"
 #include "scan/database_sets.h"

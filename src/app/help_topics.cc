@@ -1,6 +1,6 @@
 #include "app/help_topics.h"
 
-#include "core/context.h"
+#include "app/context.h"
 
 namespace px {
 

@@ -1,6 +1,6 @@
 #include "app/install_plan.h"
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/user_interface.h"
 #include "platform/desktop_entry.h"
 #include "platform/registry.h"

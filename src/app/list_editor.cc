@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "lists/exclusions.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/configure_work_group_dialog.h"
+#include "app/context.h"
 #include "app/database_set_dialog.h"
 #include "app/dialog_layer.h"
 #include "app/preferences_dialog.h"
 #include "app/setup_dialog.h"
 #include "app/setup_wizard.h"
 #include "app/transfer_drive_dialog.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -41,7 +41,7 @@ void SetView(Context& ctx, MainWindowState& w, char activity, char listShown) {
 // has gone on to its end inside SendFiles.
 void StartSend(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 's', ' ');
-  if (SendFiles(ctx) == SendStage::AwaitingReview) {
+  if (SendFiles(SendRunOf(ctx)) == SendStage::AwaitingReview) {
     SortItemsNaturally(ctx.actionItems);
     w.reviewEstimate = SendEstimateShortText(
         CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems));
@@ -57,7 +57,7 @@ void StartSend(Context& ctx, MainWindowState& w) {
 
 void StartReceive(Context& ctx, MainWindowState& w) {
   SetView(ctx, w, 'r', ' ');
-  ReceiveFiles(ctx);
+  ReceiveFiles(ReceiveSetupOf(ctx));
   SetView(ctx, w, ' ', ' ');
 }
 
@@ -380,7 +380,7 @@ CommandOutcome RunCommand(Context& ctx, MainWindowState& w, int command) {
         break;
       case kCommandVerifyDisks: {
         std::vector<std::string> faults;  // the report box lists them
-        VerifyDiskSet(ctx, &faults);
+        VerifyDiskSet(ReceiveSetupOf(ctx), &faults);
         break;
       }
       case kCommandHelpContents:
@@ -418,7 +418,7 @@ CommandOutcome RunContinueSend(Context& ctx, MainWindowState& w) {
   try {
     // The list leaves the screen as the copying begins; its marks are what is sent.
     SetView(ctx, w, 's', ' ');
-    ContinueSend(ctx);
+    ContinueSend(SendRunOf(ctx));
     SetView(ctx, w, ' ', ' ');
   } catch (const ProgramExit& exit) {
     out.kind = CommandOutcome::Kind::kExit;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
 #include "app/work_group_dialogs.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "disks/work_group_names.h"

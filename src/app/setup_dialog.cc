@@ -3,9 +3,9 @@
 #include <cstring>
 #include <span>
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
 #include "app/list_editor.h"
-#include "core/context.h"
 #include "core/text.h"
 #include "lists/exclusions.h"
 #include "platform/desktop.h"

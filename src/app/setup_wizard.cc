@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/configure_work_group_dialog.h"
+#include "app/context.h"
 #include "app/preferences_dialog.h"
 #include "app/setup_dialog.h"
 #include "app/transfer_drive_dialog.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "scan/drive_scan.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "app/context.h"
 #include "app/dialog_layer.h"
-#include "core/context.h"
 #include "core/text.h"
 #include "platform/drives.h"
 #include "resources/dialogs.h"

@@ -105,7 +105,8 @@ void RemoveRegistryEntries(Registry& registry, const std::string& programFolder)
 }
 
 UninstallResult RunUninstall(Context& ctx, const UninstallSteps& steps) {
-  if (!ReadInstallPath(ctx)) {
+  ctx.installPathFound = ReadInstallPath(*ctx.registry, &ctx.programFolder);
+  if (!ctx.installPathFound) {
     ShowMessage(ctx.ui, Owner::MainWindow, "", UninstallDataMissingText(), "X", "O", 1);
     return UninstallResult::NotInstalled;
   }

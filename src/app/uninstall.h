@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 
 namespace px {
 

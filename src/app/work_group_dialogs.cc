@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "disks/work_group_names.h"

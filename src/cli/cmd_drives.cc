@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/context.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/desktop.h"

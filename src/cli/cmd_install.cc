@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/context.h"
 #include "app/install_plan.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -189,7 +189,8 @@ int RunStartCommand(const Args& args, const std::string& selfPath) {
   ctx.env = env;
   std::unique_ptr<Registry> registry = MakeFileRegistry(env);
   ctx.registry = registry.get();
-  std::string folder = ReadInstallPath(ctx) ? ctx.programFolder : std::string();
+  std::string folder =
+      ReadInstallPath(*ctx.registry, &ctx.programFolder) ? ctx.programFolder : std::string();
   if (folder.empty() || !InstalledCopiesAreCurrent(selfPath, folder)) {
     if (folder.empty()) folder = env.dataHome + "/paxtrel";
     // The package has its own menu entry: a second one in the user's menu would only repeat it.

@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "app/context.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "receive/receive_files.h"
@@ -16,7 +16,7 @@ int RunReceiveCommand(Context& ctx, const Args& args) {
   }
   StopOnInterrupt();  // Ctrl+C stops between two records, the rest left for the next Receive
   try {
-    return ExitStatus(ReceiveFiles(ctx));
+    return ExitStatus(ReceiveFiles(ReceiveSetupOf(ctx)));
   } catch (const ProgramExit& exit) {
     // "Exit Paxtrel? Yes" ends the Receive early: stopped by the user, not done.
     if (exit.code == 0) return kExitStopped;

@@ -5,8 +5,8 @@
 // such a file the send side answers "hidden: not sent" before any list is asked.
 #include <iostream>
 
+#include "app/context.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "core/text.h"

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/context.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "core/status.h"
 #include "core/text.h"

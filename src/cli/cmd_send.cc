@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/context.h"
 #include "cli/commands.h"
 #include "cli/terminal_desktop.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "core/text.h"
@@ -38,7 +38,7 @@ void PrintActionItems(const ActionItemTable& table) {
 }
 
 SendStage Send(Context& ctx) {
-  SendStage stage = SendFiles(ctx);
+  SendStage stage = SendFiles(SendRunOf(ctx));
   if (stage != SendStage::AwaitingReview) return stage;
   PrintActionItems(ctx.actionItems);
   std::printf("%s\n", SendEstimateText(CountSendEstimate(*ctx.files, ctx.settings.transferDrive,
@@ -47,9 +47,9 @@ SendStage Send(Context& ctx) {
   std::fflush(stdout);
   if (ShowMessage(ctx.ui, Owner::DataPane, "", "Send the marked items to the Transfer Disks?", "?",
                   "YN", 1) == 1) {
-    return ContinueSend(ctx);
+    return ContinueSend(SendRunOf(ctx));
   }
-  DropSend(ctx);
+  DropSend(SendRunOf(ctx));
   ShowMessage(ctx.ui, Owner::DataPane, "",
               "Nothing was sent, and no Transfer Disk was touched. Your next Send sends these "
               "changes.",
@@ -75,7 +75,7 @@ int RunSendCommand(Context& ctx, const Args& args) {
   StopOnInterrupt();
   try {
     if (dryRun) {
-      std::printf("%s\n", SendEstimateText(EstimateSend(ctx)).c_str());
+      std::printf("%s\n", SendEstimateText(EstimateSend(SendRunOf(ctx))).c_str());
       return ExitStatus(RunOutcome::Done);
     }
     return ExitStatus(SendOutcome(Send(ctx)));

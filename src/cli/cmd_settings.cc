@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/context.h"
 #include "app/settings_fields.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "core/text.h"
 #include "platform/desktop.h"

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "app/context.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/run_outcome.h"
 #include "receive/verify_set.h"
@@ -17,7 +17,7 @@ int RunVerifyCommand(Context& ctx, const Args& args) {
   }
   std::vector<std::string> faults;
   try {
-    return ExitStatus(VerifyDiskSet(ctx, &faults));
+    return ExitStatus(VerifyDiskSet(ReceiveSetupOf(ctx), &faults));
   } catch (const ProgramExit& exit) {
     if (exit.code == 0) return kExitStopped;
     throw;

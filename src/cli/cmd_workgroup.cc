@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/context.h"
 #include "app/work_group_dialogs.h"
 #include "cli/commands.h"
-#include "core/context.h"
 #include "core/run_outcome.h"
 #include "core/text.h"
 #include "disks/work_group_names.h"

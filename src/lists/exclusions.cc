@@ -1,6 +1,5 @@
 #include "lists/exclusions.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "core/text_io.h"

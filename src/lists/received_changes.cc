@@ -4,7 +4,6 @@
 #include <charconv>
 #include <unordered_map>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "core/text_io.h"

@@ -1,5 +1,4 @@
-// The received-changes list of a run (lists/received_changes.h reads and writes it), held in
-// the Context.
+// The received-changes list of a run (lists/received_changes.h reads and writes it).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "app/computer.h"
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "qt/dialogs.h"
 #include "qt/main_window.h"

@@ -18,8 +18,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/context.h"
 #include "app/help_topics.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "qt/dialogs.h"

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -17,6 +16,7 @@
 #include "receive/checked_file.h"
 #include "receive/confirmations.h"
 #include "receive/deletion.h"
+#include "receive/receive_setup.h"
 #include "receive/record_checks.h"
 #include "receive/target_write.h"
 #include "scan/database_sets.h"
@@ -27,11 +27,11 @@ namespace {
 
 constexpr size_t kCopyBuffer = 1 << 18;
 
-void ShowFileBox(Context& ctx, std::string_view text, std::string_view path) {
+void ShowFileBox(const ReceiveSetup& setup, std::string_view text, std::string_view path) {
   std::string whole(text);
   whole += "\r\r";
   whole += path;
-  ShowMessage(ctx.ui, Owner::MainWindow, "", whole, "X", "O", 1);
+  ShowMessage(setup.ui, Owner::MainWindow, "", whole, "X", "O", 1);
 }
 
 // A record that cannot be used here (damaged, or naming what this computer must not write):
@@ -43,12 +43,14 @@ void RefuseRecord(ReceiveRun& run, std::string_view record) {
 // A file that this Receive did not bring in, for the list at its end.
 void LeaveOut(ReceiveRun& run, const std::string& target) { run.leftOut.push_back(target); }
 
-bool DriveKnown(Context& ctx, char letter) { return ctx.files->Drives()[letter].type != ' '; }
+bool DriveKnown(const ReceiveSetup& setup, char letter) {
+  return setup.files.Drives()[letter].type != ' ';
+}
 
 // The folder of `target` and every folder above it: each one that exists must be a real
 // folder (never a link), and the missing ones are made, one level at a time. False when the
 // user gives up on the file.
-bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                          const std::string& target) {
   size_t last = target.rfind('\\');
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
@@ -68,11 +70,11 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     const std::string part = target.substr(0, sep);
     for (;;) {
       EntryInfo info;
-      IoStatus s = ctx.files->Stat(part, &info);
+      IoStatus s = setup.files.Stat(part, &info);
       if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
       // Folders come before their files.
       if (s == kIoNotFound &&
-          (s = journal.InOrder([&] { return ctx.files->MakeFolder(part); })) == kIoOk) {
+          (s = journal.InOrder([&] { return setup.files.MakeFolder(part); })) == kIoOk) {
         if (sep == last) run.folders.madeFolder = folder;
         break;
       }
@@ -82,7 +84,7 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
                      : IoStatusReason(s);
       std::string text = "Error creating folder: \r" + part + "\r" + reason +
                          "\r\rRetry or click Cancel to skip this file:\r" + target;
-      if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+      if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
     }
   }
   run.folders.lastCheckedFolder = folder;
@@ -94,11 +96,11 @@ bool PrepareTargetFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
 // equals it under a-z/A-Z folding, the file the sender knew under another spelling; else the
 // name as spelt. A new file beside one that differs only in case is another file, and Linux
 // holds both: it is never written over the other.
-IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                        const std::string& folder, std::string_view name, bool mayFold,
                        std::string* host, EntryInfo* info, bool* exists) {
   if (folder != run.folders.resolvedFolder) {
-    if (IoStatus s = ctx.files->Resolve(folder, &run.folders.resolvedHostFolder)) return s;
+    if (IoStatus s = setup.files.Resolve(folder, &run.folders.resolvedHostFolder)) return s;
     if (run.folders.resolvedHostFolder.empty() || run.folders.resolvedHostFolder.back() != '/') {
       run.folders.resolvedHostFolder += '/';
     }
@@ -113,7 +115,7 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   *host += name;
   *exists = false;
   if (!run.folders.foldedLoaded || run.folders.foldedNames.count(UpperAZ(name))) {
-    const auto look = [&] { return ctx.files->Stat(*host, info) == kIoOk; };
+    const auto look = [&] { return setup.files.Stat(*host, info) == kIoOk; };
     // A name this run has given out may belong to a file that is still being named.
     *exists = run.folders.foldedLoaded ? journal.InOrder(look) : look();
     if (*exists) return kIoOk;
@@ -123,7 +125,7 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     std::unique_ptr<DirectoryReader> dir;
     // The listing must show every file received here so far.
     if (journal.InOrder([&] {
-          return ctx.files->OpenDirectory(run.folders.resolvedHostFolder, &dir);
+          return setup.files.OpenDirectory(run.folders.resolvedHostFolder, &dir);
         }) == kIoOk) {
       RawEntry entry;
       while (dir->Next(&entry)) {
@@ -141,7 +143,7 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   } else if (mayFold && !found->second.empty()) {
     host->resize(run.folders.resolvedHostFolder.size());
     *host += found->second;
-    *exists = ctx.files->Stat(*host, info) == kIoOk;
+    *exists = setup.files.Stat(*host, info) == kIoOk;
   } else {
     found->second.clear();  // a second spelling is about to be made
   }
@@ -149,12 +151,12 @@ IoStatus ResolveTarget(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
 }
 
 // True when every folder above `target` exists as a real folder (a link is not followed).
-bool TargetFolderIsReal(Context& ctx, const std::string& target) {
+bool TargetFolderIsReal(const ReceiveSetup& setup, const std::string& target) {
   size_t last = target.rfind('\\');
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     EntryInfo info;
-    if (ctx.files->Stat(target.substr(0, sep), &info) != kIoOk ||
+    if (setup.files.Stat(target.substr(0, sep), &info) != kIoOk ||
         !(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return false;
     }
@@ -165,52 +167,52 @@ bool TargetFolderIsReal(Context& ctx, const std::string& target) {
 // Opens a data file of the disk, refusing links: DATA and the file must be what they seem.
 // Once DATA is checked, its files are opened by their host path: a name of digits has no case
 // to fold, so the lookup of the drive-letter path would only cost another walk of the path.
-IoStatus OpenDataFile(Context& ctx, ReceiveRun& run, const std::string& source, int32_t dataNumber,
-                      std::unique_ptr<File>* file) {
+IoStatus OpenDataFile(const ReceiveSetup& setup, ReceiveRun& run, const std::string& source,
+                      int32_t dataNumber, std::unique_ptr<File>* file) {
   if (!run.disk.dataFolderChecked) {
     EntryInfo info;
     const std::string folder = source.substr(0, source.rfind('\\'));
-    if (IoStatus s = ctx.files->Stat(folder, &info)) return s;
+    if (IoStatus s = setup.files.Stat(folder, &info)) return s;
     if (!(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return kIoAccessDenied;
     }
-    if (IoStatus s = ctx.files->Resolve(folder, &run.disk.dataFolderHost)) return s;
+    if (IoStatus s = setup.files.Resolve(folder, &run.disk.dataFolderHost)) return s;
     run.disk.dataFolderChecked = true;
   }
   std::string& host = run.disk.dataFileHost;
   host.assign(run.disk.dataFolderHost);
   host += '/';
   host += DataFileName(dataNumber);
-  return ctx.files->OpenRegular(host, OpenMode::Read, file, &run.disk.dataFileInfo);
+  return setup.files.OpenRegular(host, OpenMode::Read, file, &run.disk.dataFileInfo);
 }
 
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };
 
 // Copies this disk's piece of the file (at most `pieceLimit` bytes, -1 for no limit) to the
 // end of `w`. Errors are offered for Retry, which copies the piece again from its start.
-CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t dataNumber,
+CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w, int32_t dataNumber,
                      int64_t pieceLimit) {
-  const std::string source = DataFilePath(ctx.settings.transferDrive, dataNumber);
+  const std::string source = DataFilePath(setup.settings.transferDrive, dataNumber);
   const int64_t start = w.written;
   if (run.buffer.size() < kCopyBuffer) run.buffer.resize(kCopyBuffer);
   for (;;) {
     std::unique_ptr<File> in;
-    IoStatus s = OpenDataFile(ctx, run, source, dataNumber, &in);
+    IoStatus s = OpenDataFile(setup, run, source, dataNumber, &in);
     if (s != kIoOk) {
-      DiskCheck disk = CheckTransferDisk(ctx, run);
+      DiskCheck disk = CheckTransferDisk(setup, run);
       if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
       if (disk == DiskCheck::kPutBack) continue;
-      if (ReportIoError(ctx.ui, 'R', s, source, kCancelSkipFile) == 0)
+      if (ReportIoError(setup.ui, 'R', s, source, kCancelSkipFile) == 0)
         return CopyResult::kCancelled;
       continue;
     }
     if (w.written != start && (s = RewindTargetWrite(&w, start)) != kIoOk) {
-      if (ReportIoError(ctx.ui, 'W', s, w.target, kCancelSkipFile) == 0) {
+      if (ReportIoError(setup.ui, 'W', s, w.target, kCancelSkipFile) == 0) {
         return CopyResult::kCancelled;
       }
       continue;
     }
-    if (pieceLimit < 0 && w.checked && !DataFileFits(ctx, run, w)) return CopyResult::kCancelled;
+    if (pieceLimit < 0 && w.checked && !DataFileFits(setup, run, w)) return CopyResult::kCancelled;
     int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
     char failedKind = 0;
     // Until the kernel cannot copy these two files, or a copy fails; never while a checksum
@@ -226,8 +228,8 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
         const int64_t before = w.written;
         if (CopyIntoTarget(&w, *in, int64_t(chunk), &copied)) {
           if (copied == kIoOk) {
-            ProgressBytes(ctx.ui, int64_t(chunk));
-            PumpMessages(ctx.ui);
+            ProgressBytes(setup.ui, int64_t(chunk));
+            PumpMessages(setup.ui);
             pieceLeft -= int64_t(chunk);
             continue;
           }
@@ -254,20 +256,20 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
         failedKind = 'R';
         break;
       }
-      PumpMessages(ctx.ui);
+      PumpMessages(setup.ui);
       if ((s = WriteTarget(&w, run.buffer.data(), chunk)) != kIoOk) {
         failedKind = 'W';
         break;
       }
       pieceLeft -= int64_t(chunk);
-      ProgressBytes(ctx.ui, int64_t(chunk));
+      ProgressBytes(setup.ui, int64_t(chunk));
     }
     in->Close();
     if (s == kIoOk) return w.written >= w.size ? CopyResult::kFileDone : CopyResult::kPieceEnded;
-    DiskCheck disk = failedKind == 'R' ? CheckTransferDisk(ctx, run) : DiskCheck::kInDrive;
+    DiskCheck disk = failedKind == 'R' ? CheckTransferDisk(setup, run) : DiskCheck::kInDrive;
     if (disk == DiskCheck::kGone) return CopyResult::kDiskGone;
     if (disk == DiskCheck::kPutBack) continue;
-    if (ReportIoError(ctx.ui, failedKind, s, failedKind == 'R' ? source : w.target,
+    if (ReportIoError(setup.ui, failedKind, s, failedKind == 'R' ? source : w.target,
                       kCancelSkipFile) == 0) {
       return CopyResult::kCancelled;
     }
@@ -275,44 +277,45 @@ CopyResult CopyPiece(Context& ctx, ReceiveRun& run, TargetWrite& w, int32_t data
 }
 
 // The rename of a received file over its target on this thread, with the Trash before it.
-void CommitHere(Context& ctx, ReceiveRun& run, TargetWrite& w) {
+void CommitHere(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
   EntryInfo old;
-  if (w.keepBits >= 0 && (w.oldToTrash || IsSet(ctx.settings.recvUpdatedToRecycleBin)) &&
-      ctx.files->Stat(w.hostTarget, &old) == kIoOk &&
-      MoveToRecycleBin(*ctx.files, w.hostTarget, true) != kIoOk) {
+  if (w.keepBits >= 0 && (w.oldToTrash || IsSet(setup.settings.recvUpdatedToRecycleBin)) &&
+      setup.files.Stat(w.hostTarget, &old) == kIoOk &&
+      MoveToRecycleBin(setup.files, w.hostTarget, true) != kIoOk) {
     std::string text =
         "The file below cannot be moved to the Trash. It may be too large or may be in "
         "use by an application program.\r\r" +
         w.target + "\r\rWould you like to replace it with the new version it anyway?";
-    if (ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
-      DropTargetWrite(ctx, &w);  // the user's choice: not a file left out
+    if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
+      DropTargetWrite(setup, &w);  // the user's choice: not a file left out
       return;
     }
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
   // received file without one would be sent back.
-  AppendReceivedChange(ReceivedChangesOf(ctx), w.target, w.time, w.size);
-  if (RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile, [&] { return CommitTargetWrite(ctx, &w); }) !=
-      kIoOk) {
+  AppendReceivedChange(ReceivedChangesOf(setup), w.target, w.time, w.size);
+  if (RetryIo(setup.ui, 'W', w.target, kCancelSkipFile,
+              [&] { return CommitTargetWrite(setup, &w); }) != kIoOk) {
     LeaveOut(run, w.target);
-    DropTargetWrite(ctx, &w);
+    DropTargetWrite(setup, &w);
   }
 }
 
 // The last step of a received file: the old file to the Recycle Bin when so set, the
 // received-changes entry, and the rename over the target. True when the file went to the
 // commit queue, which notes the record as done in the journal.
-bool FinishFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, TargetWrite& w) {
-  if (!ReceivedFileMatches(ctx, run, w)) {
+bool FinishFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                TargetWrite& w) {
+  if (!ReceivedFileMatches(setup, run, w)) {
     LeaveOut(run, w.target);
-    DropTargetWrite(ctx, &w);
+    DropTargetWrite(setup, &w);
     return false;
   }
   if (CanQueueCommit(w)) {
     journal.QueueCommit(std::move(w), run.disk.recordIndex);
     return true;
   }
-  journal.InOrder([&] { CommitHere(ctx, run, w); });
+  journal.InOrder([&] { CommitHere(setup, run, w); });
   return false;
 }
 
@@ -329,8 +332,8 @@ int FindSplit(const ReceiveRun& run, int32_t dataNumber, std::string_view key, b
   return -1;
 }
 
-void SplitMissingBox(Context& ctx, const PendingSplit& s) {
-  ShowFileBox(ctx,
+void SplitMissingBox(const ReceiveSetup& setup, const PendingSplit& s) {
+  ShowFileBox(setup,
               s.write.keepBits >= 0
                   ? "Split file data missing. The file below was not updated and keeps its old "
                     "contents:"
@@ -338,22 +341,22 @@ void SplitMissingBox(Context& ctx, const PendingSplit& s) {
               s.write.target);
 }
 
-void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int index,
+void ContinueSplit(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal, int index,
                    const ControlRecord& r) {
   PendingSplit& split = run.splits[size_t(index)];
   TargetWrite& w = split.write;
-  SetStatus(ctx.ui, 'm', (w.keepBits >= 0 ? "UPDATING: " : "CREATING: ") + w.target);
+  SetStatus(setup.ui, 'm', (w.keepBits >= 0 ? "UPDATING: " : "CREATING: ") + w.target);
   CopyResult result = CopyResult::kCancelled;
-  if (ResumeTargetWrite(ctx, &w) != kIoOk) {
-    SplitMissingBox(ctx, split);  // its first pieces are gone from this computer
+  if (ResumeTargetWrite(setup, &w) != kIoOk) {
+    SplitMissingBox(setup, split);  // its first pieces are gone from this computer
   } else {
     TakeFileCheck(run, r, &w);
-    result = CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1);
+    result = CopyPiece(setup, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1);
   }
   switch (result) {
     case CopyResult::kCancelled:
       LeaveOut(run, w.target);
-      DropTargetWrite(ctx, &w);
+      DropTargetWrite(setup, &w);
       break;
     case CopyResult::kDiskGone:
       SuspendTargetWrite(&w);  // the journal still has it as it was after its last disk
@@ -364,7 +367,7 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
       journal.SplitNow(run.disk.recordIndex, split);
       return;
     case CopyResult::kFileDone:
-      FinishFile(ctx, run, journal,
+      FinishFile(setup, run, journal,
                  w);  // a file written in pieces has a name all along: never queued
       break;
   }
@@ -375,44 +378,46 @@ void ContinueSplit(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, int i
 // True when the file about to be replaced holds a version made here that no Send has taken
 // away: this computer's last Send listed it otherwise (or not at all), and no Receive wrote it.
 // Without a database for its drive nothing can be told, and the file is not held back.
-bool ChangedHere(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+bool ChangedHere(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                  const std::string& destination, const std::string& hostTarget,
                  const FileFacts& mine, const FileFacts& incoming) {
   if (mine.size == incoming.size && SameLocalTime(mine.time, incoming.time)) return false;
   const char drive = UpperAZ(destination[0]);
   // An unfinished Send has its scan in the newest set already; its baseline is what was sent.
-  std::string list = ProgramFile(ctx, std::string(kSendBaseName) + drive);
-  if (!FileExists(*ctx.files, list)) list = ProgramFile(ctx, GenerationName(drive, 0));
+  std::string list = JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
+  if (!FileExists(setup.files, list))
+    list = JoinPath(setup.programFolder, GenerationName(drive, 0));
   const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
   const DatabaseAnswer known =
-      CompareWithListed(*ctx.files, run.database, list, destination, name, mine.size, mine.time);
+      CompareWithListed(setup.files, run.database, list, destination, name, mine.size, mine.time);
   if (known == DatabaseAnswer::NoDatabase || known == DatabaseAnswer::Same) return false;
   // The received-changes list must hold every file received so far.
   return !journal.InOrder([&] {
-    return IsReceivedChange(ReceivedChangesOf(ctx), destination + std::string(name), mine.time);
+    return IsReceivedChange(ReceivedChangesOf(setup), destination + std::string(name), mine.time);
   });
 }
 
 // A created or updated file: whether it is created or updated depends only on whether the
 // target exists now. True when the journal is seen to elsewhere: a split file left waiting (the
 // journal was told) or a new file handed to the commit queue.
-bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
-                 const std::string& destination, const std::string& target) {
-  ProgressFile(ctx.ui, target);
-  if (!PrepareTargetFolder(ctx, run, journal, target)) {
+bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                 const ControlRecord& r, const std::string& destination,
+                 const std::string& target) {
+  ProgressFile(setup.ui, target);
+  if (!PrepareTargetFolder(setup, run, journal, target)) {
     LeaveOut(run, target);
     return false;
   }
   std::string hostTarget;
   EntryInfo info;
   bool exists = false;
-  if (ResolveTarget(ctx, run, journal, destination, r.name, r.kind == RecordKind::Updated,
+  if (ResolveTarget(setup, run, journal, destination, r.name, r.kind == RecordKind::Updated,
                     &hostTarget, &info, &exists) != kIoOk) {
     LeaveOut(run, target);
     return false;
   }
   if (exists && (info.attributes & (kAttrSystem | kAttrFolder))) {
-    ShowFileBox(ctx,
+    ShowFileBox(setup,
                 "A folder, symbolic link or special file stands where the file below belongs. "
                 "It is left as it is and the file is skipped:",
                 target);
@@ -426,7 +431,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
       SameLocalTime(info.lastWriteLocal, arrivedTime)) {
     // It arrived before the crash.
     journal.InOrder(
-        [&] { AppendReceivedChange(ReceivedChangesOf(ctx), target, arrivedTime, r.size); });
+        [&] { AppendReceivedChange(ReceivedChangesOf(setup), target, arrivedTime, r.size); });
     return false;
   }
 
@@ -437,35 +442,35 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
   w.time = r.time;
   TakeFileCheck(run, r, &w);
   if (exists) {
-    SetStatus(ctx.ui, 'm', "UPDATING: " + target);
+    SetStatus(setup.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
-    if (!ConfirmProtectedUpdate(ctx.ui, target, existing)) return false;
+    if (!ConfirmProtectedUpdate(setup.ui, target, existing)) return false;
     const FileFacts incoming{r.size, w.time, 0};
-    if (ChangedHere(ctx, run, journal, destination, hostTarget, existing, incoming)) {
-      if (!ConfirmConflict(ctx.ui, target, existing, incoming, false)) return false;
+    if (ChangedHere(setup, run, journal, destination, hostTarget, existing, incoming)) {
+      if (!ConfirmConflict(setup.ui, target, existing, incoming, false)) return false;
       w.oldToTrash = true;
-    } else if (!ConfirmNewerFile(ctx.ui, ctx.settings, target, existing, incoming)) {
+    } else if (!ConfirmNewerFile(setup.ui, setup.settings, target, existing, incoming)) {
       return false;
     }
     uint32_t bits = 0;
     if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
   } else {
-    SetStatus(ctx.ui, 'm', "CREATING: " + target);
+    SetStatus(setup.ui, 'm', "CREATING: " + target);
   }
-  if (RetryIo(ctx.ui, 'W', target, kCancelSkipFile, [&] {
-        return BeginTargetWrite(ctx, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
+  if (RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
+        return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
       }) != kIoOk) {
     LeaveOut(run, target);
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');
-  switch (CopyPiece(ctx, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
+  switch (CopyPiece(setup, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
     case CopyResult::kCancelled:
       LeaveOut(run, target);
-      DropTargetWrite(ctx, &w);
+      DropTargetWrite(setup, &w);
       return false;
     case CopyResult::kDiskGone:
-      DropTargetWrite(ctx, &w);
+      DropTargetWrite(setup, &w);
       return true;  // not done: the next Receive reads this record again
     case CopyResult::kPieceEnded: {
       SuspendTargetWrite(&w);
@@ -480,7 +485,7 @@ bool ReceiveFile(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const C
       return true;
     }
     case CopyResult::kFileDone:
-      return FinishFile(ctx, run, journal, w);
+      return FinishFile(setup, run, journal, w);
   }
   return false;
 }
@@ -501,29 +506,29 @@ void EnterFolder(ReceiveRun& run, const ControlRecord& r, std::string_view recor
 
 // A new empty folder of the Send (its disk's check file lists it): made where the files of that
 // folder would go.
-void MakeNewFolder(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+void MakeNewFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   if (run.folder.currentDrive == ' ') return;
   std::string mapped;
-  if (QueryExclusions(ctx.exclusions, run.folder.currentFolder, kNewFolderProbe, &mapped) !=
+  if (QueryExclusions(setup.exclusions, run.folder.currentFolder, kNewFolderProbe, &mapped) !=
       MatchInclude)
     return;
   const std::string& folder = mapped.empty() ? run.folder.currentFolder : mapped;
-  if (!DriveKnown(ctx, folder[0])) return;
+  if (!DriveKnown(setup, folder[0])) return;
   run.touchedDrives |= 1u << (UpperAZ(folder[0]) - 'A');
-  if (!PrepareTargetFolder(ctx, run, journal, folder)) {
+  if (!PrepareTargetFolder(setup, run, journal, folder)) {
     LeaveOut(run, folder);
     return;
   }
   // Noted without a time (no file has one of all zeros), so the next Send does not send it back.
   journal.InOrder([&] {
-    AppendReceivedChange(ReceivedChangesOf(ctx),
+    AppendReceivedChange(ReceivedChangesOf(setup),
                          std::string_view(folder).substr(0, folder.size() - 1), LocalTime{});
   });
 }
 
 // Deletions, folder removals, created and updated files of the current folder.
-void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const ControlRecord& r,
-                     std::string_view record) {
+void ApplyFileRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                     const ControlRecord& r, std::string_view record) {
   const bool removal = r.kind == RecordKind::FolderRemoval;
   if (!removal && !IsSafeFileName(r.name)) {
     RefuseRecord(run, record);
@@ -531,15 +536,15 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
   }
   std::string mapped;
   const std::string_view name = removal ? kNewFolderProbe : r.name;
-  if (QueryExclusions(ctx.exclusions, run.folder.currentFolder, name, &mapped) != MatchInclude)
+  if (QueryExclusions(setup.exclusions, run.folder.currentFolder, name, &mapped) != MatchInclude)
     return;
   const std::string& destination = mapped.empty() ? run.folder.currentFolder : mapped;
-  if (!DriveKnown(ctx, destination[0])) {
+  if (!DriveKnown(setup, destination[0])) {
     RefuseRecord(run, record);
     return;
   }
   if (removal) {
-    if (QueueFolderRemoval(ctx.ui, ctx.settings, destination, &run.folderRemovals)) {
+    if (QueueFolderRemoval(setup.ui, setup.settings, destination, &run.folderRemovals)) {
       journal.FolderQueued(run.disk.recordIndex, run.folderRemovals.back());
     } else {
       journal.RecordDone(run.disk.recordIndex);
@@ -551,14 +556,14 @@ void ApplyFileRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, con
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
     // The file may be one received a moment ago.
     journal.InOrder([&] {
-      if (TargetFolderIsReal(ctx, target)) {
-        DeleteReceivedFile(ctx, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
+      if (TargetFolderIsReal(setup, target)) {
+        DeleteReceivedFile(setup, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
       }
     });
     journal.RecordDone(run.disk.recordIndex);
     return;
   }
-  if (!ReceiveFile(ctx, run, journal, r, destination, target)) {
+  if (!ReceiveFile(setup, run, journal, r, destination, target)) {
     journal.RecordDone(run.disk.recordIndex);
   }
 }
@@ -574,11 +579,11 @@ size_t OwnCharacterAt(std::string_view line, char idChar) {
   return at == std::string_view::npos ? at : first + 1 + at;
 }
 
-DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
-  if (FindDiskMarker(*ctx.files, ctx.settings.transferDrive) == run.diskNumber)
+DiskCheck CheckTransferDisk(const ReceiveSetup& setup, ReceiveRun& run) {
+  if (FindDiskMarker(setup.files, setup.settings.transferDrive) == run.diskNumber)
     return DiskCheck::kInDrive;
-  if (AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive, run.diskNumber,
-                         true, false)) {
+  if (AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive,
+                         run.diskNumber, true, false)) {
     run.disk.dataFolderChecked = false;  // it may be mounted elsewhere now
     return DiskCheck::kPutBack;
   }
@@ -586,9 +591,9 @@ DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run) {
   return DiskCheck::kGone;
 }
 
-void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+void ApplyControlRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record) {
-  PumpMessages(ctx.ui);
+  PumpMessages(setup.ui);
   record = TrimRight(record);
   if (record.empty()) return;
   ControlRecord r;
@@ -629,7 +634,7 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
     case RecordKind::Folder:
       EnterFolder(run, r, record, replaying);
       if (!replaying && ListsNewFolder(run.disk.checks, r.folderPath))
-        MakeNewFolder(ctx, run, journal);
+        MakeNewFolder(setup, run, journal);
       return;
     case RecordKind::Placeholder:
     case RecordKind::Other:
@@ -640,16 +645,16 @@ void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
   if (split >= 0) {
     const PendingSplit& s = run.splits[size_t(split)];
     if (!replaying && !s.ended && s.lastDisk < run.diskNumber) {
-      ContinueSplit(ctx, run, journal, split, r);
+      ContinueSplit(setup, run, journal, split, r);
     }
     return;
   }
   if (replaying) return;
   if (run.folder.currentDrive == ' ') return;
-  ApplyFileRecord(ctx, run, journal, r, record);
+  ApplyFileRecord(setup, run, journal, r, record);
 }
 
-void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+void DropMissingSplits(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   for (size_t i = 0; i < run.splits.size();) {
     PendingSplit& s = run.splits[i];
     if (s.ended) {
@@ -660,9 +665,9 @@ void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
       ++i;
       continue;
     }
-    SplitMissingBox(ctx, s);
+    SplitMissingBox(setup, s);
     LeaveOut(run, s.write.target);
-    DropTargetWrite(ctx, &s.write);
+    DropTargetWrite(setup, &s.write);
     journal.SplitEnded(-1, s.dataNumber);
     run.splits.erase(run.splits.begin() + long(i));
   }

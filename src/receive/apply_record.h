@@ -6,15 +6,14 @@
 
 #include "receive/receive_journal.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // Applies record `run.recordIndex` of the disk `run.diskNumber`. Where the record names this
 // computer, the place of its character goes to `run.blanks`. Records before `run.replayUntil`
 // were applied before a crash: only their bookkeeping is done again.
-void ApplyControlRecord(Context& ctx, ReceiveRun& run, ReceiveJournal& journal,
+void ApplyControlRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                         std::string_view record);
 
 // Where the last character `idChar` stands between the last two "*" of a record line (parsed
@@ -25,11 +24,11 @@ size_t OwnCharacterAt(std::string_view line, char idChar);
 // When it is not, it is asked for once; put back, it is read on. Not put back, `run.diskGone`
 // is set: the rest of the disk is left for the next Receive.
 enum class DiskCheck { kInDrive, kPutBack, kGone };
-DiskCheck CheckTransferDisk(Context& ctx, ReceiveRun& run);
+DiskCheck CheckTransferDisk(const ReceiveSetup& setup, ReceiveRun& run);
 
 // At the end of a disk (read or skipped): a split file whose continuation was not on the disk
 // after its last piece is missing. Its partial data is dropped with a message; the target keeps
 // its old contents.
-void DropMissingSplits(Context& ctx, ReceiveRun& run, ReceiveJournal& journal);
+void DropMissingSplits(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal);
 
 }  // namespace px

@@ -3,20 +3,21 @@
 #include <memory>
 #include <string>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "disks/check_file.h"
+#include "receive/receive_setup.h"
 #include "scan/list_format.h"
 
 namespace px {
 namespace {
 
 // Says why the file is not brought in, and keeps its data on the disk for another look.
-void TellCheckFailed(Context& ctx, ReceiveRun& run, const TargetWrite& w, const std::string& why) {
+void TellCheckFailed(const ReceiveSetup& setup, ReceiveRun& run, const TargetWrite& w,
+                     const std::string& why) {
   ++run.failedChecks;
   run.disk.keptData.push_back(w.check.dataNumber);
-  ProgressLeftOut(ctx.ui, "its data is not what was sent");
+  ProgressLeftOut(setup.ui, "its data is not what was sent");
   std::string text = w.keepBits >= 0 ? "The file below was not updated and keeps its old contents: "
                                      : "The file below was not created: ";
   text += "its data on Transfer Disk # " + std::to_string(run.diskNumber) +
@@ -24,7 +25,7 @@ void TellCheckFailed(Context& ctx, ReceiveRun& run, const TargetWrite& w, const 
           "). The data is left on the disk. Send the file again from the computer that has "
           "it.\r\r" +
           w.target;
-  ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+  ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "O", 1);
 }
 
 // The time of a file at `seconds` as this computer's next scan lists it (its file lines keep
@@ -57,17 +58,17 @@ void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWri
   }
 }
 
-bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w) {
+bool DataFileFits(const ReceiveSetup& setup, ReceiveRun& run, const TargetWrite& w) {
   const int64_t missing = w.size - w.written;
   if (run.disk.dataFileInfo.size == missing) return true;
-  TellCheckFailed(ctx, run, w,
+  TellCheckFailed(setup, run, w,
                   "its data file " + DataFileName(w.check.dataNumber) + " holds " +
                       std::to_string(run.disk.dataFileInfo.size) + " bytes where " +
                       std::to_string(missing) + " were sent");
   return false;
 }
 
-bool ReceivedFileMatches(Context& ctx, ReceiveRun& run, TargetWrite& w) {
+bool ReceivedFileMatches(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
   if (!w.checked) return true;
   Checksum sum;
   if (w.hasher && w.hashed == w.size) {
@@ -77,20 +78,20 @@ bool ReceivedFileMatches(Context& ctx, ReceiveRun& run, TargetWrite& w) {
     // after a crash): the file is read back.
     DataHasher hasher;
     std::unique_ptr<File> file;
-    IoStatus s = w.unnamed ? kIoSystemError : ctx.files->Open(w.temp, OpenMode::Read, &file);
+    IoStatus s = w.unnamed ? kIoSystemError : setup.files.Open(w.temp, OpenMode::Read, &file);
     if (s == kIoOk) {
       if (run.buffer.size() < 65536) run.buffer.resize(65536);
       s = HashFile(*file, w.size, hasher, run.buffer.data(), run.buffer.size());
       file->Close();
     }
     if (s != kIoOk) {
-      TellCheckFailed(ctx, run, w, "the received bytes could not be read back to check them");
+      TellCheckFailed(setup, run, w, "the received bytes could not be read back to check them");
       return false;
     }
     sum = hasher.Digest();
   }
   if (sum == w.check.checksum) return true;
-  TellCheckFailed(ctx, run, w, "its checksum differs from the sender's");
+  TellCheckFailed(setup, run, w, "its checksum differs from the sender's");
   return false;
 }
 

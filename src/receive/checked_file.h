@@ -10,10 +10,9 @@
 #include "disks/layout.h"
 #include "platform/local_time.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // The local time a file of record `record` has once received: the entry's exact time as this
 // computer's clock shows it, or the record's time.
@@ -25,10 +24,10 @@ void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWri
 
 // Before the last piece is copied: its data file (the one last opened, run.dataFileInfo) holds
 // exactly the bytes still missing. False after telling the user.
-bool DataFileFits(Context& ctx, ReceiveRun& run, const TargetWrite& w);
+bool DataFileFits(const ReceiveSetup& setup, ReceiveRun& run, const TargetWrite& w);
 
 // Before the file is linked in: its bytes have the checksum of the entry. False after telling
 // the user; the caller drops the temporary file.
-bool ReceivedFileMatches(Context& ctx, ReceiveRun& run, TargetWrite& w);
+bool ReceivedFileMatches(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w);
 
 }  // namespace px

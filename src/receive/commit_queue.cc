@@ -1,8 +1,8 @@
 #include "receive/commit_queue.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "lists/received_changes.h"
+#include "receive/receive_setup.h"
 #include "receive/target_write.h"
 
 namespace px {
@@ -16,7 +16,8 @@ constexpr size_t kQueueDepth = 32;
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
   TargetWrite& w = job.write;
   if (job.stepsDone < 1) {
-    if (!TryAppendReceivedChange(queue.ctx.receivedChanges, queue.line, w.target, w.time, w.size)) {
+    if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, w.target, w.time,
+                                 w.size)) {
       return false;
     }
     job.stepsDone = 1;
@@ -50,13 +51,13 @@ void Work(CommitQueue& queue) {
 
 // The rest of a job on the main thread, each step with its Retry box.
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
-  Context& ctx = queue.ctx;
+  const ReceiveSetup& setup = queue.setup;
   TargetWrite& w = job.write;
-  if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(ctx), w.target, w.time, w.size);
-  if (job.stepsDone < 2 && RetryIo(ctx.ui, 'W', w.target, kCancelSkipFile,
-                                   [&] { return CommitTargetWrite(ctx, &w); }) != kIoOk) {
+  if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(setup), w.target, w.time, w.size);
+  if (job.stepsDone < 2 && RetryIo(setup.ui, 'W', w.target, kCancelSkipFile,
+                                   [&] { return CommitTargetWrite(setup, &w); }) != kIoOk) {
     if (queue.leftOut) queue.leftOut->push_back(w.target);
-    DropTargetWrite(ctx, &w);
+    DropTargetWrite(setup, &w);
   }
   if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
 }

@@ -20,10 +20,9 @@
 
 #include "receive/journal_file.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 struct QueuedCommit {
   TargetWrite write;  // a new file written in full, still without a name
@@ -32,12 +31,12 @@ struct QueuedCommit {
 };
 
 struct CommitQueue {
-  CommitQueue(Context& ctx, JournalFile& journal) : ctx(ctx), journal(journal) {}
+  CommitQueue(const ReceiveSetup& setup, JournalFile& journal) : setup(setup), journal(journal) {}
   // Lets the second thread finish what it can; files left in the queue are dropped (their data
   // goes with their descriptors, and the journal still calls for them).
   ~CommitQueue();
 
-  Context& ctx;
+  ReceiveSetup setup;
   JournalFile& journal;
   std::mutex mutex;
   std::condition_variable changed;

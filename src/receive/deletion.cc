@@ -1,6 +1,5 @@
 #include "receive/deletion.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -8,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/trash.h"
 #include "receive/confirmations.h"
+#include "receive/receive_setup.h"
 #include "settings/settings_record.h"
 
 namespace px {
@@ -21,31 +21,31 @@ IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRec
   return toRecycleBin ? MoveToTrash(host) : files.Remove(host);
 }
 
-void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileFacts& deleted,
-                        char* folderAnswer) {
-  const Settings& s = ctx.settings;
+void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
+                        const FileFacts& deleted, char* folderAnswer) {
+  const Settings& s = setup.settings;
   if (!IsSet(s.recvAllowFileDeletion) || *folderAnswer == 'N') return;
   EntryInfo info;
-  if (ctx.files->Stat(targetPath, &info) != kIoOk) return;
+  if (setup.files.Stat(targetPath, &info) != kIoOk) return;
   if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
   const FileFacts mine{info.size, info.lastWriteLocal, info.attributes};
   const bool conflict = mine.size != deleted.size || !SameLocalTime(mine.time, deleted.time);
-  if (conflict ? !ConfirmConflict(ctx.ui, targetPath, mine, deleted, true)
-               : !ConfirmFileDeletion(ctx.ui, ctx.settings, targetPath, folderAnswer)) {
+  if (conflict ? !ConfirmConflict(setup.ui, targetPath, mine, deleted, true)
+               : !ConfirmFileDeletion(setup.ui, setup.settings, targetPath, folderAnswer)) {
     return;  // a kept version is sent back by the next Send when it differs from the database
   }
-  SetStatus(ctx.ui, 'm', "DELETING: " + targetPath);
+  SetStatus(setup.ui, 'm', "DELETING: " + targetPath);
   // Another version than the one deleted there is nowhere else: it is never deleted for good.
   const bool toBin = conflict || IsSet(s.recvDeletedToRecycleBin);
-  if (MoveToRecycleBin(*ctx.files, targetPath, toBin) != kIoOk) {
+  if (MoveToRecycleBin(setup.files, targetPath, toBin) != kIoOk) {
     std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
                                "large or may be in use by an application program."
                              : "The file below cannot be deleted. It may be in use by an "
                                "application program.";
-    ShowMessage(ctx.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
+    ShowMessage(setup.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
     if (conflict) return;  // kept: it stays this computer's own version
   }
-  AppendReceivedChange(ReceivedChangesOf(ctx), targetPath, info.lastWriteLocal, info.size,
+  AppendReceivedChange(ReceivedChangesOf(setup), targetPath, info.lastWriteLocal, info.size,
                        ReceivedKind::Deleted);
 }
 

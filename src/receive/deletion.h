@@ -7,10 +7,10 @@
 
 #include "platform/io_status.h"
 #include "receive/confirmations.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 
-struct Context;
 struct Settings;
 struct UserInterface;
 class FileSystem;
@@ -29,8 +29,8 @@ IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRec
 // A file whose size or time differs from `deleted` (the version the sender deleted) is another
 // version: the conflict question is asked instead, whatever the warning settings and any Yes to
 // All, and the file goes to the Trash only on its No, never deleted for good.
-void DeleteReceivedFile(Context& ctx, const std::string& targetPath, const FileFacts& deleted,
-                        char* folderAnswer);
+void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
+                        const FileFacts& deleted, char* folderAnswer);
 
 // A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
 // set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to

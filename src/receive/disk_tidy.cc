@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/layout.h"
 #include "receive/apply_record.h"
+#include "receive/receive_setup.h"
 #include "receive/record_checks.h"
 
 namespace px {
@@ -108,16 +108,16 @@ void TidyDisk(FileSystem& files, char drive, int disk, const std::vector<int32_t
 
 // Blanks at `offsets` of the disk's control file, then tidies the disk. A disk taken out and
 // not put back when asked for is left as it is: the journal's "C" line finishes it next time.
-void BlankAndTidy(Context& ctx, ReceiveRun& run, std::vector<int64_t>& offsets) {
-  const std::string control = ControlPath(ctx.settings.transferDrive, run.diskNumber);
-  for (IoStatus s; (s = WriteBlanks(*ctx.files, control, offsets)) != kIoOk;) {
-    DiskCheck disk = CheckTransferDisk(ctx, run);
+void BlankAndTidy(const ReceiveSetup& setup, ReceiveRun& run, std::vector<int64_t>& offsets) {
+  const std::string control = ControlPath(setup.settings.transferDrive, run.diskNumber);
+  for (IoStatus s; (s = WriteBlanks(setup.files, control, offsets)) != kIoOk;) {
+    DiskCheck disk = CheckTransferDisk(setup, run);
     if (disk == DiskCheck::kGone) return;
-    if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'W', s, control, kCancelExit);
+    if (disk == DiskCheck::kInDrive) ReportIoError(setup.ui, 'W', s, control, kCancelExit);
   }
-  const char drive = ctx.settings.transferDrive;
-  ctx.files->SyncFileSystem(DiskPath(drive, ""));
-  TidyDisk(*ctx.files, drive, run.diskNumber, run.disk.keptData);
+  const char drive = setup.settings.transferDrive;
+  setup.files.SyncFileSystem(DiskPath(drive, ""));
+  TidyDisk(setup.files, drive, run.diskNumber, run.disk.keptData);
 }
 
 }  // namespace
@@ -185,32 +185,32 @@ void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<i
 // The disk's records are all applied: this computer's character goes from each record that
 // names it, and the disk is tidied. Until the journal's "C" line the disk's control file is as
 // the Send left it; from that line on a Receive that died is finished by FinishCommit.
-void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+void CommitDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   // What was received must be on its disks before the disk forgets it.
   journal.InOrder([&] {
     for (int i = 0; i < 26; ++i) {
       if (run.touchedDrives & (1u << i)) {
-        ctx.files->SyncFileSystem(std::string(1, char('A' + i)) + ":\\");
+        setup.files.SyncFileSystem(std::string(1, char('A' + i)) + ":\\");
       }
     }
   });
   run.touchedDrives = 0;
   journal.Committing(run);
-  ctx.files->SyncFileSystem(ctx.programFolder);
-  BlankAndTidy(ctx, run, run.disk.blanks);
+  setup.files.SyncFileSystem(setup.programFolder);
+  BlankAndTidy(setup, run, run.disk.blanks);
   run.disk.blanks.clear();
 }
 
 // A dead Receive had applied a disk to its end and was blanking its character there: finish
 // that. Blanking leaves the file's size as it was; a file of another size was rewritten by
 // another computer meanwhile and is read again instead (false).
-bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
-  const std::string control = ControlPath(ctx.settings.transferDrive, run.diskNumber);
+bool FinishCommit(const ReceiveSetup& setup, ReceiveRun& run, const JournalState& js) {
+  const std::string control = ControlPath(setup.settings.transferDrive, run.diskNumber);
   EntryInfo info;
-  if (ctx.files->Stat(control, &info) != kIoOk || info.size != js.controlSize) return false;
+  if (setup.files.Stat(control, &info) != kIoOk || info.size != js.controlSize) return false;
   std::vector<int64_t> offsets;
   ControlFileReader reader;
-  if (reader.Open(*ctx.files, control) != kIoOk) return false;
+  if (reader.Open(setup.files, control) != kIoOk) return false;
   for (;;) {
     std::string_view line;
     IoStatus s = reader.Next(&line);
@@ -220,7 +220,7 @@ bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js) {
     if (at != std::string_view::npos) offsets.push_back(reader.LineOffset() + int64_t(at));
   }
   reader.Close();
-  BlankAndTidy(ctx, run, offsets);
+  BlankAndTidy(setup, run, offsets);
   return true;
 }
 

@@ -12,10 +12,9 @@
 #include "platform/files.h"
 #include "receive/receive_journal.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // Writes disk 1's counts file at `path`: replaced atomically where there is room, else
 // written over in place.
@@ -29,11 +28,11 @@ void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<i
 // The disk's records are all applied (run.disk.blanks holds where this computer's character
 // stands): the journal's "C" line, the blanks, and the tidying. A disk taken out and not put
 // back when asked for is left as it is (run.diskGone): the "C" line finishes it next time.
-void CommitDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal);
+void CommitDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal);
 
 // Finishes the commit of disk run.diskNumber that a dead Receive had begun (its journal `js`
 // ends in a "C" line). False when the control file was rewritten by another computer meanwhile:
 // the disk is then read again.
-bool FinishCommit(Context& ctx, ReceiveRun& run, const JournalState& js);
+bool FinishCommit(const ReceiveSetup& setup, ReceiveRun& run, const JournalState& js);
 
 }  // namespace px

@@ -1,20 +1,21 @@
 #include "receive/read_disk.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "disks/check_file.h"
 #include "disks/disk_files.h"
 #include "disks/layout.h"
 #include "receive/apply_record.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 namespace {
 
 // Opens the control file again after the disk came back, past the lines already read.
-IoStatus ReopenAt(Context& ctx, ControlFileReader& reader, const std::string& control, int lines) {
+IoStatus ReopenAt(const ReceiveSetup& setup, ControlFileReader& reader, const std::string& control,
+                  int lines) {
   reader.Close();
-  if (IoStatus s = reader.Open(*ctx.files, control)) return s;
+  if (IoStatus s = reader.Open(setup.files, control)) return s;
   for (int i = 0; i < lines; ++i) {
     std::string_view line;
     if (IoStatus s = reader.Next(&line)) return s == kIoEndOfFile ? kIoReadError : s;
@@ -24,7 +25,7 @@ IoStatus ReopenAt(Context& ctx, ControlFileReader& reader, const std::string& co
 
 // Records of the disk that could not be used: one box for the disk, and one entry in the list
 // of what this Receive left out.
-void TellRefused(Context& ctx, ReceiveRun& run, const std::string& control) {
+void TellRefused(const ReceiveSetup& setup, ReceiveRun& run, const std::string& control) {
   std::string text;
   if (run.disk.damagedRecords > 0) {
     text = std::to_string(run.disk.damagedRecords) + " damaged record(s) in " + control +
@@ -39,35 +40,37 @@ void TellRefused(Context& ctx, ReceiveRun& run, const std::string& control) {
             run.disk.firstRefused;
   }
   if (text.empty()) return;
-  ShowMessage(ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+  ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "O", 1);
   run.leftOut.push_back(std::to_string(run.disk.damagedRecords + run.disk.refusedRecords) +
                         " record(s) of " + control + " that could not be used");
 }
 
 }  // namespace
 
-bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resume& resume) {
-  const std::string control = DiskPath(ctx.settings.transferDrive, ControlFileName(run.diskNumber));
+bool ReadDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+              const Resume& resume) {
+  const std::string control =
+      DiskPath(setup.settings.transferDrive, ControlFileName(run.diskNumber));
   EntryInfo info;
   for (;;) {
-    IoStatus s = ctx.files->Stat(control, &info);
+    IoStatus s = setup.files.Stat(control, &info);
     if (s == kIoOk && (info.attributes & (kAttrSystem | kAttrFolder))) s = kIoAccessDenied;
     if (s == kIoOk) {
-      ProgressDisk(ctx.ui, run.diskNumber);
+      ProgressDisk(setup.ui, run.diskNumber);
       break;
     }
-    if (ReportIoError(ctx.ui, 'R', s == kIoNotFound ? kIoNotFound : s, control, kCancelSkipDisk) ==
-        0) {
+    if (ReportIoError(setup.ui, 'R', s == kIoNotFound ? kIoNotFound : s, control,
+                      kCancelSkipDisk) == 0) {
       return false;
     }
   }
   ControlFileReader reader;
-  if (RetryIo(ctx.ui, 'R', control, kCancelSkipDisk,
-              [&] { return reader.Open(*ctx.files, control); }) != kIoOk) {
+  if (RetryIo(setup.ui, 'R', control, kCancelSkipDisk,
+              [&] { return reader.Open(setup.files, control); }) != kIoOk) {
     return false;
   }
   // Without a readable check file the disk's files are received as they always were.
-  if (ReadDiskChecks(*ctx.files, ctx.settings.transferDrive, &run.disk.checks) != kIoOk)
+  if (ReadDiskChecks(setup.files, setup.settings.transferDrive, &run.disk.checks) != kIoOk)
     run.disk.checks.Clear();
   run.disk.keptData.clear();
   run.disk.blanks.clear();
@@ -92,24 +95,24 @@ bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resu
 
   // A stop or a disk taken out ends the reading between two records: what was applied is in
   // the journal, the disk is as it was, and the next Receive carries on from here.
-  while (!run.diskGone && !(run.stopped = StopRequested(ctx.ui))) {
+  while (!run.diskGone && !(run.stopped = StopRequested(setup.ui))) {
     std::string_view line;
     IoStatus s = reader.Next(&line);
     if (s == kIoEndOfFile) break;
     if (s != kIoOk) {
-      DiskCheck disk = CheckTransferDisk(ctx, run);
+      DiskCheck disk = CheckTransferDisk(setup, run);
       if (disk == DiskCheck::kGone) break;
-      if (disk == DiskCheck::kInDrive) ReportIoError(ctx.ui, 'R', s, control, kCancelExit);
-      RetryIo(ctx.ui, 'R', control, kCancelExit,
-              [&] { return ReopenAt(ctx, reader, control, run.disk.recordIndex); });
+      if (disk == DiskCheck::kInDrive) ReportIoError(setup.ui, 'R', s, control, kCancelExit);
+      RetryIo(setup.ui, 'R', control, kCancelExit,
+              [&] { return ReopenAt(setup, reader, control, run.disk.recordIndex); });
       continue;
     }
     run.disk.lineOffset = reader.LineOffset();
-    ApplyControlRecord(ctx, run, journal, line);
+    ApplyControlRecord(setup, run, journal, line);
     ++run.disk.recordIndex;
   }
   reader.Close();
-  TellRefused(ctx, run, control);
+  TellRefused(setup, run, control);
   if (resume.countAfter >= 0) run.myFileCount = resume.countAfter;
   return true;
 }

@@ -6,10 +6,9 @@
 
 #include "receive/receive_journal.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // Where a dead Receive stopped on a disk, to read that disk again.
 struct Resume {
@@ -25,6 +24,7 @@ struct Resume {
 // Applies the records of disk run.diskNumber, from the first one or, after a crash, from where
 // `resume` says. A stop (run.stopped) or the disk taken out (run.diskGone) ends the reading
 // between two records. False when the user skipped the disk.
-bool ReadDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Resume& resume);
+bool ReadDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+              const Resume& resume);
 
 }  // namespace px

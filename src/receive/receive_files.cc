@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
@@ -17,6 +17,7 @@
 #include "receive/disk_tidy.h"
 #include "receive/read_disk.h"
 #include "receive/receive_journal.h"
+#include "receive/receive_setup.h"
 #include "receive/target_write.h"
 
 namespace px {
@@ -25,17 +26,18 @@ namespace {
 constexpr std::string_view kLeftOutListName = "px_leftout.txt";
 
 // Reads disk 1's counts and sets this computer's to 0. False when nothing is pending here.
-bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool countKnown) {
-  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
-                     false);
-  const std::string path = DiskPath(ctx.settings.transferDrive, kCountsFileName);
+bool TakeCounts(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                bool countKnown) {
+  SyncWorkGroupNames(setup.files, setup.ui, setup.locks, setup.settings, setup.programFolder,
+                     setup.workGroup, false);
+  const std::string path = DiskPath(setup.settings.transferDrive, kCountsFileName);
   DiskSetCounts counts;
   bool present = false;
-  RetryIo(ctx.ui, 'R', path, kCancelExit,
-          [&] { return ReadCountsFile(*ctx.files, path, &counts, &present); });
-  const int id = ctx.settings.computerId;
+  RetryIo(setup.ui, 'R', path, kCancelExit,
+          [&] { return ReadCountsFile(setup.files, path, &counts, &present); });
+  const int id = setup.settings.computerId;
   if (id < 1 || id > kWorkGroupSize) {
-    ShowMessage(ctx.ui, Owner::MainWindow, "",
+    ShowMessage(setup.ui, Owner::MainWindow, "",
                 "This computer has no Computer ID in the Work Group, so there are no files to "
                 "transfer to it. Set its ID in Setup > Preferences.",
                 "i", "O", 1);
@@ -47,57 +49,57 @@ bool TakeCounts(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, bool cou
         present && id >= 1 && id <= kWorkGroupSize ? counts.pendingRecords[id - 1] : 0;
     if (run.myFileCount <= 0) {
       if (present) {
-        RetryIo(ctx.ui, 'W', path, kCancelNone,
-                [&] { return WriteCounts(*ctx.files, path, CountsAfterReceive(counts, id)); });
+        RetryIo(setup.ui, 'W', path, kCancelNone,
+                [&] { return WriteCounts(setup.files, path, CountsAfterReceive(counts, id)); });
       }
-      ShowMessage(ctx.ui, Owner::MainWindow, "", "There are no files to transfer to this computer.",
-                  "i", "O", 1);
+      ShowMessage(setup.ui, Owner::MainWindow, "",
+                  "There are no files to transfer to this computer.", "i", "O", 1);
       return false;
     }
     // Noted before the count on the disk goes: from now on only the journal holds it.
     journal.Begin(run.myFileCount);
   }
   if (present) {
-    RetryIo(ctx.ui, 'W', path, kCancelNone,
-            [&] { return WriteCounts(*ctx.files, path, CountsAfterReceive(counts, id)); });
+    RetryIo(setup.ui, 'W', path, kCancelNone,
+            [&] { return WriteCounts(setup.files, path, CountsAfterReceive(counts, id)); });
   }
   return true;
 }
 
 // What every Receive does at its end, also one the user ended early.
-void FinishRun(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+void FinishRun(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   journal.InOrder([&] {
-    RemoveEmptiedFolders(*ctx.files, ctx.ui, run.folderRemovals);
-    ReleaseExclusions(ctx.exclusions);
-    CloseReceivedChanges(ReceivedChangesOf(ctx));
+    RemoveEmptiedFolders(setup.files, setup.ui, run.folderRemovals);
+    ReleaseExclusions(setup.exclusions);
+    CloseReceivedChanges(ReceivedChangesOf(setup));
   });
   journal.Finish();
 }
 
 // The list of what a Receive left out, in the program folder; a Receive that left nothing out
 // removes an old one.
-void WriteLeftOutList(Context& ctx, const ReceiveRun& run) {
-  const std::string path = ProgramFile(ctx, kLeftOutListName);
+void WriteLeftOutList(const ReceiveSetup& setup, const ReceiveRun& run) {
+  const std::string path = JoinPath(setup.programFolder, kLeftOutListName);
   if (run.leftOut.empty()) {
-    ctx.files->Remove(path);
+    setup.files.Remove(path);
     return;
   }
   std::string text;
   for (const std::string& item : run.leftOut) text += item + "\r\n";
-  RetryIo(ctx.ui, 'W', path, kCancelNone,
-          [&] { return ctx.files->WriteFileAtomically(path, text); });
-  ShowMessage(ctx.ui, Owner::MainWindow, "",
+  RetryIo(setup.ui, 'W', path, kCancelNone,
+          [&] { return setup.files.WriteFileAtomically(path, text); });
+  ShowMessage(setup.ui, Owner::MainWindow, "",
               std::to_string(run.leftOut.size()) +
                   " item(s) were not received. Their list is in the file " + path + ".",
               "!", "O", 1);
 }
 
 // The user ended the program at a disk prompt.
-void EndAtPrompt(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+void EndAtPrompt(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   for (PendingSplit& split : run.splits) {
     if (split.ended) continue;
     run.leftOut.push_back(split.write.target);
-    DropTargetWrite(ctx, &split.write);
+    DropTargetWrite(setup, &split.write);
   }
   run.splits.clear();
   if (run.myFileCount > 0) {
@@ -105,8 +107,8 @@ void EndAtPrompt(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
                           " record(s) that the counts on disk 1 promised on Transfer Disk # " +
                           std::to_string(run.diskNumber) + " or after");
   }
-  FinishRun(ctx, run, journal);
-  WriteLeftOutList(ctx, run);
+  FinishRun(setup, run, journal);
+  WriteLeftOutList(setup, run);
 }
 
 // Where the run stands in the sequence of disks.
@@ -144,21 +146,23 @@ DiskSequence CarryOn(ReceiveRun& run, const JournalState& js) {
 // nothing is half done, so the run ends whole, and the next Receive starts afresh from the
 // counts on disk 1 instead of asking again for a disk that may not exist. A disk the dead run
 // had begun is another matter: it exists, and the journal keeps the place on it.
-bool AskForDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const DiskSequence& seq) {
+bool AskForDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                const DiskSequence& seq) {
   try {
-    return AskForTransferDisk(*ctx.files, ctx.ui, ctx.locks, ctx.settings.transferDrive,
+    return AskForTransferDisk(setup.files, setup.ui, setup.locks, setup.settings.transferDrive,
                               run.diskNumber, true, run.skippedDisks > 2);
   } catch (const ProgramExit&) {
-    if (!seq.resume.active && !seq.finishCommit) EndAtPrompt(ctx, run, journal);
+    if (!seq.resume.active && !seq.finishCommit) EndAtPrompt(setup, run, journal);
     throw;
   }
 }
 
-void SkipDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, DiskSequence& seq) {
+void SkipDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+              DiskSequence& seq) {
   run.leftOut.push_back("Transfer Disk # " + std::to_string(run.diskNumber) +
                         " (skipped, not read)");
   ++run.skippedDisks;
-  DropMissingSplits(ctx, run, journal);
+  DropMissingSplits(setup, run, journal);
   if (run.diskNumber == 1 && !seq.countsDone) {
     journal.Begin(0);
     seq.countsDone = true;
@@ -169,18 +173,19 @@ void SkipDisk(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, DiskSequen
 
 // The disks, one after another until nothing more is to come for this computer: each is asked
 // for, its records are read and applied, and then the disk is committed and tidied.
-void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const JournalState& js) {
+void RunDisks(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+              const JournalState& js) {
   DiskSequence seq = CarryOn(run, js);
   while (!seq.countsDone || !seq.readOne || run.myFileCount > 0 || !run.splits.empty() ||
          seq.finishCommit) {
-    if (!AskForDisk(ctx, run, journal, seq)) {
-      SkipDisk(ctx, run, journal, seq);
+    if (!AskForDisk(setup, run, journal, seq)) {
+      SkipDisk(setup, run, journal, seq);
       ++run.diskNumber;
       continue;
     }
     if (seq.finishCommit) {
       seq.finishCommit = false;
-      if (FinishCommit(ctx, run, js)) {
+      if (FinishCommit(setup, run, js)) {
         if (run.diskGone) return;
         ++run.diskNumber;
         continue;
@@ -190,22 +195,22 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
       seq.resume = Resume{true, 0, -2, -2, js.count};  // read again, as a changed disk
     }
     if (run.diskNumber == 1 && !seq.countsDone) {
-      if (!TakeCounts(ctx, run, journal, js.found)) return;
+      if (!TakeCounts(setup, run, journal, js.found)) return;
       seq.countsDone = true;
     }
     if (!seq.openedList) {
-      const std::string list = ProgramFile(ctx, kReceiveListFile);
-      RetryIo(ctx.ui, 'R', list, kCancelExit,
-              [&] { return OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, list); });
+      const std::string list = JoinPath(setup.programFolder, kReceiveListFile);
+      RetryIo(setup.ui, 'R', list, kCancelExit,
+              [&] { return OpenExclusionList(setup.exclusions, setup.files, setup.ui, list); });
       seq.openedList = true;
     }
-    if (ReadDisk(ctx, run, journal, seq.resume)) {
+    if (ReadDisk(setup, run, journal, seq.resume)) {
       seq.readOne = true;
-      if (!run.diskGone && !run.stopped) CommitDisk(ctx, run, journal);
+      if (!run.diskGone && !run.stopped) CommitDisk(setup, run, journal);
     }
     if (run.diskGone || run.stopped) return;
     seq.resume = Resume();
-    DropMissingSplits(ctx, run, journal);
+    DropMissingSplits(setup, run, journal);
     ++run.diskNumber;
     if (run.diskNumber > kMaxDiskNumber) break;
   }
@@ -213,31 +218,31 @@ void RunDisks(Context& ctx, ReceiveRun& run, ReceiveJournal& journal, const Jour
 
 // A run stopped by the user or by a disk taken out: the journal stays, and the next Receive
 // carries on at this disk.
-RunOutcome EndUnfinished(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
+RunOutcome EndUnfinished(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
   journal.InOrder([&] {
-    ReleaseExclusions(ctx.exclusions);
-    CloseReceivedChanges(ReceivedChangesOf(ctx));
+    ReleaseExclusions(setup.exclusions);
+    CloseReceivedChanges(ReceivedChangesOf(setup));
   });
   const std::string disk = "Transfer Disk # " + std::to_string(run.diskNumber);
   if (run.diskGone) {
     run.leftOut.push_back("the rest of " + disk +
                           " (taken out) and the disks after it: the next Receive brings them in");
   }
-  WriteLeftOutList(ctx, run);
-  SetStatus(ctx.ui, 'm',
+  WriteLeftOutList(setup, run);
+  SetStatus(setup.ui, 'm',
             run.stopped ? "STOPPED. The next Receive brings in the rest"
                         : "NOT FINISHED: " + disk +
                               " was taken out. The next Receive brings in "
                               "the rest");
-  EndProgress(ctx.ui, false, true);
+  EndProgress(setup.ui, false, true);
   return run.stopped ? RunOutcome::Stopped : RunOutcome::LeftOut;
 }
 
-RunOutcome EndFinished(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
-  FinishRun(ctx, run, journal);
-  WriteLeftOutList(ctx, run);
-  SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
-  EndProgress(ctx.ui, false, false);
+RunOutcome EndFinished(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal) {
+  FinishRun(setup, run, journal);
+  WriteLeftOutList(setup, run);
+  SetStatus(setup.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  EndProgress(setup.ui, false, false);
   if (run.nothingDone) return RunOutcome::NothingDone;
   if (run.failedChecks > 0) return RunOutcome::Failed;
   return run.leftOut.empty() ? RunOutcome::Done : RunOutcome::LeftOut;
@@ -245,18 +250,18 @@ RunOutcome EndFinished(Context& ctx, ReceiveRun& run, ReceiveJournal& journal) {
 
 }  // namespace
 
-RunOutcome ReceiveFiles(Context& ctx) {
+RunOutcome ReceiveFiles(const ReceiveSetup& setup) {
   // One Send or Receive at a time (disks/run_lock.h).
-  const RunLock lock(ctx.ui, ctx.locks, ctx.programFolder);
+  const RunLock lock(setup.ui, setup.locks, setup.programFolder);
   if (!lock.taken()) return RunOutcome::NothingDone;
-  SetStatus(ctx.ui, 'm', "Preparing to receive files");
-  BeginProgress(ctx.ui, 0, 0);
+  SetStatus(setup.ui, 'm', "Preparing to receive files");
+  BeginProgress(setup.ui, 0, 0);
   ReceiveRun run;
-  run.myIdChar = RecipientChar(ctx.settings.computerId);
-  ReceiveJournal journal(ctx, &run.leftOut);
-  RunDisks(ctx, run, journal, ReadJournal(ctx));
-  if (run.diskGone || run.stopped) return EndUnfinished(ctx, run, journal);
-  return EndFinished(ctx, run, journal);
+  run.myIdChar = RecipientChar(setup.settings.computerId);
+  ReceiveJournal journal(setup, &run.leftOut);
+  RunDisks(setup, run, journal, ReadJournal(setup));
+  if (run.diskGone || run.stopped) return EndUnfinished(setup, run, journal);
+  return EndFinished(setup, run, journal);
 }
 
 }  // namespace px

@@ -10,10 +10,9 @@
 #pragma once
 
 #include "core/run_outcome.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // Runs one Receive to its end ("FINISHED. Please remove your Transfer Disk" on the status line,
 // or the box "There are no files to transfer to this computer."). The user may end the program
@@ -26,6 +25,6 @@ struct Context;
 // folder and told in one box. Outcome: Done, LeftOut (something is in that list), Stopped,
 // NothingDone (this computer has no ID in the Work Group), or Failed (a file did not match the
 // checksum its Send took, receive/checked_file.h).
-RunOutcome ReceiveFiles(Context& ctx);
+RunOutcome ReceiveFiles(const ReceiveSetup& setup);
 
 }  // namespace px

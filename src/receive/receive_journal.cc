@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/context.h"
 #include "core/messages.h"
+#include "core/text.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 namespace {
@@ -188,10 +189,11 @@ bool ApplyLine(std::string_view line, JournalState* st) {
 
 }  // namespace
 
-JournalState ReadJournal(Context& ctx) {
+JournalState ReadJournal(const ReceiveSetup& setup) {
   JournalState st;
   std::string data;
-  if (ReadWholeFile(*ctx.files, ProgramFile(ctx, kJournalName), &data) != kIoOk) return st;
+  if (ReadWholeFile(setup.files, JoinPath(setup.programFolder, kJournalName), &data) != kIoOk)
+    return st;
   std::string_view rest(data);
   for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
     JournalState next = st;
@@ -201,8 +203,9 @@ JournalState ReadJournal(Context& ctx) {
   return st;
 }
 
-ReceiveJournal::ReceiveJournal(Context& ctx, std::vector<std::string>* leftOut)
-    : file_(*ctx.files, ctx.ui, ProgramFile(ctx, kJournalName)), queue_(ctx, file_) {
+ReceiveJournal::ReceiveJournal(const ReceiveSetup& setup, std::vector<std::string>* leftOut)
+    : file_(setup.files, setup.ui, JoinPath(setup.programFolder, kJournalName)),
+      queue_(setup, file_) {
   queue_.leftOut = leftOut;
 }
 

@@ -33,10 +33,9 @@
 #include "receive/commit_queue.h"
 #include "receive/journal_file.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 constexpr char kJournalName[] = "px_receive.jnl";
 
@@ -59,14 +58,14 @@ struct JournalState {
 
 // Reads the journal; a missing one gives found = false. Lines that do not parse end the
 // reading (what came before them still counts).
-JournalState ReadJournal(Context& ctx);
+JournalState ReadJournal(const ReceiveSetup& setup);
 
 // Appends lines; each failure is offered for Retry, Cancel meaning exit (a Receive that cannot
 // note its progress would lose records after a crash).
 class ReceiveJournal {
  public:
   // Files the commit queue gives up on go to `leftOut` (the run's list of what it left out).
-  explicit ReceiveJournal(Context& ctx, std::vector<std::string>* leftOut = nullptr);
+  explicit ReceiveJournal(const ReceiveSetup& setup, std::vector<std::string>* leftOut = nullptr);
   void Begin(int32_t count);
   void DiskBegun(const ReceiveRun& run, int64_t controlSize, int64_t controlTime);
   void RecordDone(int index);

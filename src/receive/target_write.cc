@@ -1,14 +1,14 @@
 #include "receive/target_write.h"
 
-#include "core/context.h"
 #include "core/text.h"
 #include "platform/file_mode.h"
 #include "platform/local_time.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 
-IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
-                          bool unnamed, TargetWrite* w) {
+IoStatus BeginTargetWrite(const ReceiveSetup& setup, const std::string& hostTarget,
+                          int32_t dataNumber, bool unnamed, TargetWrite* w) {
   const size_t folderEnd = hostTarget.rfind('/') + 1;
   w->temp.assign(hostTarget, 0, folderEnd);
   w->temp += ".~px";
@@ -17,25 +17,25 @@ IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t d
   w->written = 0;
   w->unnamed = false;
   std::unique_ptr<File> file;
-  if (unnamed && ctx.files->CreateUnnamed(hostTarget.substr(0, folderEnd), &file) == kIoOk) {
+  if (unnamed && setup.files.CreateUnnamed(hostTarget.substr(0, folderEnd), &file) == kIoOk) {
     w->file = std::move(file);
     w->unnamed = true;
     return kIoOk;
   }
-  IoStatus s = ctx.files->Open(w->temp, OpenMode::CreateTruncate, &file);
+  IoStatus s = setup.files.Open(w->temp, OpenMode::CreateTruncate, &file);
   w->file = std::move(file);
   return s;
 }
 
-IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w) {
+IoStatus ResumeTargetWrite(const ReceiveSetup& setup, TargetWrite* w) {
   w->file.reset();
   EntryInfo info;
-  if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
+  if (IoStatus s = setup.files.Stat(w->temp, &info)) return s;
   if ((info.attributes & (kAttrSystem | kAttrFolder)) || info.size < w->written) {
     return kIoNotFound;  // not the file this Receive left
   }
   std::unique_ptr<File> file;
-  if (IoStatus s = ctx.files->Open(w->temp, OpenMode::ReadWrite, &file)) return s;
+  if (IoStatus s = setup.files.Open(w->temp, OpenMode::ReadWrite, &file)) return s;
   w->file = std::move(file);
   w->resumed = true;
   return w->file->Seek(w->written);
@@ -86,12 +86,12 @@ void ReleaseNamedFile(TargetWrite* w) {
 }
 
 // A name taken meanwhile is replaced, as a rename would replace it.
-IoStatus CommitUnnamed(Context& ctx, TargetWrite* w) {
+IoStatus CommitUnnamed(const ReceiveSetup& setup, TargetWrite* w) {
   IoStatus s = NameUnnamedTarget(w);
   if (s != kIoExists) return s;
-  ctx.files->Remove(w->temp);  // a temporary file left by a Receive that died
+  setup.files.Remove(w->temp);  // a temporary file left by a Receive that died
   s = w->file->LinkAs(w->temp);
-  if (s == kIoOk) s = ctx.files->Rename(w->temp, w->hostTarget);
+  if (s == kIoOk) s = setup.files.Rename(w->temp, w->hostTarget);
   if (s != kIoOk) return s;
   ReleaseNamedFile(w);
   return kIoOk;
@@ -123,8 +123,8 @@ IoStatus NameUnnamedTarget(TargetWrite* w) {
   return kIoOk;
 }
 
-IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
-  if (w->unnamed) return CommitUnnamed(ctx, w);
+IoStatus CommitTargetWrite(const ReceiveSetup& setup, TargetWrite* w) {
+  if (w->unnamed) return CommitUnnamed(setup, w);
   // Time and bits go through the open file where it can take them: it spares a lookup of the
   // temporary file's path for each, and the open and close the bits would need.
   bool stamped = false;
@@ -140,29 +140,29 @@ IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w) {
   if (w->written != w->size) return kIoWriteError;
   if (w->resumed) {
     EntryInfo info;
-    if (IoStatus s = ctx.files->Stat(w->temp, &info)) return s;
+    if (IoStatus s = setup.files.Stat(w->temp, &info)) return s;
     if (info.size != w->size) return kIoWriteError;
   }
-  if (stamped) return ctx.files->Rename(w->temp, w->hostTarget);
+  if (stamped) return setup.files.Rename(w->temp, w->hostTarget);
   if (w->checked) {
     // The sender's bits, never more than read, write and execute for the three classes.
     if (IoStatus s = SetPermissionBits(w->temp, w->check.mode & 0777u)) return s;
     if (IoStatus s = SetExactLastWriteTime(w->temp, w->check.seconds, w->check.nanoseconds)) {
       return s;
     }
-    return ctx.files->Rename(w->temp, w->hostTarget);
+    return setup.files.Rename(w->temp, w->hostTarget);
   }
   if (w->keepBits >= 0) {
     if (IoStatus s = SetPermissionBits(w->temp, uint32_t(w->keepBits))) return s;
   }
-  if (IoStatus s = ctx.files->SetLastWriteTime(w->temp, w->time)) return s;
-  return ctx.files->Rename(w->temp, w->hostTarget);
+  if (IoStatus s = setup.files.SetLastWriteTime(w->temp, w->time)) return s;
+  return setup.files.Rename(w->temp, w->hostTarget);
 }
 
-void DropTargetWrite(Context& ctx, TargetWrite* w) {
+void DropTargetWrite(const ReceiveSetup& setup, TargetWrite* w) {
   if (w->file) w->file->Close();  // an unnamed file goes with its last descriptor
   w->file.reset();
-  if (!w->temp.empty() && !w->unnamed) ctx.files->Remove(w->temp);
+  if (!w->temp.empty() && !w->unnamed) setup.files.Remove(w->temp);
   w->unnamed = false;
 }
 

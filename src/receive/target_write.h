@@ -9,19 +9,18 @@
 
 #include "platform/io_status.h"
 #include "receive/receive_run.h"
+#include "receive/receive_setup.h"
 
 namespace px {
-
-struct Context;
 
 // Creates (or empties) the temporary file for `w.target` whose host path is `hostTarget`. With
 // `unnamed` (a new file that arrives in one piece) the file has no name at all until it is
 // complete, where the filesystem allows it: a crash then leaves nothing behind.
-IoStatus BeginTargetWrite(Context& ctx, const std::string& hostTarget, int32_t dataNumber,
-                          bool unnamed, TargetWrite* w);
+IoStatus BeginTargetWrite(const ReceiveSetup& setup, const std::string& hostTarget,
+                          int32_t dataNumber, bool unnamed, TargetWrite* w);
 // Opens the temporary file again (after a disk change or a crash) and goes on writing at
 // `w.written`.
-IoStatus ResumeTargetWrite(Context& ctx, TargetWrite* w);
+IoStatus ResumeTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 // Goes back to `offset` bytes (a piece copied again after Retry).
 IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset);
 IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size);
@@ -34,12 +33,12 @@ bool CopyIntoTarget(TargetWrite* w, File& source, int64_t size, IoStatus* status
 void SuspendTargetWrite(TargetWrite* w);
 // Checks that every byte is in, gives the file the permission bits of the file it replaces and
 // its last-write time, and renames it over the target.
-IoStatus CommitTargetWrite(Context& ctx, TargetWrite* w);
+IoStatus CommitTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 // The part of CommitTargetWrite for a new file written without a name that needs nothing but
 // the file itself: its time and its name. kIoExists when the name is taken meanwhile
 // (CommitTargetWrite then replaces what holds it).
 IoStatus NameUnnamedTarget(TargetWrite* w);
 // Closes and deletes the temporary file; the target keeps its old contents.
-void DropTargetWrite(Context& ctx, TargetWrite* w);
+void DropTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 
 }  // namespace px

@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -12,6 +11,7 @@
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "disks/run_lock.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 namespace {
@@ -29,8 +29,8 @@ struct OpenSplit {
 };
 
 struct Verify {
-  explicit Verify(Context& c) : ctx(c), buffer(new char[kHashBuffer]) {}
-  Context& ctx;
+  explicit Verify(const ReceiveSetup& c) : setup(c), buffer(new char[kHashBuffer]) {}
+  ReceiveSetup setup;
   char drive = 'A';
   int disk = 1;
   std::vector<std::string>* faults = nullptr;
@@ -53,7 +53,7 @@ bool ReadDataFile(Verify& v, int32_t number, int64_t size, DataHasher* hasher,
   const std::string path = DataFilePath(v.drive, number);
   std::unique_ptr<File> file;
   EntryInfo info;
-  IoStatus s = v.ctx.files->OpenRegular(path, OpenMode::Read, &file, &info);
+  IoStatus s = v.setup.files.OpenRegular(path, OpenMode::Read, &file, &info);
   if (s != kIoOk) {
     v.Fault("the data file " + DataFileName(number) + " of " + name +
             (s == kIoNotFound ? " is missing" : " cannot be read: " + IoStatusReason(s)));
@@ -142,8 +142,8 @@ void CheckRecord(Verify& v, std::string_view line, int lineNumber) {
 
 // The disk in the drive: its check file and its records.
 void CheckDisk(Verify& v) {
-  SetStatus(v.ctx.ui, 'm', "Checking Transfer Disk # " + std::to_string(v.disk));
-  if (IoStatus s = ReadDiskChecks(*v.ctx.files, v.drive, &v.checks)) {
+  SetStatus(v.setup.ui, 'm', "Checking Transfer Disk # " + std::to_string(v.disk));
+  if (IoStatus s = ReadDiskChecks(v.setup.files, v.drive, &v.checks)) {
     v.Fault(std::string(kCheckFileName) + " cannot be read: " + IoStatusReason(s));
     v.checks.Clear();
   }
@@ -152,12 +152,12 @@ void CheckDisk(Verify& v) {
             std::string(kCheckFileName) + ", the first: " + v.checks.firstDamage);
   }
   const std::string control = DiskPath(v.drive, ControlFileName(v.disk));
-  if (!FileExists(*v.ctx.files, control)) {
+  if (!FileExists(v.setup.files, control)) {
     v.Fault(ControlFileName(v.disk) + " is missing");
     return;
   }
   ControlFileReader reader;
-  if (IoStatus s = reader.Open(*v.ctx.files, control)) {
+  if (IoStatus s = reader.Open(v.setup.files, control)) {
     v.Fault(ControlFileName(v.disk) + " cannot be read: " + IoStatusReason(s));
     return;
   }
@@ -173,7 +173,7 @@ void CheckDisk(Verify& v) {
     ++lineNumber;
     line = TrimRight(line);
     if (!line.empty()) CheckRecord(v, line, lineNumber);
-    PumpMessages(v.ctx.ui);
+    PumpMessages(v.setup.ui);
   }
   reader.Close();
   // A split file goes on on the very next disk.
@@ -196,41 +196,41 @@ bool MoreToRead(const Verify& v, const DiskSetCounts& counts) {
 }
 
 bool DiskInDrive(Verify& v) {
-  if (FindDiskMarker(*v.ctx.files, v.drive) == v.disk) return true;
-  return AskForTransferDisk(*v.ctx.files, v.ctx.ui, v.ctx.locks, v.ctx.settings.transferDrive,
-                            v.disk, true, false);
+  if (FindDiskMarker(v.setup.files, v.drive) == v.disk) return true;
+  return AskForTransferDisk(v.setup.files, v.setup.ui, v.setup.locks,
+                            v.setup.settings.transferDrive, v.disk, true, false);
 }
 
 void ShowReport(Verify& v, int disks) {
   const std::string read = std::to_string(disks) + " disk(s), " + std::to_string(v.records) +
                            " record(s), " + std::to_string(v.dataFiles) + " data file(s)";
   if (v.faults->empty()) {
-    ShowMessage(v.ctx.ui, Owner::MainWindow, "",
+    ShowMessage(v.setup.ui, Owner::MainWindow, "",
                 "The Transfer Disk set is sound: " + read + " checked.", "i", "O", 1);
     return;
   }
   std::string text = "The Transfer Disk set has " + std::to_string(v.faults->size()) +
                      " fault(s) (" + read + " read):";
   for (const std::string& fault : *v.faults) text += "\r" + fault;
-  ShowMessage(v.ctx.ui, Owner::MainWindow, "", text, "X", "O", 1);
+  ShowMessage(v.setup.ui, Owner::MainWindow, "", text, "X", "O", 1);
 }
 
 }  // namespace
 
-RunOutcome VerifyDiskSet(Context& ctx, std::vector<std::string>* faults) {
+RunOutcome VerifyDiskSet(const ReceiveSetup& setup, std::vector<std::string>* faults) {
   faults->clear();
-  const RunLock lock(ctx.ui, ctx.locks,
-                     ctx.programFolder);  // no Send or Receive changes the set meanwhile
+  const RunLock lock(setup.ui, setup.locks,
+                     setup.programFolder);  // no Send or Receive changes the set meanwhile
   if (!lock.taken()) return RunOutcome::NothingDone;
-  Verify v(ctx);
+  Verify v(setup);
   v.faults = faults;
-  v.drive = UpperAZ(ctx.settings.transferDrive);
+  v.drive = UpperAZ(setup.settings.transferDrive);
   if (!DiskInDrive(v)) return RunOutcome::NothingDone;
 
   DiskSetCounts counts;
   bool present = false;
   const std::string countsPath = DiskPath(v.drive, kCountsFileName);
-  if (IoStatus s = ReadCountsFile(*ctx.files, countsPath, &counts, &present)) {
+  if (IoStatus s = ReadCountsFile(setup.files, countsPath, &counts, &present)) {
     v.Fault(std::string(kCountsFileName) + " cannot be read: " + IoStatusReason(s));
   } else if (!present) {
     v.Fault(std::string(kCountsFileName) + " is missing");
@@ -258,7 +258,7 @@ RunOutcome VerifyDiskSet(Context& ctx, std::vector<std::string>* faults) {
                         ", the disks read hold " + std::to_string(v.named[size_t(id - 1)]));
     }
   }
-  SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+  SetStatus(setup.ui, 'm', "FINISHED. Please remove your Transfer Disk");
   ShowReport(v, disks);
   return faults->empty() ? RunOutcome::Done : RunOutcome::Failed;
 }

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "core/run_outcome.h"
+#include "receive/receive_setup.h"
 
 namespace px {
 
-struct Context;
-
 // Done for a sound set, Failed when a fault was found (the box lists them; so does *faults, one
 // line each), NothingDone when disk 1 was not put in.
-RunOutcome VerifyDiskSet(Context& ctx, std::vector<std::string>* faults);
+RunOutcome VerifyDiskSet(const ReceiveSetup& setup, std::vector<std::string>* faults);
 
 }  // namespace px

@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -50,13 +49,13 @@ struct ListWalk {
 };
 
 struct Walk {
-  Walk(Context& c, BufferedWriter& o, bool files, bool folders)
-      : ctx(c), out(o), allowFileDeletion(files), allowFolderDeletion(folders) {
+  Walk(const CompareSetup& c, BufferedWriter& o, bool files, bool folders)
+      : in(c), out(o), allowFileDeletion(files), allowFolderDeletion(folders) {
     lastName.reserve(kNameReserve);
     fullPath.reserve(2 * kNameReserve);
     lastListedFolder.reserve(kNameReserve);
   }
-  Context& ctx;
+  const CompareSetup& in;
   BufferedWriter& out;
   bool allowFileDeletion;
   bool allowFolderDeletion;
@@ -85,7 +84,7 @@ struct Walk {
 // After a read of `list` came back false: a read error ends the program, damage is reported once.
 void CheckEnd(Walk& w, ListWalk& list) {
   const FileListReader& r = list.reader;
-  if (r.status() != kIoOk) FatalFileError(w.ctx.ui, 'R', r.status(), list.path);
+  if (r.status() != kIoOk) FatalFileError(w.in.ui, 'R', r.status(), list.path);
   if (r.damage() == ListDamage::None || list.reported) return;
   list.reported = true;
   std::string text = list.isNew ? "The new file list " : "The database file list ";
@@ -119,13 +118,13 @@ void CheckEnd(Walk& w, ListWalk& list) {
         "The compare reads it only up to there: files found after that point are listed as "
         "created, and no file after it is listed as deleted.";
   }
-  ShowMessage(w.ctx.ui, Owner::MainWindow, "Error", text, "!", "O", 1);
+  ShowMessage(w.in.ui, Owner::MainWindow, "Error", text, "!", "O", 1);
 }
 
 bool ReadHeader(Walk& w, ListWalk& list) {
   if (w.stopped) return false;
   if (list.reader.NextFolder()) {
-    if (list.isNew) ProgressFolder(w.ctx.ui, list.reader.folder(), list.reader.fileCount());
+    if (list.isNew) ProgressFolder(w.in.ui, list.reader.folder(), list.reader.fileCount());
     return true;
   }
   CheckEnd(w, list);
@@ -156,7 +155,7 @@ bool TakeName(Walk& w, std::string_view name, uint8_t from) {
 }
 
 void WriteFolderLine(Walk& w, std::string_view folder) {
-  int probe = QueryFolderExclusions(w.ctx.exclusions, folder, &w.mappedFolder);
+  int probe = QueryFolderExclusions(w.in.exclusions, folder, &w.mappedFolder);
   char prefix[kItemTextColumn] = {kBlank, probe == MatchInclude ? kSendMark : kBlank, kFolderKind,
                                   kBlank};
   w.out.Write(std::string_view(prefix, kItemTextColumn));
@@ -169,15 +168,15 @@ void WriteFolderLine(Walk& w, std::string_view folder) {
 // `ours`: a change of this computer for certain, not looked up in the received-changes list.
 void AddActionItem(Walk& w, const char mark[3], std::string_view folder, std::string_view line,
                    bool ours = false) {
-  Context& ctx = w.ctx;
-  int answer = QueryExclusions(ctx.exclusions, folder, FileLineName(line), &w.mappedFolder);
+  const CompareSetup& in = w.in;
+  int answer = QueryExclusions(in.exclusions, folder, FileLineName(line), &w.mappedFolder);
   if (answer == MatchNoList) return;
 
   std::string_view name = TrimRight(FileLineName(line));
   w.fullPath.assign(TrimRight(folder));
   w.fullPath += '\\';
   w.fullPath.append(name);
-  if (!ours && IsReceivedChange(ReceivedChangesOf(ctx), w.fullPath, FileLineTime(line))) return;
+  if (!ours && IsReceivedChange(in.received, w.fullPath, FileLineTime(line))) return;
 
   if (folder != w.lastListedFolder) {
     w.lastListedFolder.assign(folder);
@@ -221,7 +220,7 @@ void AddDeletion(Walk& w, std::string_view folder, std::string_view line, bool a
 void LoadReceivedWrites(Walk& w, char drive) {
   w.received.clear();
   w.deletedFolders.clear();
-  for (ReceivedWrite& r : ReadReceivedWrites(ReceivedChangesOf(w.ctx))) {
+  for (ReceivedWrite& r : ReadReceivedWrites(w.in.received)) {
     if (r.path.size() > 3 && UpperAZ(r.path[0]) == drive && r.path[1] == ':' && r.path[2] == '\\') {
       std::string key = UpperAZ(r.path);
       w.received.emplace(std::move(key), std::move(r));
@@ -237,7 +236,7 @@ void ListReceivedThenDeleted(Walk& w) {
   for (const auto& [key, r] : w.received) {
     EntryInfo info;
     // Without its size no record could carry the deletion.
-    if (r.size >= 0 && w.ctx.files->Stat(r.path, &info) == kIoNotFound) gone.push_back(&r);
+    if (r.size >= 0 && w.in.files.Stat(r.path, &info) == kIoNotFound) gone.push_back(&r);
   }
   auto folderOf = [](const ReceivedWrite* r) {
     return std::string_view(r->path).substr(0, r->path.rfind('\\'));
@@ -257,7 +256,7 @@ void ListReceivedThenDeleted(Walk& w) {
     const bool lastOfFolder = i + 1 == gone.size() || folderOf(gone[i + 1]) != folder;
     EntryInfo info;
     if (!lastOfFolder || folder.size() <= 2 || w.deletedFolders.count(UpperAZ(folder)) ||
-        w.ctx.files->Stat(std::string(folder), &info) != kIoNotFound) {
+        w.in.files.Stat(std::string(folder), &info) != kIoNotFound) {
       continue;
     }
     const char folderMark[3] = {kBlank, w.allowFolderDeletion ? kSendMark : kBlank, kDeletedMark};
@@ -326,8 +325,8 @@ void ListCreatedFolder(Walk& w, ListWalk& newList) {
   w.emptyFolder.clear();
   // A folder that a Receive made here is noted with no time, so it does not travel back.
   if (empty && !w.stopped && newList.reader.damage() == ListDamage::None &&
-      QueryFolderExclusions(w.ctx.exclusions, folder, &w.mappedFolder) != MatchNoList &&
-      !IsReceivedChange(ReceivedChangesOf(w.ctx), TrimRight(folder), LocalTime{})) {
+      QueryFolderExclusions(w.in.exclusions, folder, &w.mappedFolder) != MatchNoList &&
+      !IsReceivedChange(w.in.received, TrimRight(folder), LocalTime{})) {
     w.emptyFolder.assign(folder);
   }
 }
@@ -359,9 +358,9 @@ void ListDeletedFolder(Walk& w, ListWalk& oldList) {
   AddDeletion(w, oldList.reader.folder(), DeleteFolderLine(), w.allowFolderDeletion);
 }
 
-void OpenList(Context& ctx, ListWalk& list) {
-  RetryIo(ctx.ui, 'R', list.path, kCancelExit,
-          [&] { return list.reader.Open(*ctx.files, list.path); });
+void OpenList(const CompareSetup& in, ListWalk& list) {
+  RetryIo(in.ui, 'R', list.path, kCancelExit,
+          [&] { return list.reader.Open(in.files, list.path); });
 }
 
 // Walks an old and a new file list of one drive into the copy list.
@@ -370,8 +369,8 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
   oldList.path = oldPath;
   newList.path = newPath;
   newList.isNew = true;
-  OpenList(w.ctx, oldList);
-  OpenList(w.ctx, newList);
+  OpenList(w.in, oldList);
+  OpenList(w.in, newList);
   w.oldList = &oldList;
   w.newList = &newList;
   w.stopped = false;
@@ -379,7 +378,7 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
   bool hasOld = ReadHeader(w, oldList);
   bool hasNew = ReadHeader(w, newList);
   // A stop asked for ends the walk at a folder: the Send that runs it then ends as stopped.
-  while (!w.stopped && (hasOld || hasNew) && !StopRequested(w.ctx.ui)) {
+  while (!w.stopped && (hasOld || hasNew) && !StopRequested(w.in.ui)) {
     int order = !hasOld   ? -1
                 : !hasNew ? 1
                           : ComparePaths(newList.reader.folder(), oldList.reader.folder());
@@ -404,34 +403,34 @@ void WalkLists(Walk& w, const std::string& oldPath, const std::string& newPath) 
 // Writes the copy list anew with `body` (which walks into it) until the writing succeeds; a
 // failure is offered for Retry, which repeats the whole walk, and Cancel ends the program.
 template <typename Body>
-int32_t WriteCopyList(Context& ctx, const std::string& copyPath, bool allowFileDeletion,
+int32_t WriteCopyList(const CompareSetup& in, const std::string& copyPath, bool allowFileDeletion,
                       bool allowFolderDeletion, Body&& body) {
   for (;;) {
-    ctx.files->Remove(copyPath);
+    in.files.Remove(copyPath);
     std::unique_ptr<File> file;
     IoStatus st;
-    while ((st = ctx.files->Open(copyPath, OpenMode::CreateTruncate, &file)) != kIoOk) {
-      if (ReportIoError(ctx.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
+    while ((st = in.files.Open(copyPath, OpenMode::CreateTruncate, &file)) != kIoOk) {
+      if (ReportIoError(in.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
     }
     BufferedWriter out(*file);
-    Walk w(ctx, out, allowFileDeletion, allowFolderDeletion);
+    Walk w(in, out, allowFileDeletion, allowFolderDeletion);
     body(w);
     st = out.Flush();
     IoStatus closed = file->Close();
     if (st == kIoOk) st = closed;
     if (st == kIoOk) return w.lines;
-    if (ReportIoError(ctx.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
+    if (ReportIoError(in.ui, 'W', st, copyPath, kCancelExit) != 1) EndProgram(0);
   }
 }
 
 void CompareDrive(Walk& w, const std::string& programFolder, int databaseSet, char drive) {
-  Context& ctx = w.ctx;
+  const CompareSetup& in = w.in;
   std::string letter(1, drive);
-  SetStatus(ctx.ui, 'm', "Comparing files for drive " + letter);
+  SetStatus(in.ui, 'm', "Comparing files for drive " + letter);
   std::string newPath = JoinPath(programFolder, GenerationName(drive, 0));
   std::string oldPath = JoinPath(programFolder, GenerationName(drive, databaseSet));
-  if (!FileExists(*ctx.files, oldPath)) {
-    ShowMessage(ctx.ui, Owner::MainWindow, "",
+  if (!FileExists(in.files, oldPath)) {
+    ShowMessage(in.ui, Owner::MainWindow, "",
                 "The database for drive " + letter +
                     " does not exist. This drive will be skipped. The database will be created "
                     "next time you Send Files.",
@@ -445,35 +444,35 @@ void CompareDrive(Walk& w, const std::string& programFolder, int databaseSet, ch
 
 }  // namespace
 
-int32_t CompareListFiles(Context& ctx, const std::string& oldList, const std::string& newList,
-                         const std::string& copyList, bool allowFileDeletion,
-                         bool allowFolderDeletion) {
-  return WriteCopyList(ctx, copyList, allowFileDeletion, allowFolderDeletion,
+int32_t CompareListFiles(const CompareSetup& in, const std::string& oldList,
+                         const std::string& newList, const std::string& copyList,
+                         bool allowFileDeletion, bool allowFolderDeletion) {
+  return WriteCopyList(in, copyList, allowFileDeletion, allowFolderDeletion,
                        [&](Walk& w) { WalkLists(w, oldList, newList); });
 }
 
-int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_view sourceDrives,
-                            const std::string& programFolder, int databaseSet,
-                            bool allowFileDeletion, bool allowFolderDeletion) {
-  BeginCompareProgress(ctx.ui, scan.filesListed);
+int32_t CompareWithDatabase(const CompareSetup& in, const ScanResult& scan,
+                            std::string_view sourceDrives, const std::string& programFolder,
+                            int databaseSet, bool allowFileDeletion, bool allowFolderDeletion) {
+  BeginCompareProgress(in.ui, scan.filesListed);
   std::string sendList = JoinPath(programFolder, kSendListFile);
   int32_t lines = WriteCopyList(
-      ctx, JoinPath(programFolder, kCopyListFile), allowFileDeletion, allowFolderDeletion,
+      in, JoinPath(programFolder, kCopyListFile), allowFileDeletion, allowFolderDeletion,
       [&](Walk& w) {
         IoStatus st;
-        while ((st = OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, sendList)) != kIoOk) {
-          if (ReportIoError(ctx.ui, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
+        while ((st = OpenExclusionList(in.exclusions, in.files, in.ui, sendList)) != kIoOk) {
+          if (ReportIoError(in.ui, 'R', st, sendList, kCancelExit) != 1) EndProgram(0);
         }
         for (char drive : SourceDriveLetters(sourceDrives)) {
           // A drive the scan could not read keeps its lists; it has been reported.
           if (scan.skippedDrives.find(drive) != std::string::npos) continue;
           CompareDrive(w, programFolder, databaseSet, drive);
         }
-        ReleaseExclusions(ctx.exclusions);
+        ReleaseExclusions(in.exclusions);
       });
-  EndStageProgress(ctx.ui);
+  EndStageProgress(in.ui);
   // Said once, after the compare's own status texts, so that it stays on the status line.
-  if (scan.hiddenLeftOut > 0) SetStatus(ctx.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));
+  if (scan.hiddenLeftOut > 0) SetStatus(in.ui, 'm', HiddenLeftOutText(scan.hiddenLeftOut));
   return lines;
 }
 

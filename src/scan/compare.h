@@ -16,12 +16,24 @@
 #include <string>
 #include <string_view>
 
+#include "core/user_interface.h"
+#include "lists/exclusion_table.h"
 #include "lists/item_line.h"
+#include "lists/received_changes.h"
+#include "platform/files.h"
 
 namespace px {
 
-struct Context;
 struct ScanResult;
+
+// What a compare reads and tells: the files, the user, the send list it opens and releases, and
+// this computer's received-changes list (files Receive wrote are not this computer's changes).
+struct CompareSetup {
+  FileSystem& files;
+  UserInterface& ui;
+  ExclusionList& exclusions;
+  ReceivedChangesFiles received;
+};
 
 constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
 
@@ -30,9 +42,9 @@ constexpr std::string_view kCopyListFile = "PX_COPYLIST.dat";
 // + `databaseSet`, with the send list "TXexcl.dat". Writes "PX_COPYLIST.dat" and returns the
 // number of lines written. Drives the scan could not read are left out without a further
 // message; a drive without that generation is skipped with a message.
-int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_view sourceDrives,
-                            const std::string& programFolder, int databaseSet,
-                            bool allowFileDeletion, bool allowFolderDeletion);
+int32_t CompareWithDatabase(const CompareSetup& in, const ScanResult& scan,
+                            std::string_view sourceDrives, const std::string& programFolder,
+                            int databaseSet, bool allowFileDeletion, bool allowFolderDeletion);
 
 // The walk of one drive on its own: compares the file list `oldList` with `newList` and writes
 // the items into `copyList` (created anew). Returns the number of lines written. Precondition: the
@@ -44,8 +56,8 @@ int32_t CompareWithDatabase(Context& ctx, const ScanResult& scan, std::string_vi
 // as ending there. For the old list that lists the files after that point as created and none as
 // deleted. For the new list it ends the walk at once: the rest of the old list would otherwise
 // turn into deletions. Read errors end the program (FatalFileError).
-int32_t CompareListFiles(Context& ctx, const std::string& oldList, const std::string& newList,
-                         const std::string& copyList, bool allowFileDeletion,
-                         bool allowFolderDeletion);
+int32_t CompareListFiles(const CompareSetup& in, const std::string& oldList,
+                         const std::string& newList, const std::string& copyList,
+                         bool allowFileDeletion, bool allowFolderDeletion);
 
 }  // namespace px

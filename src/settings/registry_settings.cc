@@ -1,8 +1,8 @@
 #include "settings/registry_settings.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "core/user_interface.h"
 #include "platform/registry.h"
 
 namespace px {
@@ -40,19 +40,17 @@ std::string UninstallerFileName() {
 
 std::string ReminderFileName() { return "PXL_remind" + std::string(kExecutableSuffix); }
 
-bool ReadInstallPath(Context& ctx) {
-  ctx.programFolder.clear();
-  ctx.installPathFound = false;
+bool ReadInstallPath(Registry& registry, std::string* programFolder) {
+  programFolder->clear();
   std::string data;
-  if (ctx.registry->ReadString(ProgramKeyName(), kPathValue, &data) != kIoOk) return false;
+  if (registry.ReadString(ProgramKeyName(), kPathValue, &data) != kIoOk) return false;
   if (data.size() > kMaxInstallPath) return false;
   size_t nul = data.find('\0');
   if (nul != std::string::npos) data.resize(nul);
   // The folder is kept blank-padded, so trailing blanks are padding wherever it is used.
   data.resize(TrimRight(data).size());
   if (data.empty() || data[0] != '/') return false;
-  ctx.programFolder = data;
-  ctx.installPathFound = true;
+  *programFolder = data;
   return true;
 }
 

@@ -19,7 +19,6 @@
 namespace px {
 
 class Registry;
-struct Context;
 struct UserInterface;
 
 constexpr int kVersionNumber = 10;
@@ -47,12 +46,12 @@ std::string MainProgramFileName();
 std::string UninstallerFileName();
 std::string ReminderFileName();
 
-// Reads "Path" of the program key into ctx.programFolder (cut at its first NUL, trailing blanks
-// removed) and sets ctx.installPathFound. False, with an empty program folder, when the key or
+// Reads "Path" of the program key into *programFolder (cut at its first NUL, trailing blanks
+// removed). False, with an empty program folder, when the key or
 // the value is missing, the value is longer than kMaxInstallPath bytes, or it is not an absolute
 // host path (a relative or empty folder would put the program's files wherever the program was
 // started).
-bool ReadInstallPath(Context& ctx);
+bool ReadInstallPath(Registry& registry, std::string* programFolder);
 
 // On: creates the reminders key with "PXLPath" = the main program's full path. Off: deletes the
 // key. Failures are not reported (the registry then keeps its previous state).

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "core/text_io.h"
 #include "lists/exclusions.h"
 #include "scan/list_format.h"
+#include "transfer/send_setup.h"
 
 namespace px {
 
@@ -40,11 +40,11 @@ bool IsFileToCopy(const ActionItemRow& row) {
   return row.kind == kCreatedMark || row.kind == kUpdatedMark;
 }
 
-IoStatus ReadRows(Context& ctx, const std::string& path, ActionItemTable* table) {
+IoStatus ReadRows(FileSystem& files, const std::string& path, ActionItemTable* table) {
   table->rows.assign(1, ActionItemRow());
   table->text.clear();
   std::unique_ptr<File> file;
-  if (IoStatus s = ctx.files->Open(path, OpenMode::Read, &file)) return s;
+  if (IoStatus s = files.Open(path, OpenMode::Read, &file)) return s;
   LineReader reader(*file);
   std::string_view line;
   IoStatus s;
@@ -62,10 +62,10 @@ IoStatus ReadRows(Context& ctx, const std::string& path, ActionItemTable* table)
 
 }  // namespace
 
-void LoadActionItems(Context& ctx, const std::string& path) {
-  ReleaseActionItems(ctx);
-  ActionItemTable& table = ctx.actionItems;
-  RetryIo(ctx.ui, 'R', path, kCancelExit, [&] { return ReadRows(ctx, path, &table); });
+void LoadActionItems(FileSystem& files, UserInterface& ui, ActionItemTable& table,
+                     const std::string& path) {
+  ReleaseActionItems(table);
+  RetryIo(ui, 'R', path, kCancelExit, [&] { return ReadRows(files, path, &table); });
   table.loaded = true;
 }
 
@@ -73,10 +73,11 @@ namespace {
 
 // The items the user took out of this Send without a rule: the rules as they stand now (Exclude
 // Always and Exclude - No List have added theirs) say they would be sent.
-std::vector<HeldBackItem> HeldBackItems(Context& ctx, const ActionItemTable& table) {
+std::vector<HeldBackItem> HeldBackItems(const SendSetup& setup, const ActionItemTable& table) {
   std::vector<HeldBackItem> held;
   ExclusionList rules;
-  if (OpenExclusionList(rules, *ctx.files, ctx.ui, ProgramFile(ctx, kSendListFile)) != kIoOk)
+  if (OpenExclusionList(rules, setup.files, setup.ui,
+                        JoinPath(setup.programFolder, kSendListFile)) != kIoOk)
     return held;
   std::string_view folder;
   std::string mapped;
@@ -86,7 +87,7 @@ std::vector<HeldBackItem> HeldBackItems(Context& ctx, const ActionItemTable& tab
     if (row.kind == kFolderKind || row.sendMark == kSendMark) continue;
     const std::string_view line = TrimRight(table.RowText(r));
     if (!IsFileLine(line)) continue;  // a folder deletion
-    if (row.kind == kDeletedMark && !IsSet(ctx.settings.sendAllowFileDeletion)) continue;
+    if (row.kind == kDeletedMark && !IsSet(setup.settings.sendAllowFileDeletion)) continue;
     if (QueryExclusions(rules, folder, FileLineName(line), &mapped) != MatchInclude) continue;
     held.push_back(HeldBackItem{row.kind, std::string(folder), std::string(line)});
   }
@@ -95,14 +96,14 @@ std::vector<HeldBackItem> HeldBackItems(Context& ctx, const ActionItemTable& tab
 
 }  // namespace
 
-ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
-  ActionItemTable& table = ctx.actionItems;
+ReviewedList SaveReviewedList(const SendSetup& setup, ActionItemTable& table,
+                              const std::string& path) {
   ReviewedList result;
-  std::vector<HeldBackItem> heldBack = HeldBackItems(ctx, table);
-  RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
+  std::vector<HeldBackItem> heldBack = HeldBackItems(setup, table);
+  RetryIo(setup.ui, 'W', path, kCancelExit, [&] {
     result = ReviewedList();
     std::unique_ptr<File> file;
-    if (IoStatus s = ctx.files->Open(path, OpenMode::CreateTruncate, &file)) return s;
+    if (IoStatus s = setup.files.Open(path, OpenMode::CreateTruncate, &file)) return s;
     BufferedWriter out(*file);
     std::string line;
     for (size_t r = 1; r < table.rows.size(); ++r) {
@@ -115,20 +116,21 @@ ReviewedList SaveReviewedList(Context& ctx, const std::string& path) {
     if (IoStatus s = out.Flush()) return s;
     return file->Close();
   });
-  ReleaseActionItems(ctx);
+  ReleaseActionItems(table);
   result.heldBack = std::move(heldBack);
   return result;
 }
 
-ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* bytesToCopy) {
+ReviewedList SaveUnreviewedList(const SendSetup& setup, const std::string& path,
+                                int64_t* bytesToCopy) {
   ReviewedList result;
   const std::string written = path + ".new";
-  RetryIo(ctx.ui, 'W', path, kCancelExit, [&] {
+  RetryIo(setup.ui, 'W', path, kCancelExit, [&] {
     result = ReviewedList();
     *bytesToCopy = 0;
     std::unique_ptr<File> in, file;
-    if (IoStatus s = ctx.files->Open(path, OpenMode::Read, &in)) return s;
-    if (IoStatus s = ctx.files->Open(written, OpenMode::CreateTruncate, &file)) return s;
+    if (IoStatus s = setup.files.Open(path, OpenMode::Read, &in)) return s;
+    if (IoStatus s = setup.files.Open(written, OpenMode::CreateTruncate, &file)) return s;
     LineReader reader(*in);
     BufferedWriter out(*file);
     std::string_view line, text;
@@ -147,13 +149,12 @@ ReviewedList SaveUnreviewedList(Context& ctx, const std::string& path, int64_t* 
     if (s != kIoEndOfFile) return s;
     if ((s = out.Flush()) != kIoOk || (s = file->Close()) != kIoOk) return s;
     in->Close();
-    return ctx.files->Rename(written, path);
+    return setup.files.Rename(written, path);
   });
   return result;
 }
 
-void ReleaseActionItems(Context& ctx) {
-  ActionItemTable& table = ctx.actionItems;
+void ReleaseActionItems(ActionItemTable& table) {
   table.loaded = false;
   std::vector<ActionItemRow>().swap(table.rows);
   std::string().swap(table.text);

@@ -1,8 +1,8 @@
 #include "transfer/send.h"
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
+#include "core/text.h"
 #include "disks/run_lock.h"
 #include "disks/work_group_names.h"
 #include "lists/received_changes.h"
@@ -19,16 +19,17 @@ namespace px {
 
 namespace {
 
-SendSetup SendSetupOf(Context& ctx) {
-  return SendSetup{*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder};
+ReceivedChangesFiles ReceivedChangesOf(const SendRun& run) {
+  return ReceivedChangesFiles{run.setup.files, run.setup.ui, run.receivedChanges,
+                              run.setup.programFolder};
 }
 
 // A computer without an ID has no recipient character and no count of its own on the disks:
 // its records would be addressed as if it were one of the others. Nothing is touched then.
-bool RefuseUnassignedComputer(Context& ctx) {
-  const int id = ctx.settings.computerId;
+bool RefuseUnassignedComputer(const SendSetup& setup) {
+  const int id = setup.settings.computerId;
   if (id >= 1 && id <= kMaxComputers) return false;
-  ShowMessage(ctx.ui, Owner::DataPane, "",
+  ShowMessage(setup.ui, Owner::DataPane, "",
               "This computer has no Computer ID # in the Work Group yet, so its changes cannot be "
               "sent. Give it an ID in Setup > Preferences, then send your files again.",
               "X", "O", 1);
@@ -37,16 +38,15 @@ bool RefuseUnassignedComputer(Context& ctx) {
 
 // `heldBack`: the items left out this time only; the newest database takes back their old state
 // while the run lock is still held, so no other run reads the list half rewritten.
-void FinishSend(Context& ctx, const std::vector<HeldBackItem>& heldBack = {}) {
-  const SendSetup setup = SendSetupOf(ctx);
+void FinishSend(const SendRun& run, const std::vector<HeldBackItem>& heldBack = {}) {
+  const SendSetup& setup = run.setup;
   SendJournal journal;
   if (ReadSendJournal(setup, &journal)) EndSendJournal(setup, journal);
   if (!heldBack.empty())
-    KeepOldStateOf(*ctx.files, ctx.programFolder, ChosenDatabaseSet(ctx.currentDatabaseSet),
-                   heldBack);
-  ClearReceivedChanges(ReceivedChangesOf(ctx));
-  UnlockRun(ctx.locks);
-  SetStatus(ctx.ui, 'm', "FINISHED. Please remove your Transfer Disk");
+    KeepOldStateOf(setup.files, setup.programFolder, run.scan.databaseSet, heldBack);
+  ClearReceivedChanges(ReceivedChangesOf(run));
+  UnlockRun(setup.locks);
+  SetStatus(setup.ui, 'm', "FINISHED. Please remove your Transfer Disk");
 }
 
 // What a Send that did not finish left on the disks is taken back, and its database baselines
@@ -60,103 +60,97 @@ void TakeBackUnfinishedSend(const SendSetup& setup) {
 }
 
 // The Send ends without sending: its journal stays, so the next Send sends these changes.
-SendStage EndUnsent(Context& ctx, SendStage stage) {
+SendStage EndUnsent(const SendSetup& setup, SendStage stage) {
   if (stage == SendStage::Stopped) {
-    ShowMessage(ctx.ui, Owner::DataPane, "",
+    ShowMessage(setup.ui, Owner::DataPane, "",
                 "The Send was stopped. Nothing of it is on the Transfer Disks; your next Send "
                 "Files sends these changes.",
                 "i", "O", 1);
   }
-  UnlockRun(ctx.locks);
-  SetStatus(ctx.ui, 'r', "");
+  UnlockRun(setup.locks);
+  SetStatus(setup.ui, 'r', "");
   return stage;
 }
 
 }  // namespace
 
-ScanSetup ScanSetupOf(Context& ctx) {
-  return ScanSetup{*ctx.files,
-                   ctx.ui,
-                   ctx.settings,
-                   ctx.env,
-                   ctx.programFolder,
-                   ctx.queryMemory,
-                   ChosenDatabaseSet(ctx.currentDatabaseSet),
-                   &ctx.scanInProgress};
-}
-
-int32_t ListChanges(Context& ctx, std::string folder, int databaseSet) {
+int32_t ListChanges(const SendRun& run, std::string folder, int databaseSet) {
   if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  const Settings& s = ctx.settings;
+  const Settings& s = run.setup.settings;
   const std::string_view drives(s.sourceDrives, sizeof s.sourceDrives);
-  const ScanResult scan = ScanSourceDrives(ScanSetupOf(ctx), drives, folder, kListCapBytes);
+  const ScanResult scan = ScanSourceDrives(run.scan, drives, folder, kListCapBytes);
   if (scan.stopped) return 0;
-  return CompareWithDatabase(ctx, scan, drives, folder, databaseSet, IsSet(s.sendAllowFileDeletion),
-                             IsSet(s.sendAllowFolderDeletion));
+  const CompareSetup compare{run.setup.files, run.setup.ui, run.exclusions, ReceivedChangesOf(run)};
+  return CompareWithDatabase(compare, scan, drives, folder, databaseSet,
+                             IsSet(s.sendAllowFileDeletion), IsSet(s.sendAllowFolderDeletion));
 }
 
-SendStage SendFiles(Context& ctx) {
-  if (RefuseUnassignedComputer(ctx)) return SendStage::Refused;
-  if (!LockThisComputer(ctx.ui, ctx.locks, ctx.programFolder)) return SendStage::Refused;
-  SetStatus(ctx.ui, 'm', "Preparing to send files");
-  SyncWorkGroupNames(*ctx.files, ctx.ui, ctx.locks, ctx.settings, ctx.programFolder, ctx.workGroup,
-                     false);
-  const SendSetup setup = SendSetupOf(ctx);
+SendStage SendFiles(const SendRun& run) {
+  const SendSetup& setup = run.setup;
+  if (RefuseUnassignedComputer(setup)) return SendStage::Refused;
+  if (!LockThisComputer(setup.ui, setup.locks, setup.programFolder)) return SendStage::Refused;
+  SetStatus(setup.ui, 'm', "Preparing to send files");
+  SyncWorkGroupNames(setup.files, setup.ui, setup.locks, run.settings, setup.programFolder,
+                     run.workGroup, false);
   TakeBackUnfinishedSend(setup);
-  if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
-  const int set = ChosenDatabaseSet(ctx.currentDatabaseSet);
+  if (StopRequested(setup.ui)) return EndUnsent(setup, SendStage::Stopped);
+  const int set = run.scan.databaseSet;
   SendJournal journal;
   BeginSendJournal(setup, &journal, set);
-  const int32_t listed = ListChanges(ctx, ctx.programFolder, set);  // the scan, then the compare
-  ReleaseReceivedChanges(ctx.receivedChanges);
-  if (StopRequested(ctx.ui)) return EndUnsent(ctx, SendStage::Stopped);
+  const int32_t listed = ListChanges(run, setup.programFolder, set);  // the scan, then the compare
+  ReleaseReceivedChanges(run.receivedChanges);
+  if (StopRequested(setup.ui)) return EndUnsent(setup, SendStage::Stopped);
   if (listed <= 0) {
-    ShowMessage(ctx.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
-    FinishSend(ctx);
+    ShowMessage(setup.ui, Owner::DataPane, "", "There are no files to transfer.", "i", "O", 1);
+    FinishSend(run);
     return SendStage::NothingToSend;
   }
-  if (IsSet(ctx.settings.sendReviewList)) {
-    LoadActionItems(ctx, ProgramFile(ctx, kCopyListFile));
-    SetStatus(ctx.ui, 'x', "");
+  if (IsSet(setup.settings.sendReviewList)) {
+    LoadActionItems(setup.files, setup.ui, run.actionItems,
+                    JoinPath(setup.programFolder, kCopyListFile));
+    SetStatus(setup.ui, 'x', "");
     return SendStage::AwaitingReview;
   }
-  ReleaseActionItems(ctx);  // a table left from an earlier review is not this Send's list
-  SetStatus(ctx.ui, 'x', "");
-  return ContinueSend(ctx);
+  ReleaseActionItems(
+      run.actionItems);  // a table left from an earlier review is not this Send's list
+  SetStatus(setup.ui, 'x', "");
+  return ContinueSend(run);
 }
 
-SendStage ContinueSend(Context& ctx) {
+SendStage ContinueSend(const SendRun& run) {
+  const SendSetup& setup = run.setup;
+  const std::string copyList = JoinPath(setup.programFolder, kCopyListFile);
   ReviewedList list;
-  if (ctx.actionItems.loaded) {
-    BeginSendProgress(ctx.ui, ctx.actionItems);  // before the list is released
-    list = SaveReviewedList(ctx, ProgramFile(ctx, kCopyListFile));
+  if (run.actionItems.loaded) {
+    BeginSendProgress(setup.ui, run.actionItems);  // before the list is released
+    list = SaveReviewedList(setup, run.actionItems, copyList);
   } else {
     // Not reviewed: the list is passed on from its file, never held.
     int64_t bytes = 0;
-    list = SaveUnreviewedList(ctx, ProgramFile(ctx, kCopyListFile), &bytes);
-    BeginProgress(ctx.ui, list.filesToCopy, bytes);
+    list = SaveUnreviewedList(setup, copyList, &bytes);
+    BeginProgress(setup.ui, list.filesToCopy, bytes);
   }
-  const SendSetup setup = SendSetupOf(ctx);
   SendJournal journal;
   ReadSendJournal(setup, &journal);
   int32_t givenUp = 0;
   const CopyResult result =
-      CopyToDisks(setup, ctx.workGroup, list.filesToCopy, list.linesWritten, &journal, &givenUp);
+      CopyToDisks(setup, run.workGroup, list.filesToCopy, list.linesWritten, &journal, &givenUp);
   if (result != CopyResult::Finished) {
     // Whole records only are on the disks; they are taken back, so the set is as before.
     RepairSendDisks(setup, &journal);
-    EndProgress(ctx.ui, true, true);
-    return EndUnsent(ctx, result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
+    EndProgress(setup.ui, true, true);
+    return EndUnsent(setup,
+                     result == CopyResult::Stopped ? SendStage::Stopped : SendStage::SetFull);
   }
-  FinishSend(ctx, list.heldBack);
-  EndProgress(ctx.ui, true, false);
+  FinishSend(run, list.heldBack);
+  EndProgress(setup.ui, true, false);
   return givenUp > 0 ? SendStage::FilesLeftOut : SendStage::Finished;
 }
 
-void DropSend(Context& ctx) {
-  ReleaseActionItems(ctx);
-  UnlockRun(ctx.locks);
-  SetStatus(ctx.ui, 'r', "");
+void DropSend(const SendRun& run) {
+  ReleaseActionItems(run.actionItems);
+  UnlockRun(run.setup.locks);
+  SetStatus(run.setup.ui, 'r', "");
 }
 
 RunOutcome SendOutcome(SendStage stage) {

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <memory>
 
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"
@@ -90,27 +89,28 @@ SendEstimate CountSendEstimate(FileSystem& files, char transferDrive,
   return e;
 }
 
-SendEstimate EstimateSend(Context& ctx) {
+SendEstimate EstimateSend(const SendRun& run) {
+  const SendSetup& setup = run.setup;
   // No run lock either: its file would be new in the program folder. A Send running meanwhile
   // can at worst make the estimate stale.
   SendEstimate e;
-  const Settings& s = ctx.settings;
+  const Settings& s = setup.settings;
   const std::string_view sourceDrives(s.sourceDrives, sizeof s.sourceDrives);
-  const std::string scratch = ProgramFile(ctx, kScratchFolder);
-  RemoveScratch(*ctx.files, scratch);  // left by a run that was killed
+  const std::string scratch = JoinPath(setup.programFolder, kScratchFolder);
+  RemoveScratch(setup.files, scratch);  // left by a run that was killed
   IoStatus st =
-      FillScratch(*ctx.files, ctx.programFolder, scratch, SourceDriveLetters(sourceDrives));
+      FillScratch(setup.files, setup.programFolder, scratch, SourceDriveLetters(sourceDrives));
   if (st == kIoOk) {
-    ListChanges(ctx, scratch, ChosenDatabaseSet(ctx.currentDatabaseSet));
-    ReleaseReceivedChanges(ctx.receivedChanges);
-    LoadActionItems(ctx, JoinPath(scratch, kCopyListFile));
-    e = CountSendEstimate(*ctx.files, ctx.settings.transferDrive, ctx.actionItems);
-    ReleaseActionItems(ctx);
+    ListChanges(run, scratch, run.scan.databaseSet);
+    ReleaseReceivedChanges(run.receivedChanges);
+    LoadActionItems(setup.files, setup.ui, run.actionItems, JoinPath(scratch, kCopyListFile));
+    e = CountSendEstimate(setup.files, s.transferDrive, run.actionItems);
+    ReleaseActionItems(run.actionItems);
   } else {
-    ReportIoError(ctx.ui, 'W', st, scratch, kCancelNone);
+    ReportIoError(setup.ui, 'W', st, scratch, kCancelNone);
   }
-  RemoveScratch(*ctx.files, scratch);
-  SetStatus(ctx.ui, 'r', "");
+  RemoveScratch(setup.files, scratch);
+  SetStatus(setup.ui, 'r', "");
   return e;
 }
 

@@ -7,7 +7,7 @@
 namespace px {
 
 class FileSystem;
-struct Context;
+struct SendRun;
 struct ActionItemTable;
 
 struct SendEstimate {
@@ -25,7 +25,7 @@ SendEstimate CountSendEstimate(FileSystem& files, char transferDrive, const Acti
 // copies in a scratch folder inside the program folder ("PX_DRYRUN"), removed afterwards; no
 // journal is begun, no run lock is taken, the Work Group names are not synced, no disk is
 // touched.
-SendEstimate EstimateSend(Context& ctx);
+SendEstimate EstimateSend(const SendRun& run);
 
 // "12 files, 45,395,000 bytes (43.3 MB), and 2 deletions: about 2 disks of 30,000,000 bytes free
 // (the disk in the drive now)."

@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
-#include "settings/settings_record.h"
 #include "core/user_interface.h"
 #include "disks/run_lock.h"
 #include "platform/files.h"
+#include "settings/settings_record.h"
 
 namespace px {
 

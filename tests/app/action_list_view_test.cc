@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/canvas_recorder.h"
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "support/test_computer.h"

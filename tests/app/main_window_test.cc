@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/canvas_recorder.h"
-#include "core/context.h"
+#include "app/context.h"
 #include "core/status.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"

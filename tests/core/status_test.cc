@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/text.h"
 #include "support/scripted_desktop.h"
 

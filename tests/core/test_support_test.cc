@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "support/test_computer.h"
 #include "support/test_home.h"
 

@@ -128,7 +128,7 @@ TEST(CheckedTransfer, DamagedDataIsRefusedAndTheOldFileKept) {
             k.why + ")",
         Answer::Ok);
     b.computer.desktop.ExpectContaining("1 item(s) were not received.", Answer::Ok);
-    EXPECT_EQ(RunOutcome::Failed, ReceiveFiles(b.ctx()));
+    EXPECT_EQ(RunOutcome::Failed, ReceiveFiles(ReceiveSetupOf(b.ctx())));
     EXPECT_EQ(1, ExitStatus(RunOutcome::Failed));
     EXPECT_EQ("the old version", ReadTestFile(b.C("Docs/report.bin")));
     EXPECT_EQ(damaged, ReadTestFile(data.back()));  // left on the disk
@@ -150,7 +150,7 @@ TEST(CheckedTransfer, ADamagedNewFileIsNotCreated) {
       "checksum differs from the sender's)",
       Answer::Ok);
   b.computer.desktop.ExpectContaining("1 item(s) were not received.", Answer::Ok);
-  EXPECT_EQ(RunOutcome::Failed, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::Failed, ReceiveFiles(ReceiveSetupOf(b.ctx())));
   EXPECT_FALSE(TestFileExists(b.C("Docs/fresh.txt")));
   std::map<std::string, Entry> left;
   List(b.C("Docs"), "", &left);
@@ -280,7 +280,7 @@ TEST(CheckedTransfer, ASetWithoutTheCheckFileReadsAsBefore) {
   for (const char* f : {"Docs/one.txt", "Big/big.bin"}) SetTime(a.C(f), 3);
   ASSERT_EQ(SendStage::Finished, a.computer.Send());
   EXPECT_FALSE(TestFileExists(a.computer.Disk(1) + "/DATA/" + std::string(kCheckFileName)));
-  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
   EXPECT_EQ("one", ReadTestFile(b.C("Docs/one.txt")));
   EXPECT_EQ(Pattern(300000, 5), ReadTestFile(b.C("Big/big.bin")));
   EXPECT_EQ(StatOf(a.C("Big/big.bin")).st_mtime, StatOf(b.C("Big/big.bin")).st_mtime);

@@ -242,7 +242,7 @@ TEST(Drift, ItemsExcludedNowAreOfferedAgainByTheNextSend) {
     }
   }
   EXPECT_EQ(4, excluded);
-  ASSERT_EQ(SendStage::Finished, ContinueSend(a.ctx()));
+  ASSERT_EQ(SendStage::Finished, ContinueSend(SendRunOf(a.ctx())));
   b.Receive();
   EXPECT_EQ("sent this time", ReadTestFile(b.C("Docs/sent.txt")));
   EXPECT_EQ("Docs/changed.txt", ReadTestFile(b.C("Docs/changed.txt")));

@@ -80,7 +80,7 @@ TEST(VerifySet, ASoundSetPassesAndEachFaultIsNamed) {
         k.fault ? "The Transfer Disk set has " : "The Transfer Disk set is sound: 2 disk(s), ",
         Answer::Ok);
     std::vector<std::string> faults;
-    const RunOutcome outcome = VerifyDiskSet(b.ctx(), &faults);
+    const RunOutcome outcome = VerifyDiskSet(ReceiveSetupOf(b.ctx()), &faults);
     EXPECT_EQ(k.fault ? RunOutcome::Failed : RunOutcome::Done, outcome);
     if (k.fault) {
       bool named = false;

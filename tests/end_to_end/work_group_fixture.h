@@ -70,7 +70,7 @@ struct Member {
   Context& ctx() { return computer.pc.ctx; }
   std::string C(const std::string& relative) { return computer.source + "/" + relative; }
   void Receive() {
-    ReceiveFiles(ctx());
+    ReceiveFiles(ReceiveSetupOf(ctx()));
     ctx().exclusions = ExclusionList();
   }
   SendingComputer computer;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "lists/exclusions.h"
 #include "support/test_computer.h"
 

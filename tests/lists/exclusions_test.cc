@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "support/faulty_files.h"
 #include "support/test_computer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "support/faulty_files.h"

@@ -24,8 +24,8 @@
 #include <QTextBrowser>
 #include <functional>
 
+#include "app/context.h"
 #include "app/help_topics.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"

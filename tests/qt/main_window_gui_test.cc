@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "app/context.h"
 #include "app/help_topics.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <cstring>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "gui_support.h"
 #include "qt/single_instance.h"
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "app/context.h"
 #include "app/help_topics.h"
-#include "core/context.h"
 #include "core/messages.h"
 #include "core/status.h"
 #include "core/text.h"

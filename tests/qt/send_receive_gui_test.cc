@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "gui_support.h"

@@ -43,7 +43,7 @@ TEST(ReceiveRules, FolderForOthersBlocksExclusionsLeaveFilesAndMappingsMoveThem)
   disks.AddData(1, 4, "m");
   disks.SetCounts({{2, 6}, {3, 2}});
 
-  ReceiveFiles(b.ctx());
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
   EXPECT_FALSE(TestFileExists(b.C("Theirs")));
   EXPECT_FALSE(TestFileExists(b.C("Skip/x.tmp")));
@@ -191,7 +191,7 @@ TEST(HostileDisks, RefusedWithAMessageAndTheNextRecordStillApplied) {
 
     b.desktop().ExpectContaining("were not received. Their list is in the file", Answer::Ok);
 
-    EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
+    EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(ReceiveSetupOf(b.ctx())));
 
     EXPECT_EQ(row.goodApplied, TestFileExists(b.C("Good/good.txt")));
     EXPECT_FALSE(TestFileExists(b.computer.Path("outside/evil.txt")));
@@ -212,7 +212,7 @@ TEST(HostileDisks, ShortCountsFileAndControlFileWithoutFinalLineEnd) {
     disks.AddRecord(1, FolderRecord("C:\\Good", "*2*"));
     WriteTestFile(disks.Path(1, "px_nfiles.dat"), "W\x01\x00");
     b.desktop().ExpectContaining("There are no files to transfer to this computer.", Answer::Ok);
-    ReceiveFiles(b.ctx());
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
     EXPECT_EQ(FolderRecord("C:\\Good", "*2*") + "\r\n", disks.Control(1));
   }
   {
@@ -224,7 +224,7 @@ TEST(HostileDisks, ShortCountsFileAndControlFileWithoutFinalLineEnd) {
     disks.SetCounts({{2, 2}});
     std::string control = disks.Path(1, ControlFileName(1));
     WriteTestFile(control, ReadTestFile(control) + FileRecord("good.txt", 4, kT, 60, "*2*"));
-    ReceiveFiles(b.ctx());
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
     EXPECT_EQ("good", ReadTestFile(b.C("Good/good.txt")));
   }
 }
@@ -274,7 +274,7 @@ TEST(SplitFiles, JoinOverTwoAndThreeDisksWithTheirPrompts) {
     AddSplitFile(disks, 1, "big.bin", bytes, c.pieces, 7, "*2*");
     disks.SetCounts({{2, 2}});
 
-    ReceiveFiles(b.ctx());
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
     EXPECT_EQ(bytes, ReadTestFile(b.C("Big/big.bin")));
     EXPECT_EQ(c.prompts, b.swapper.prompts);
@@ -304,7 +304,7 @@ TEST(SplitFiles, MissingContinuationDropsThePartialFileAndKeepsTheOldOne) {
       Answer::Ok);
   b.desktop().ExpectContaining("1 item(s) were not received", Answer::Ok);
 
-  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(ReceiveSetupOf(b.ctx())));
   EXPECT_EQ("C:\\Big\\big.bin\r\n", ReadTestFile(b.ctx().programFolder + "/px_leftout.txt"));
 
   EXPECT_EQ("the old contents", ReadTestFile(b.C("Big/big.bin")));
@@ -343,7 +343,7 @@ TEST(SplitFiles, InterleavedSendsKeepTheirOwnFolders) {
   disks.AddData(2, 6, "y2");
   disks.SetCounts({{2, 10}, {3, 4}});
 
-  ReceiveFiles(b.ctx());
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
   EXPECT_EQ("x1", ReadTestFile(b.C("X/x1.txt")));
   EXPECT_EQ(xs, ReadTestFile(b.C("X/xs.bin")));
@@ -357,7 +357,7 @@ TEST(SplitFiles, InterleavedSendsKeepTheirOwnFolders) {
 
   // Computer 3 finds Y's records, its split and its folder, exactly as it needs them.
   Receiver c(disks, 3);
-  ReceiveFiles(c.ctx());
+  ReceiveFiles(ReceiveSetupOf(c.ctx()));
   EXPECT_EQ(ys, ReadTestFile(c.C("Y/ys.bin")));
   EXPECT_EQ("y2", ReadTestFile(c.C("Y/y2.txt")));
   EXPECT_FALSE(TestFileExists(c.C("X")));
@@ -395,7 +395,7 @@ TEST(DiskSequence, RefusedRecordsCountAsDealtWithAndStayForTheOthers) {
       Answer::Ok);
   b.desktop().ExpectContaining("1 item(s) were not received", Answer::Ok);
 
-  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(ReceiveSetupOf(b.ctx())));
 
   EXPECT_EQ((std::vector<int>{1}), b.swapper.prompts);
   EXPECT_EQ("x", ReadTestFile(b.C("Seq/good.txt")));

@@ -51,7 +51,7 @@ TEST(ReceiveFiles, FilesNamedInTheBackgroundEndAsIfReceivedOneByOne) {
   disks.AddData(1, number, "3rd");
   disks.SetCounts({{2, 87}});
 
-  ReceiveFiles(b.ctx());
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
   b.ctx().files = b.computer.files.get();
   b.desktop().ClearExpectations();
 

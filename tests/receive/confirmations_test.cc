@@ -138,7 +138,7 @@ TEST(Questions, AskAndHonourTheAnswers) {
     }
     disks.SetCounts({{2, records}});
     for (const Question& q : c.questions) b.desktop().ExpectContaining(q.text, q.answer);
-    ReceiveFiles(b.ctx());
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
     c.check(b);
     for (const auto& shown : b.desktop().shown()) {
       if (shown.box.text.find("Delete this file?") != std::string::npos) {

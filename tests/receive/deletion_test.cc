@@ -40,7 +40,7 @@ TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
   disks.AddRecord(1, DeletionRecord("deleted-1.txt", 13, kMarch, "*2*"));
   disks.SetCounts({{2, 3}});
 
-  ReceiveFiles(b.ctx());
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
   EXPECT_EQ("new", ReadTestFile(b.C("Bin/replaced-1.txt")));
   EXPECT_FALSE(TestFileExists(b.C("Bin/deleted-1.txt")));
@@ -95,7 +95,7 @@ TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
     SetTestFileTime(b.C("T/gone.txt"), 2007, 7, 7, 7, 7, 7);  // the version deleted there
     b.desktop().Expect(c.box, Answer::Ok);
 
-    ReceiveFiles(b.ctx());
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
     EXPECT_EQ("gone", ReadTestFile(b.C("T/gone.txt")));
     EXPECT_EQ("x", ReadTestFile(b.C("Seq/after.txt")));

@@ -85,7 +85,7 @@ TEST(FullDisk, EveryComputerReceivesWithNoByteFree) {
         WriteTestFile(old, "old");
         SetTestFileTime(old, 2011, 11, 11, 11, 11, 11);  // the version deleted there
       }
-      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(r.ctx())) << id;
+      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(r.ctx()))) << id;
       for (int i = 1; i <= kFiles; ++i) {
         EXPECT_EQ(Content(i),
                   ReadTestFile(r.C(folder + "file number " + std::to_string(i) + ".txt")))
@@ -138,7 +138,7 @@ TEST(DiskSequence, SweepKeepsWhatIsNotADataFile) {
   disks.SetCounts({{2, 2}});
   Receiver b(disks, 2);
 
-  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
 
   EXPECT_EQ("", disks.Control(1));
   EXPECT_FALSE(disks.HasData(1, 1));

@@ -43,7 +43,7 @@ TEST(ReceiveFiles, AppliesEveryKindAndLeavesOnlyWhatOthersNeed) {
   disks.AddData(1, 3, "x");
   disks.SetCounts({{2, 6}, {3, 4}});
 
-  ReceiveFiles(b.ctx());
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
 
   EXPECT_EQ("hello", ReadTestFile(b.C("Docs/new.txt")));
   EXPECT_TRUE(SameSecond(kMarch, StatOf(b, b.C("Docs/new.txt")).lastWriteLocal));
@@ -101,7 +101,7 @@ TEST(DiskSequence, CancelAtTheFirstPromptSkipsDiskOneAndItsCounts) {
   b.swapper.skip = {1};
   b.desktop().ExpectContaining("1 item(s) were not received", Answer::Ok);
 
-  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::LeftOut, ReceiveFiles(ReceiveSetupOf(b.ctx())));
 
   // Disk 2 is read to its end and the Receive stops there: no count was taken.
   EXPECT_EQ((std::vector<int>{1, 2}), b.swapper.prompts);
@@ -132,7 +132,7 @@ TEST(DiskSequence, MissingControlFileIsNoSkipAndThreeSkipsLeadToTheExitQuestion)
   b.desktop().ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
   b.desktop().ExpectContaining("item(s) were not received", Answer::Ok);
 
-  EXPECT_THROW(ReceiveFiles(b.ctx()), ProgramExit);
+  EXPECT_THROW(ReceiveFiles(ReceiveSetupOf(b.ctx())), ProgramExit);
 
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7}), prompts.prompts);
   for (int disk : {4, 5, 6}) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/text.h"
 #include "disks/layout.h"
 #include "settings/settings_record.h"

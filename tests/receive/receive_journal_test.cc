@@ -57,7 +57,7 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
   TestComputer pc;
   const std::string path = pc.ctx.programFolder + "/" + kJournalName;
   {
-    ReceiveJournal journal(pc.ctx);
+    ReceiveJournal journal(ReceiveSetupOf(pc.ctx));
     journal.Begin(9);
     journal.DiskBegun(*RunOnDisk(1, 9, "D:\\Photos\\", 'Y'), 1234, 1'700'000'000'123'456'789);
     journal.RecordDone(0);
@@ -65,7 +65,7 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
     journal.FolderQueued(2, "D:\\Old folder\\");
     journal.Committing(*RunOnDisk(1, 5, "D:\\Videos\\", 'A'));
   }
-  JournalState st = ReadJournal(pc.ctx);
+  JournalState st = ReadJournal(ReceiveSetupOf(pc.ctx));
   ASSERT_TRUE(st.found);
   EXPECT_EQ(1, st.disk);
   EXPECT_EQ(1, st.skipped);
@@ -100,21 +100,21 @@ TEST(ReceiveJournal, WhatIsWrittenReadsBack) {
 
   // Disk 2: the split ends there; a third disk forgets it. Finish removes the journal.
   {
-    ReceiveJournal journal(pc.ctx);
+    ReceiveJournal journal(ReceiveSetupOf(pc.ctx));
     journal.DiskBegun(*RunOnDisk(2, 5, "D:\\Videos\\", 'A'), 10, 20);
     journal.SplitEnded(0, 4711);
-    st = ReadJournal(pc.ctx);
+    st = ReadJournal(ReceiveSetupOf(pc.ctx));
     EXPECT_EQ(2, st.disk);
     EXPECT_EQ(1, st.done);
     EXPECT_FALSE(st.committed);
     ASSERT_EQ(1u, st.splits.size());
     EXPECT_TRUE(st.splits[0].ended);
     journal.DiskBegun(*RunOnDisk(3, 4, "", ' '), 10, 20);
-    EXPECT_TRUE(ReadJournal(pc.ctx).splits.empty());
+    EXPECT_TRUE(ReadJournal(ReceiveSetupOf(pc.ctx)).splits.empty());
     journal.Finish();
   }
   EXPECT_FALSE(TestFileExists(path));
-  EXPECT_FALSE(ReadJournal(pc.ctx).found);
+  EXPECT_FALSE(ReadJournal(ReceiveSetupOf(pc.ctx)).found);
 }
 
 // A process killed in the middle of a write leaves a torn last line: cut at every byte, the
@@ -123,7 +123,7 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
   TestComputer pc;
   const std::string path = pc.ctx.programFolder + "/" + kJournalName;
   {
-    ReceiveJournal journal(pc.ctx);
+    ReceiveJournal journal(ReceiveSetupOf(pc.ctx));
     journal.Begin(7);
     journal.DiskBegun(*RunOnDisk(1, 7, "D:\\", 'N'), 100, 200);
     journal.RecordDone(0);
@@ -147,7 +147,7 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
   int lines = 0;
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     WriteTestFile(path, whole.substr(0, cut));
-    const JournalState st = ReadJournal(pc.ctx);
+    const JournalState st = ReadJournal(ReceiveSetupOf(pc.ctx));
     const Seen& want = afterLines[lines];
     EXPECT_EQ(want.found, st.found) << cut;
     EXPECT_EQ(want.done, st.done) << cut;
@@ -172,7 +172,7 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
   };
   for (const std::string& bad : damaged) {
     WriteTestFile(path, begin + bad + "K" + kSep + "5\n");
-    const JournalState st = ReadJournal(pc.ctx);
+    const JournalState st = ReadJournal(ReceiveSetupOf(pc.ctx));
     EXPECT_TRUE(st.found);
     EXPECT_EQ(1, st.disk);
     // Neither the damaged line nor the one after it is taken.
@@ -181,7 +181,7 @@ TEST(ReceiveJournal, TornOrDamagedLinesEndTheReading) {
   }
   // Lines before the first "B" describe no run.
   WriteTestFile(path, std::string("K") + kSep + "3\n" + begin);
-  EXPECT_FALSE(ReadJournal(pc.ctx).found);
+  EXPECT_FALSE(ReadJournal(ReceiveSetupOf(pc.ctx)).found);
 }
 
 }  // namespace
@@ -331,7 +331,7 @@ TEST(Interrupted, StopOrDiskTakenOutLeavesTheRestForTheNextReceive) {
       Receiver& third = set.third;
       EventDesktop events(disks, b, c.event, at, c.putBack);
       b.ctx().ui.desktop = &events;
-      const RunOutcome outcome = ReceiveFiles(b.ctx());
+      const RunOutcome outcome = ReceiveFiles(ReceiveSetupOf(b.ctx()));
       if (!events.happened()) {
         EXPECT_EQ(RunOutcome::Done, outcome);  // done before the event
       } else if (c.event == EventDesktop::Event::Stop) {
@@ -348,7 +348,7 @@ TEST(Interrupted, StopOrDiskTakenOutLeavesTheRestForTheNextReceive) {
         EXPECT_NE(std::string::npos, disks.Control(1).find("*23*"));
         Forget(b);
         events.Disarm();
-        EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+        EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
       }
       // Asked again only when its data could not be read after the Yes (the disk was gone).
       EXPECT_GE(events.newerQuestions, 1);
@@ -357,7 +357,7 @@ TEST(Interrupted, StopOrDiskTakenOutLeavesTheRestForTheNextReceive) {
       b.ctx().ui.desktop = &b.swapper;
       CheckComputer(b);
       EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_leftout.txt"));
-      ReceiveFiles(third.ctx());
+      ReceiveFiles(ReceiveSetupOf(third.ctx()));
       CheckComputer(third);
       EXPECT_EQ("t", ReadTestFile(third.C("Three/t.txt")));
       CheckDiskClean(disks);
@@ -402,17 +402,17 @@ TEST(Interrupted, KilledThenTheDiskChangesByAnotherReceiveThenRunAgain) {
     b.ctx().ui.desktop = &crashing;
     bool crashed = false;
     try {
-      ReceiveFiles(b.ctx());
+      ReceiveFiles(ReceiveSetupOf(b.ctx()));
     } catch (const Crash&) {
       crashed = true;
     }
     b.ctx().ui.desktop = &b.swapper;
     Forget(b);
-    ReceiveFiles(third.ctx());
+    ReceiveFiles(ReceiveSetupOf(third.ctx()));
     CheckComputer(third);
     if (crashed) {
       EXPECT_NE(std::string::npos, disks.Control(1).find("*2 *"));
-      ReceiveFiles(b.ctx());
+      ReceiveFiles(ReceiveSetupOf(b.ctx()));
     }
     CheckComputer(b);
     CheckDiskClean(disks);
@@ -438,17 +438,17 @@ TEST(Interrupted, KilledWhileBlankingItsCharacter) {
       CrashingDesktop crashing(disks, b, -1);
       b.ctx().ui.desktop = &crashing;
       b.desktop().ExpectContaining("writing to file:\rA:\\CONTROL.0001", Answer::Retry);
-      EXPECT_THROW(ReceiveFiles(b.ctx()), Crash);
+      EXPECT_THROW(ReceiveFiles(ReceiveSetupOf(b.ctx())), Crash);
       b.ctx().files = real;
       b.ctx().ui.desktop = &b.swapper;
       Forget(b);
       if (otherBetween) {
-        ReceiveFiles(third.ctx());
+        ReceiveFiles(ReceiveSetupOf(third.ctx()));
         CheckComputer(third);
       }
-      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+      EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
       CheckComputer(b);
-      if (!otherBetween) ReceiveFiles(third.ctx());
+      if (!otherBetween) ReceiveFiles(ReceiveSetupOf(third.ctx()));
       CheckComputer(third);
       CheckDiskClean(disks);
     }
@@ -467,7 +467,7 @@ TEST(Interrupted, EndedAtThePromptForAMissingDiskTheNextReceiveStartsAfresh) {
   Receiver b(disks, 2);
   b.desktop().ExpectContaining("Are you sure you want to exit Paxtrel?", Answer::Yes);
   b.desktop().ExpectContaining("4 item(s) were not received", Answer::Ok);
-  EXPECT_THROW(ReceiveFiles(b.ctx()), ProgramExit);
+  EXPECT_THROW(ReceiveFiles(ReceiveSetupOf(b.ctx())), ProgramExit);
   EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), b.swapper.prompts);
   EXPECT_EQ("a", ReadTestFile(b.C("P/a.txt")));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
@@ -483,7 +483,7 @@ TEST(Interrupted, EndedAtThePromptForAMissingDiskTheNextReceiveStartsAfresh) {
   disks.AddRecord(1, FileRecord("b.txt", 1, kT, 2, "*2*"));
   disks.AddData(1, 2, "b");
   disks.SetCounts({{2, 2}});
-  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(b.ctx()));
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
   EXPECT_TRUE(b.swapper.prompts.empty()) << "disk 1 is in the drive; no other disk is asked for";
   EXPECT_EQ("b", ReadTestFile(b.C("P/b.txt")));
   EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_leftout.txt"));
@@ -565,7 +565,7 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
       r->ctx().ui.desktop = &crashing;
       bool crashed = false;
       try {
-        ReceiveFiles(r->ctx());
+        ReceiveFiles(ReceiveSetupOf(r->ctx()));
       } catch (const Crash&) {
         crashed = true;
       }
@@ -573,7 +573,7 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
       // What a process that died would have lost with its memory.
       r->ctx().exclusions = ExclusionList();
       r->ctx().receivedChanges = ReceivedChanges();
-      if (crashed) ReceiveFiles(r->ctx());
+      if (crashed) ReceiveFiles(ReceiveSetupOf(r->ctx()));
       Check(*r);
     }
     EXPECT_EQ("", disks.Control(1));

@@ -72,7 +72,7 @@ struct CompareTest : ::testing::Test {
   // The walk of the two lists on its own; returns "PX_COPYLIST.dat".
   std::string Walk(bool allowFileDeletion = true, bool allowFolderDeletion = true) {
     EXPECT_EQ(OpenExclusionList(ctx.exclusions, *ctx.files, ctx.ui, Program("TXexcl.dat")), kIoOk);
-    lines = CompareListFiles(ctx, Program("FILELIST.C-1"), Program("FILELIST.C"),
+    lines = CompareListFiles(TestCompareSetup(ctx), Program("FILELIST.C-1"), Program("FILELIST.C"),
                              Program("PX_COPYLIST.dat"), allowFileDeletion, allowFolderDeletion);
     ReleaseExclusions(ctx.exclusions);
     ReleaseReceivedChanges(ctx.receivedChanges);
@@ -329,7 +329,7 @@ struct CompareWithDatabaseTest : CompareTest {
   std::string Send(std::string_view drives = "C") {
     const ScanResult scan =
         ScanSourceDrives(TestScanSetup(ctx), drives, ctx.programFolder, kListCapBytes);
-    lines = CompareWithDatabase(ctx, scan, drives, ctx.programFolder,
+    lines = CompareWithDatabase(TestCompareSetup(ctx), scan, drives, ctx.programFolder,
                                 ChosenDatabaseSet(ctx.currentDatabaseSet), true, false);
     ReleaseReceivedChanges(ctx.receivedChanges);
     return ReadTestFile(Program("PX_COPYLIST.dat"));

@@ -44,21 +44,19 @@ TEST(ReadInstallPathTest, ReadsThePathValue) {
     SCOPED_TRACE(c.name);
     TestComputer pc;
     ASSERT_EQ(kIoOk, pc.registry->WriteString(ProgramKeyName(), "Path", c.data));
-    EXPECT_EQ(c.found, ReadInstallPath(pc.ctx));
-    EXPECT_EQ(c.found, pc.ctx.installPathFound);
+    EXPECT_EQ(c.found, ReadInstallPath(*pc.registry, &pc.ctx.programFolder));
     EXPECT_EQ(c.folder, pc.ctx.programFolder);
   }
 }
 
 TEST(ReadInstallPathTest, MissingKeyOrValueIsNotFound) {
   TestComputer pc;
-  EXPECT_FALSE(ReadInstallPath(pc.ctx));
+  EXPECT_FALSE(ReadInstallPath(*pc.registry, &pc.ctx.programFolder));
   EXPECT_EQ("", pc.ctx.programFolder);
 
   ASSERT_EQ(kIoOk, pc.registry->WriteString(ProgramKeyName(), "Other", "/opt/paxtrel"));
   pc.ctx.programFolder = "/left/over";
-  EXPECT_FALSE(ReadInstallPath(pc.ctx));
-  EXPECT_FALSE(pc.ctx.installPathFound);
+  EXPECT_FALSE(ReadInstallPath(*pc.registry, &pc.ctx.programFolder));
   EXPECT_EQ("", pc.ctx.programFolder);
 }
 

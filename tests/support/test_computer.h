@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "support/scripted_desktop.h"

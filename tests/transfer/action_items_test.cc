@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "disk_set_check.h"
@@ -40,11 +40,11 @@ TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
   WriteTestFile(reviewed, list);
 
   int64_t bytes = -1;
-  const ReviewedList streamed = SaveUnreviewedList(pc.ctx, unreviewed, &bytes);
+  const ReviewedList streamed = SaveUnreviewedList(SendRunOf(pc.ctx).setup, unreviewed, &bytes);
 
-  LoadActionItems(pc.ctx, reviewed);
+  LoadActionItems(*pc.ctx.files, pc.ctx.ui, pc.ctx.actionItems, reviewed);
   BeginSendProgress(pc.ctx.ui, pc.ctx.actionItems);
-  const ReviewedList held = SaveReviewedList(pc.ctx, reviewed);
+  const ReviewedList held = SaveReviewedList(SendRunOf(pc.ctx).setup, pc.ctx.actionItems, reviewed);
 
   EXPECT_EQ(ReadTestFile(reviewed), ReadTestFile(unreviewed));
   EXPECT_EQ(held.filesToCopy, streamed.filesToCopy);
@@ -70,7 +70,7 @@ TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
   table.rows[3].sendMark = ' ';
   table.rows[2].rowSelected = 's';
   EXPECT_TRUE(a.desktop.shown().empty());  // no disk touched before the user goes on
-  ASSERT_EQ(SendStage::Finished, ContinueSend(a.pc.ctx));
+  ASSERT_EQ(SendStage::Finished, ContinueSend(SendRunOf(a.pc.ctx)));
   EXPECT_FALSE(table.loaded);
   const DiskSetContents contents = ReadDiskSet(a.Disks(1));
   ASSERT_EQ(2u, contents.lines.size());

@@ -177,7 +177,7 @@ TEST(CopyToDisksTest, VanishedFileAndLinkAfterTheCompareBecomePlaceholders) {
   a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Retry);
   a.desktop.ExpectContaining("C:\\GONE.TXT", Answer::Cancel);
   a.desktop.ExpectContaining("C:\\LINK.TXT", Answer::Cancel);
-  ASSERT_EQ(SendStage::FilesLeftOut, ContinueSend(a.pc.ctx));
+  ASSERT_EQ(SendStage::FilesLeftOut, ContinueSend(SendRunOf(a.pc.ctx)));
   const std::vector<ScriptedDesktop::Shown>& shown = a.desktop.shown();
   ASSERT_EQ(3u, shown.size());
   EXPECT_NE(std::string::npos, shown[0].box.text.find("602. File not found"));

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/context.h"
+#include "app/context.h"
 #include "core/messages.h"
 #include "scan/drive_scan.h"
 #include "scan/lister.h"
@@ -114,7 +114,7 @@ class SendingComputer {
     return disks;
   }
 
-  SendStage Send() { return SendFiles(pc.ctx); }
+  SendStage Send() { return SendFiles(SendRunOf(pc.ctx)); }
 
   TestComputer pc;
   StickDesktop desktop;

@@ -107,7 +107,7 @@ TEST(UnfinishedSend, AListLeftWaitingForReviewIsSentNext) {
   Sender s(set.path());
   s.a.pc.ctx.settings.sendReviewList = kTrue;
   ASSERT_EQ(SendStage::AwaitingReview, s.a.Send());
-  ReleaseActionItems(s.a.pc.ctx);  // the window was closed: the list is never sent
+  ReleaseActionItems(s.a.pc.ctx.actionItems);  // the window was closed: the list is never sent
   s.a.pc.ctx.locks.computer.Release();
   s.a.pc.ctx.settings.sendReviewList = kFalse;
   s.a.desktop.ExpectContaining(kUnfinishedSendNotice, Answer::Ok);
