@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace px;
   FuzzComputer& pc = TheFuzzComputer();
   WriteFuzzFile(ProgramFile(pc.ctx, "setup.dat"), FuzzText(data, size));
-  const int32_t result = LoadSettings(pc.ctx);
+  Context& ctx = pc.ctx;
+  const int32_t result =
+      LoadSettings(*ctx.files, ctx.ui, ctx.programFolder, &ctx.settings, &ctx.driveTable);
   if (size >= sizeof(Settings)) {
     FuzzCheck(result == 1, "a whole record loads");
     FuzzCheck(std::memcmp(&pc.ctx.settings, data, sizeof(Settings)) == 0,
