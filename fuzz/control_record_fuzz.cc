@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
 #include "disks/layout.h"
 #include "support/fuzz_check.h"
 
@@ -24,9 +25,9 @@ void CheckItemLine(std::string_view line) {
   if (line.size() > kItemTextColumn && line[kItemTextColumn - 1] == ' ') {
     std::string built;
     AppendItemLine(built, item);
-    std::string_view trimmed = line;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-    FuzzCheck(built == trimmed);
+    // The blank after the kind is written even when the text is empty, as the review always
+    // wrote it, so the two lines agree up to their trailing blanks.
+    FuzzCheck(TrimRight(built) == TrimRight(line));
   }
   int64_t size = 0;
   LocalTime time;

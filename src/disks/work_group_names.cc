@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "core/messages.h"
-#include "settings/settings_record.h"
 #include "core/text.h"
 #include "core/user_interface.h"
 #include "disks/disk_files.h"
 #include "disks/disk_prompt.h"
 #include "disks/layout.h"
 #include "platform/files.h"
+#include "settings/settings_record.h"
 
 namespace px {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings_record.h"
 #include "core/user_interface.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system_info.h"
+#include "settings/settings_record.h"
 
 namespace px {
 
