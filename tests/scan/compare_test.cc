@@ -324,11 +324,11 @@ struct CompareWithDatabaseTest : CompareTest {
     WriteTestFile(c + "/" + relative, std::string(size, 'x'));
     SetTestFileTime(c + "/" + relative, 2003, 3, 7, hour, 5, 2);
   }
-  void Scan() { ScanSourceDrives(TestScanSetup(ctx), "C", ctx.programFolder, kListCapBytes); }
+  void Scan() { ScanSourceDrives(ScanSetupOf(ctx), "C", ctx.programFolder, kListCapBytes); }
   // The scan and the compare of a Send.
   std::string Send(std::string_view drives = "C") {
     const ScanResult scan =
-        ScanSourceDrives(TestScanSetup(ctx), drives, ctx.programFolder, kListCapBytes);
+        ScanSourceDrives(ScanSetupOf(ctx), drives, ctx.programFolder, kListCapBytes);
     lines = CompareWithDatabase(TestCompareSetup(ctx), scan, drives, ctx.programFolder,
                                 ChosenDatabaseSet(ctx.currentDatabaseSet), true, false);
     ReleaseReceivedChanges(ctx.receivedChanges);
@@ -397,8 +397,8 @@ TEST_F(CompareWithDatabaseTest, AMissingGenerationSkipsOnlyItsDrive) {
   std::string d = pc.BindDrive('D');
   File("a.txt", 9);
   Scan();
-  ScanSourceDrives(TestScanSetup(ctx), "D", ctx.programFolder, kListCapBytes);
-  ScanSourceDrives(TestScanSetup(ctx), "D", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(ScanSetupOf(ctx), "D", ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(ScanSetupOf(ctx), "D", ctx.programFolder, kListCapBytes);
   WriteTestFile(d + "/n.txt", "n");
   SetTestFileTime(d + "/n.txt", 2003, 3, 7, 9, 5, 2);
   ctx.currentDatabaseSet = 2;

@@ -40,7 +40,7 @@ struct DriveScanTest : ::testing::Test {
   std::string c = pc.BindDrive('C');
 
   ScanResult Scan(std::string_view drives = "C") {
-    return ScanSourceDrives(TestScanSetup(pc.ctx), drives, pc.ctx.programFolder, kListCapBytes);
+    return ScanSourceDrives(ScanSetupOf(pc.ctx), drives, pc.ctx.programFolder, kListCapBytes);
   }
   std::string Program(std::string_view name) {
     return pc.ctx.programFolder + "/" + std::string(name);
@@ -147,7 +147,7 @@ TEST_F(DriveScanTest, TheTransferDiskAndThisComputersOwnFoldersAreNotListed) {
     WriteTestFile(home.ctx.programFolder + "/setup.dat", "x");
     home.ctx.settings.sendHiddenFiles = kTrue;
     home.ctx.settings.transferDrive = 'A';
-    ScanSourceDrives(TestScanSetup(home.ctx), "C", home.ctx.programFolder, kListCapBytes);
+    ScanSourceDrives(ScanSetupOf(home.ctx), "C", home.ctx.programFolder, kListCapBytes);
     const std::string folders = ReadTestFile(home.ctx.programFolder + "/DIRLIST.C");
     EXPECT_NE(std::string::npos, folders.find("C:\\config\\app\r\n")) << folders;
     EXPECT_EQ(std::string::npos, folders.find("C:\\config\\paxtrel")) << folders;

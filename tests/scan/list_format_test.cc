@@ -174,7 +174,7 @@ TEST(ListWriter, AWriteFailingAfterAnyNumberOfBytesMovesNoGeneration) {
   std::string c = pc.BindDrive('C');
   for (int i = 0; i < 40; ++i)
     WriteTestFile(c + "/Folder" + std::to_string(i % 4) + "/f" + std::to_string(i), "x");
-  ScanSourceDrives(TestScanSetup(pc.ctx), "C", pc.ctx.programFolder, kListCapBytes);
+  ScanSourceDrives(ScanSetupOf(pc.ctx), "C", pc.ctx.programFolder, kListCapBytes);
   const std::string list = ReadTestFile(pc.ctx.programFolder + "/FILELIST.C");
   const std::string stamps = ReadTestFile(pc.ctx.programFolder + "/PX_DATABASE.dat");
   for (int64_t bytes :
@@ -184,7 +184,7 @@ TEST(ListWriter, AWriteFailingAfterAnyNumberOfBytesMovesNoGeneration) {
     faulty.FailAfterBytes(FileCall::Write, bytes, kIoDiskFull, "TEMPLIST.C");
     pc.ctx.files = &faulty;
     pc.desktop.ExpectContaining("The error below occurred while writing to file:", Answer::Ok);
-    EXPECT_THROW(ScanSourceDrives(TestScanSetup(pc.ctx), "C", pc.ctx.programFolder, kListCapBytes),
+    EXPECT_THROW(ScanSourceDrives(ScanSetupOf(pc.ctx), "C", pc.ctx.programFolder, kListCapBytes),
                  ProgramExit);
     pc.ctx.files = pc.files.get();
     FinishDatabaseRotation(*pc.ctx.files, pc.ctx.ui, pc.ctx.programFolder);  // the next start

@@ -110,7 +110,7 @@ struct RotationTest : ::testing::Test {
     if (pid == 0) {
       KillingFileSystem killer(pc.files.get(), killAt);
       pc.ctx.files = &killer;
-      ScanSourceDrives(TestScanSetup(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
+      ScanSourceDrives(ScanSetupOf(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
       _exit(0);
     }
     int status = 0;
@@ -180,7 +180,7 @@ TEST_F(RotationTest, AScanKilledAtAnyPointLeavesTheSetsInStepWithTheirStamps) {
     EXPECT_GT(before, 5);
     EXPECT_GT(after, 8);
     Seed();
-    ScanSourceDrives(TestScanSetup(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
+    ScanSourceDrives(ScanSetupOf(pc.ctx), "CD", pc.ctx.programFolder, kListCapBytes);
     EXPECT_TRUE(CheckInStep(dSkipped));
     std::printf("%d kill points, %d left the old sets, %d the new\n", kills, before, after);
   }

@@ -1,4 +1,4 @@
-// The scan's inputs taken from a test computer's context, as the program's entry points take them.
+// The compare's inputs taken from a test computer's context (the scan's come from ScanSetupOf).
 #pragma once
 #include "app/context.h"
 #include "scan/compare.h"
@@ -6,17 +6,6 @@
 #include "scan/drive_scan.h"
 
 namespace px {
-
-inline ScanSetup TestScanSetup(Context& ctx) {
-  return ScanSetup{*ctx.files,
-                   ctx.ui,
-                   ctx.settings,
-                   ctx.env,
-                   ctx.programFolder,
-                   ctx.queryMemory,
-                   ChosenDatabaseSet(ctx.currentDatabaseSet),
-                   &ctx.scanInProgress};
-}
 
 inline CompareSetup TestCompareSetup(Context& ctx) {
   return CompareSetup{*ctx.files, ctx.ui, ctx.exclusions, ReceivedChangesOf(ctx)};
