@@ -56,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(host + "/DATA/" + std::string(kCheckFileName), text);
   DiskChecks checks;
   if (ReadDiskChecks(*pc.files, 'C', &checks) == kIoOk && checks.present) {
-    for (const auto& [number, check] : checks.files) {
-      FuzzCheck(number == check.dataNumber, "entries are filed by their data number");
+    for (size_t i = 1; i < checks.fileLines.size(); ++i) {
+      FuzzCheck((checks.fileLines[i - 1] >> 40) < (checks.fileLines[i] >> 40),
+                "one entry a data number, in order");
+    }
+    for (uint64_t at : checks.fileLines) {
+      ControlRecord r;
+      r.dataNumber = int32_t(at >> 40);
+      r.size = -1;  // matches no entry: only the reading back is exercised
+      FuzzCheck(FindFileCheck(checks, r) == nullptr, "a record of another size finds nothing");
+      FuzzCheck(checks.foundOffset == -1 || checks.found.dataNumber == r.dataNumber,
+                "an entry read back is the one its number points to");
     }
     FuzzCheck((checks.damagedLines > 0) == (checks.firstDamage != nullptr), "damage counted");
   }

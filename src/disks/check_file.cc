@@ -148,11 +148,74 @@ char ParseCheckLine(std::string_view line, FileCheck* file, std::string_view* fo
 
 void DiskChecks::Clear() {
   present = false;
-  files.clear();
+  fileLines.clear();
   folders.clear();
   damagedLines = 0;
   firstDamage = nullptr;
+  fs = nullptr;
+  path.clear();
+  window.clear();
+  windowStart = 0;
+  foundOffset = -1;
 }
+
+namespace {
+
+constexpr int kOffsetBits = 40;
+constexpr uint64_t kOffsetMask = (uint64_t(1) << kOffsetBits) - 1;
+constexpr size_t kWindowSize = 1 << 16;
+constexpr int32_t kMaxDataNumber = 9999999;  // seven digits
+
+// Keeps the latest line of each data number: sorted, a number's lines follow each other with
+// the latest (furthest into the file) last.
+void KeepLatestLines(std::vector<uint64_t>& lines) {
+  std::sort(lines.begin(), lines.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool laterFollows =
+        i + 1 < lines.size() && (lines[i + 1] >> kOffsetBits) == (lines[i] >> kOffsetBits);
+    if (!laterFollows) lines[kept++] = lines[i];
+  }
+  lines.resize(kept);
+  lines.shrink_to_fit();
+}
+
+// The line starting at `offset`, from the window or read into it.
+bool LineAt(const DiskChecks& checks, int64_t offset, std::string_view* line) {
+  auto fromWindow = [&] {
+    if (offset < checks.windowStart) return false;
+    const size_t begin = size_t(offset - checks.windowStart);
+    if (begin >= checks.window.size()) return false;
+    size_t end = checks.window.find('\n', begin);
+    if (end == std::string::npos) return false;
+    if (end > begin && checks.window[end - 1] == '\r') --end;
+    *line = TrimRight(std::string_view(checks.window).substr(begin, end - begin));
+    return true;
+  };
+  if (fromWindow()) return true;
+  checks.window.clear();
+  checks.windowStart = offset;
+  std::unique_ptr<File> file;
+  if (!checks.fs || checks.fs->OpenRegular(checks.path, OpenMode::Read, &file) != kIoOk) {
+    return false;
+  }
+  checks.window.resize(kWindowSize);
+  size_t got = 0;
+  IoStatus s = file->Seek(offset);
+  while (s == kIoOk && got < kWindowSize) {
+    size_t part = 0;
+    s = file->Read(checks.window.data() + got, kWindowSize - got, &part);
+    if (part == 0) break;
+    got += part;
+  }
+  file->Close();
+  checks.window.resize(s == kIoOk ? got : 0);
+  // At the end of the file, its last line may lack its line end.
+  if (s == kIoOk && got < kWindowSize) checks.window += '\n';
+  return fromWindow();
+}
+
+}  // namespace
 
 IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks) {
   checks->Clear();
@@ -164,6 +227,8 @@ IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks) {
   ControlFileReader reader;
   if ((s = reader.Open(fs, path)) != kIoOk) return s;
   checks->present = true;
+  checks->fs = &fs;
+  checks->path = path;
   for (;;) {
     std::string_view line;
     if ((s = reader.Next(&line)) != kIoOk) break;
@@ -174,7 +239,10 @@ IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks) {
     const char* damage = nullptr;
     switch (ParseCheckLine(line, &file, &folder, &damage)) {
       case 'F':
-        checks->files[file.dataNumber] = file;
+        if (file.dataNumber >= 0 && uint64_t(reader.LineOffset()) <= kOffsetMask) {
+          checks->fileLines.push_back(uint64_t(file.dataNumber) << kOffsetBits |
+                                      uint64_t(reader.LineOffset()));
+        }
         break;
       case 'D':
         checks->folders.emplace(folder);
@@ -184,13 +252,29 @@ IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks) {
     }
   }
   reader.Close();
+  KeepLatestLines(checks->fileLines);
   return s == kIoEndOfFile ? kIoOk : s;
 }
 
 const FileCheck* FindFileCheck(const DiskChecks& checks, const ControlRecord& record) {
-  auto found = checks.files.find(record.dataNumber);
-  if (found == checks.files.end()) return nullptr;
-  const FileCheck& c = found->second;
+  if (record.dataNumber < 0 || record.dataNumber > kMaxDataNumber) return nullptr;
+  const uint64_t number = uint64_t(record.dataNumber);
+  auto at =
+      std::lower_bound(checks.fileLines.begin(), checks.fileLines.end(), number << kOffsetBits);
+  if (at == checks.fileLines.end() || (*at >> kOffsetBits) != number) return nullptr;
+  const int64_t offset = int64_t(*at & kOffsetMask);
+  if (checks.foundOffset != offset) {
+    checks.foundOffset = -1;
+    std::string_view line, folder;
+    const char* damage = nullptr;
+    if (!LineAt(checks, offset, &line) ||
+        ParseCheckLine(line, &checks.found, &folder, &damage) != 'F' ||
+        checks.found.dataNumber != record.dataNumber) {
+      return nullptr;
+    }
+    checks.foundOffset = offset;
+  }
+  const FileCheck& c = checks.found;
   if (c.size != record.size || !SameStamp(c.stamp, record.time)) return nullptr;
   return &c;
 }

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -60,19 +59,33 @@ void AppendFolderCheckLine(std::string& out, std::string_view folderPath);
 char ParseCheckLine(std::string_view line, FileCheck* file, std::string_view* folder,
                     const char** damage);
 
-// What the check file of one disk says.
+// What the check file of one disk says. The file entries stay on the disk: only where the
+// latest entry of each data number starts is held (8 bytes a file), and an entry is read back
+// when it is asked for, so that a disk of a million files costs megabytes, not a hundred.
 struct DiskChecks {
   bool present = false;
-  std::unordered_map<int32_t, FileCheck> files;
+  // data number << 40 | offset of its latest line, sorted; the offset fits 40 bits below a TiB
+  std::vector<uint64_t> fileLines;
   std::unordered_set<std::string> folders;
   int damagedLines = 0;
   const char* firstDamage = nullptr;
   void Clear();
+
+  // For reading entries back: the file, and the part of it read last. Lookups come in the
+  // order of the records, which is the order of the entries, so one read serves hundreds.
+  FileSystem* fs = nullptr;
+  std::string path;
+  mutable std::string window;
+  mutable int64_t windowStart = 0;
+  mutable int64_t foundOffset = -1;  // the entry held in `found`
+  mutable FileCheck found;
 };
 // A missing file reads as absent (kIoOk); a link or another kind of entry is refused.
 IoStatus ReadDiskChecks(FileSystem& fs, char drive, DiskChecks* checks);
 
-// The entry of the file record `record`, or nullptr.
+// The entry of the file record `record`, or nullptr; valid until the next call. An entry that
+// can no longer be read back (the disk taken out, the file changed) reads as none, as a
+// damaged one does.
 const FileCheck* FindFileCheck(const DiskChecks& checks, const ControlRecord& record);
 bool ListsNewFolder(const DiskChecks& checks, std::string_view folderPath);
 

@@ -97,7 +97,37 @@ TEST_F(CheckFileTest, EntriesAreUsedOnlyForTheRecordTheyDescribe) {
   unlink(CheckFile().c_str());
   ASSERT_EQ(kIoOk, ReadDiskChecks(fs(), 'A', &checks));
   EXPECT_FALSE(checks.present);
-  EXPECT_TRUE(checks.files.empty());
+  EXPECT_TRUE(checks.fileLines.empty());
+}
+
+// Entries are read back from the disk when asked for: a file of many windows, asked in order,
+// backwards and twice, finds every entry; one changed on the disk afterwards finds none.
+TEST_F(CheckFileTest, EntriesAreReadBackFromAFileOfManyWindows) {
+  constexpr int kEntries = 3000;  // about 300 KB: several reads
+  std::string text;
+  for (int n = 1; n <= kEntries; ++n) text += Line(Check(n, n, t1, uint64_t(n) * 7));
+  text += "D C:\\Last";  // a last line without its line end
+  WriteTestFile(CheckFile(), text);
+  DiskChecks checks;
+  ASSERT_EQ(kIoOk, ReadDiskChecks(fs(), 'A', &checks));
+  EXPECT_EQ(size_t(kEntries), checks.fileLines.size());
+  EXPECT_TRUE(ListsNewFolder(checks, "C:\\Last"));
+  auto found = [&](int n) {
+    ControlRecord r;
+    EXPECT_EQ(nullptr, ParseControlRecord(Record("f", n, t1, n, "*2*"), &r));
+    const FileCheck* c = FindFileCheck(checks, r);
+    return c ? c->checksum.low : 0;
+  };
+  for (int n = 1; n <= kEntries; ++n) ASSERT_EQ(uint64_t(n) * 7, found(n)) << n;
+  for (int n = kEntries; n >= 1; n -= 97) ASSERT_EQ(uint64_t(n) * 7, found(n)) << n;
+  EXPECT_EQ(21u, found(3));
+  EXPECT_EQ(21u, found(3));
+
+  // The file cut short behind the reader's back (the last read held the entries from 3 on):
+  // the lost entries read as none, not as others, and those left still read.
+  WriteTestFile(CheckFile(), text.substr(0, text.size() / 2));
+  EXPECT_EQ(0u, found(kEntries));
+  EXPECT_EQ(7u, found(1));
 }
 
 TEST_F(CheckFileTest, PruningKeepsWhatRecordsStillNeed) {
