@@ -313,11 +313,12 @@ bench_size() {
   sync -f "$stickfs"
 
   # Compare: computer 3 scans the changed tree, so that its lists are the tree before and after
-  # the change, as computer 1's daily Send will compare them; then only their walk is timed.
+  # the change, as computer 1's daily Send will compare them; then only their walk is timed, in
+  # three times as many pairs as the scan, since a walk takes a fraction of a second.
   paxtrel_as 3 scan
   local program3="$run/home-3/program" out
   out=$(/usr/bin/time -f '%M' -o "$run/time" "$scan_bench" --compare "$program3/FILELIST.C-1" \
-    "$program3/FILELIST.C" --work "$run/compare" --runs "$runs" 2>>"$log")
+    "$program3/FILELIST.C" --work "$run/compare" --runs $((runs < 3 ? 9 : runs * 3)) 2>>"$log")
   read -r _ c_wall c_cpu _ comm_wall comm_cpu _ c_lines _ c_kib <<<"$out"
   row compare "$files" "$c_wall" "$c_cpu" "comm -3" "$comm_wall" "$comm_cpu" \
     "$(echo "$c_kib / 1024" | bc -l)" -
