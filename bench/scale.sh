@@ -194,10 +194,10 @@ row() {
   if [ "$6" != - ]; then
     ratio=$(printf '%.2f' "$(echo "$3 / $6" | bc -l)")
     peer_us=$(echo "$6 * 1000000 / $2" | bc -l)
-    peer_cell=$(printf '%.2f s' "$6")
+    peer_cell=$(printf '%.3f s' "$6")
     peer_cpu_cell=$(printf '%.2f s' "$7")
   fi
-  printf '| %-10s | %7s | %8.2f s | %7.2f s | %7.1f | %-24s | %9s | %9s | %5s | %7.1f MB | %5s | %4s |\n' \
+  printf '| %-10s | %7s | %9.3f s | %7.2f s | %7.2f | %-24s | %9s | %9s | %5s | %7.1f MB | %4s | %4s |\n' \
     "$1" "$2" "$3" "$4" "$us" "$5" "$peer_cell" "$peer_cpu_cell" "$ratio" "$8" "$9" "$(load)" |
     tee -a "$table"
   echo "$1|$2|$us|$peer_us|$(echo "$4 * 1000000 / $2" | bc -l)" >>"$perfile"
@@ -355,7 +355,7 @@ closing_lines() {
                            if (f + 0 <= last * 1.01 && f + 0 >= last * 0.9) b = f }
         if (a == "" || b == "") exit
         r = us[b] / us[a]
-        line = sprintf("time per file, %s: %.1f us at %d files, %.1f us at %d: %.2f x", job,
+        line = sprintf("time per file, %s: %.2f us at %d files, %.2f us at %d: %.2f x", job,
                        us[a], a, us[b], b, r)
         if (cpu[a] > 0) line = line sprintf(" (processor time %.2f x)", cpu[b] / cpu[a])
         if (peer[a] != "-" && peer[b] != "-")
@@ -377,8 +377,8 @@ started=$(now)
 : >"$perfile.daily"
 : >"$table.notes"
 {
-  echo "| job        |   files |  Paxtrel   |   cpu     | us/file | peer                     | peer time | peer cpu  | ratio | peak memory | goal | load |"
-  echo "|------------|---------|------------|-----------|---------|--------------------------|-----------|-----------|-------|-------------|------|------|"
+  echo "| job        |   files |   Paxtrel   |    cpu    | us/file | peer                     | peer time | peer cpu  | ratio | peak memory | goal | load |"
+  echo "|------------|---------|-------------|-----------|---------|--------------------------|-----------|-----------|-------|-------------|------|------|"
 } | tee "$table"
 IFS=, read -r -a size_list <<<"$sizes"
 for n in "${size_list[@]}"; do bench_size "$n"; done
