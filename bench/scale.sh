@@ -107,7 +107,9 @@ unmount_all() {
 }
 trap unmount_all EXIT
 
-# A fresh tmpfs at $1 with room for a copy of the tree of $2 small files.
+# A fresh tmpfs at $1 with room for a copy of the tree of $2 small files. For the stick, a
+# filesystem whose own cost (a stick's slow writes) is left out, so that what is measured is the
+# programs' work.
 make_tmpfs() {
   unmount "$1"
   mkdir -p "$1"
