@@ -1,6 +1,7 @@
 // Scan and compare speed against the standard tools on the same trees, in the same run.
 //
 //   scan_bench [--work DIR] [--runs N] [--sizes 10000,100000,300000] [--mktree PATH]
+//   scan_bench --compare OLD NEW [--work DIR] [--runs N]
 //
 // For each size a tree is made once with mktree --size-dist small (kept in DIR between runs;
 // the scan reads metadata only, so small files keep the trees quick to make). Then, on a warm
@@ -11,6 +12,12 @@
 //     LC_ALL=C comm -3 --nocheck-order OLD NEW > /dev/null
 // is printed with the ratio ours / theirs, as wall-clock time and as processor time (user +
 // system; the fairer figure while other work runs on the machine).
+//
+// With --compare it times only the compare walk of two given file lists (bench/scale.sh passes
+// the lists of a real tree before and after its daily change) against comm, in alternating pairs,
+// and prints one line: the medians "compare WALL CPU comm WALL CPU", the action lines written and
+// this process's peak resident memory in KiB. Nothing is scanned and nothing copied, so the
+// figure is the compare's alone.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -105,6 +112,46 @@ struct Computer {
   px::Context ctx;
 };
 
+// Medians of `runs` alternating pairs, comm first in odd pairs.
+int CompareOnly(const std::string& work, const std::string& oldList, const std::string& newList,
+                int runs) {
+  std::string program = work + "/compare-program";
+  Computer pc(program, work);
+  std::string copyList = program + "/PX_COPYLIST.dat";
+  std::string rules = program + "/TXexcl.dat";
+  int32_t lines = 0;
+  auto compareOnce = [&] {
+    px::OpenExclusionList(pc.ctx.exclusions, *pc.ctx.files, pc.ctx.ui, rules);
+    lines = px::CompareListFiles(pc.Compare(), oldList, newList, copyList, true, true);
+    px::ReleaseExclusions(pc.ctx.exclusions);
+  };
+  auto commOnce = [&] {
+    Run("LC_ALL=C comm -3 --nocheck-order " + oldList + " " + newList + " > /dev/null");
+  };
+  std::vector<double> oursWall, oursCpu, commWall, commCpu;
+  for (int i = 0; i < runs; ++i) {
+    if (i % 2 == 0) {
+      Timing t = Measure(1, commOnce);
+      commWall.push_back(t.wall);
+      commCpu.push_back(t.cpu);
+    }
+    Timing t = Measure(1, compareOnce);
+    oursWall.push_back(t.wall);
+    oursCpu.push_back(t.cpu);
+    if (i % 2 == 1) {
+      Timing c = Measure(1, commOnce);
+      commWall.push_back(c.wall);
+      commCpu.push_back(c.cpu);
+    }
+  }
+  rusage self;
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("compare %.4f %.4f comm %.4f %.4f lines %d peak_kib %ld\n", Median(oursWall),
+              Median(oursCpu), Median(commWall), Median(commCpu), lines, self.ru_maxrss);
+  std::filesystem::remove_all(program);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,19 +160,23 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::vector<long> sizes = {10000, 100000, 300000};
   bool scanOnly = false;  // for profiling: only the scans of the first size
+  std::string compareOld, compareNew;
   if (argc > 1 && std::string(argv[argc - 1]) == "--scan-only") {
     scanOnly = true;
     --argc;
   }
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--work")
+    if (flag == "--compare" && i + 2 < argc) {
+      compareOld = value;
+      compareNew = argv[++i + 1];
+    } else if (flag == "--work") {
       work = value;
-    else if (flag == "--runs")
+    } else if (flag == "--runs") {
       runs = std::atoi(value.c_str());
-    else if (flag == "--mktree")
+    } else if (flag == "--mktree") {
       mktree = value;
-    else if (flag == "--sizes") {
+    } else if (flag == "--sizes") {
       sizes.clear();
       for (size_t p = 0; p < value.size();) {
         size_t q = value.find(',', p);
@@ -133,7 +184,14 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atol(value.substr(p, q - p).c_str()));
         p = q + 1;
       }
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", flag.c_str());
+      return 2;
     }
+  }
+  if (!compareOld.empty()) {
+    std::filesystem::create_directories(work);
+    return CompareOnly(work, compareOld, compareNew, runs);
   }
 
   std::printf("%-8s %-6s %10s %10s %7s   %10s %10s %7s\n", "files", "time", "scan s", "find s",
