@@ -49,6 +49,14 @@ int OpenRetrying(const char* path, int flags, unsigned mode) {
   }
 }
 
+void ReadAheadHostFile(const std::string& path) {
+  // O_NONBLOCK: a fifo put in the file's place must not hang the open.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  close(fd);
+}
+
 IoStatus WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t put = write(fd, data.data(), data.size());

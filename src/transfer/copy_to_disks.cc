@@ -17,6 +17,7 @@
 #include "scan/list_format.h"
 #include "transfer/send_journal.h"
 #include "transfer/send_setup.h"
+#include "transfer/source_read_ahead.h"
 
 namespace px {
 
@@ -665,6 +666,7 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
 
   r.itemLine.reserve(kMaxItemLineLength);
   r.record.reserve(kMaxRecordLength);
+  SourceReadAhead readAhead(listPath, setup.files.Drives(), setup.files.Env());
   for (;;) {
     std::string_view line;
     IoStatus s;
@@ -708,7 +710,9 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
     } else if (send && (kind == kCreatedMark || kind == kUpdatedMark)) {
-      if (!CopyOneFile(r, TrimRight(item.Name()))) {
+      const bool copied = CopyOneFile(r, TrimRight(item.Name()));
+      readAhead.FileDone();
+      if (!copied) {
         LeaveDisk(r);
         return CopyResult::SetFull;
       }
