@@ -15,8 +15,9 @@ int OpenRetrying(const char* path, int flags, unsigned mode = 0);
 IoStatus WriteAll(int fd, std::string_view data);
 
 // Asks the kernel to read the file at `path` into its cache in the background, so that reading
-// it later waits for nothing: a hint, which does nothing when the file cannot be opened.
-void ReadAheadHostFile(const std::string& path);
+// it later waits for nothing, unless its first bytes are in the cache already: true then (and
+// when it cannot be opened), false when the kernel was asked. Only a hint either way.
+bool ReadAheadHostFile(const std::string& path);
 
 // Reads a whole small file into `text`.
 IoStatus ReadHostFile(const std::string& path, std::string* text);

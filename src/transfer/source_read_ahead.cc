@@ -18,6 +18,9 @@ namespace {
 constexpr int64_t kFilesAhead = 64;
 // Larger files are read in large blocks, which the kernel reads ahead of by itself.
 constexpr int64_t kLargestHinted = 1 << 20;
+// While the files are found in the cache, only one in this many is looked at: a tree read
+// shortly before (the usual case of a small Send) costs the thread few calls.
+constexpr int64_t kCachedSample = 16;
 
 }  // namespace
 
@@ -39,6 +42,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
   std::string folderHost;  // of the last folder line, empty when it does not resolve
   std::string path;
   int64_t fileLines = 0;  // the file lines to be sent, counted as the copying counts them
+  bool cached = false;    // the last file looked at was in the cache
   std::string_view line;
   while (!stop_.load(std::memory_order_relaxed) && reader.Next(&line) == kIoOk) {
     if (TrimRight(line).empty()) continue;
@@ -56,7 +60,8 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     int64_t size = 0;
     const std::string_view name = TrimRight(item.Name());
     if (folderHost.empty() || !ParseItemSize(line, &size) || size > kLargestHinted ||
-        name.empty() || name.find('/') != std::string_view::npos) {
+        name.empty() || name.find('/') != std::string_view::npos ||
+        (cached && index % kCachedSample != 0)) {
       continue;
     }
     while (index >= done_.load(std::memory_order_relaxed) + kFilesAhead) {
@@ -66,7 +71,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     path.assign(folderHost);
     path += '/';
     path += name;
-    ReadAheadHostFile(path);
+    cached = ReadAheadHostFile(path);
   }
 }
 
