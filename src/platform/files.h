@@ -73,6 +73,10 @@ class File {
     if (IoStatus s = Seek(offset)) return s;
     return Write(data, size);
   }
+  // Starts writing `size` bytes from `offset` to the disk without waiting for them, so that the
+  // disk works while the next bytes are copied and a later Flush or sync has less left to do.
+  // Says nothing about durability. Does nothing where a file cannot.
+  virtual void StartWriteBack(int64_t offset, int64_t size) { (void)offset, (void)size; }
   // Makes what was written so far durable on the disk (fsync), so that a medium taken out after
   // a successful Flush holds it. A file that holds nothing unwritten need not override it.
   virtual IoStatus Flush() { return kIoOk; }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +48,19 @@ int OpenRetrying(const char* path, int flags, unsigned mode) {
     int fd = open(path, flags, mode_t(mode));
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+bool ReadAheadHostFile(const std::string& path) {
+  // O_NONBLOCK: a fifo put in the file's place must not hang the open.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return true;
+  // A read that must not wait tells whether the cache holds the start of the file.
+  char byte;
+  struct iovec one = {&byte, 1};
+  const bool cached = preadv2(fd, &one, 1, 0, RWF_NOWAIT) >= 0;
+  if (!cached) posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  close(fd);
+  return cached;
 }
 
 IoStatus WriteAll(int fd, std::string_view data) {

@@ -14,6 +14,11 @@ int OpenRetrying(const char* path, int flags, unsigned mode = 0);
 // Writes all of `data` to the descriptor; a write that moves nothing means the disk is full.
 IoStatus WriteAll(int fd, std::string_view data);
 
+// Asks the kernel to read the file at `path` into its cache in the background, so that reading
+// it later waits for nothing, unless its first bytes are in the cache already: true then (and
+// when it cannot be opened), false when the kernel was asked. Only a hint either way.
+bool ReadAheadHostFile(const std::string& path);
+
 // Reads a whole small file into `text`.
 IoStatus ReadHostFile(const std::string& path, std::string* text);
 

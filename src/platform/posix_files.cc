@@ -83,6 +83,11 @@ class PosixFile : public File {
     return WriteAll(fd_, std::string_view(data, size));
   }
 
+  void StartWriteBack(int64_t offset, int64_t size) override {
+    // Only a hint: a failure shows at the sync that makes the bytes durable.
+    if (fd_ >= 0) sync_file_range(fd_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+  }
+
   IoStatus Seek(int64_t offset) override {
     if (fd_ < 0) return kIoSystemError;
     return lseek(fd_, off_t(offset), SEEK_SET) < 0 ? LastError(false) : kIoOk;

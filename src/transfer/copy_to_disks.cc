@@ -17,17 +17,22 @@
 #include "scan/list_format.h"
 #include "transfer/send_journal.h"
 #include "transfer/send_setup.h"
+#include "transfer/source_read_ahead.h"
 
 namespace px {
 
 namespace {
 
 // Large files are copied in blocks from this size on, while the disk keeps this much free beside
-// the block (for the records still to come); the rest goes in chunks of kChunkBytes.
+// the block (for the records still to come); the rest goes in chunks of kChunkBytes. A block the
+// kernel cannot copy is read and written in parts small enough to stay in the processor's cache
+// from the read through the checksum to the write.
 constexpr int64_t kCopyBlockFrom = 65536;
 constexpr int64_t kCopyBlockBytes = 4 << 20;  // a multiple of kChunkBytes
+constexpr int64_t kCopyPartBytes = 256 << 10;
 constexpr int64_t kRoomKeptFree = 1 << 20;
-static_assert(kCopyBlockBytes % kChunkBytes == 0 && kCopyBlockFrom % kChunkBytes == 0);
+static_assert(kCopyBlockBytes % kCopyPartBytes == 0 && kCopyPartBytes % kChunkBytes == 0 &&
+              kCopyBlockFrom % kChunkBytes == 0);
 
 // A name that can be joined to a host folder as it stands: one component, not "." or "..".
 bool IsPlainName(std::string_view name) {
@@ -67,16 +72,16 @@ struct CopyRun {
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
   std::unique_ptr<char[]> chunk;
-  std::unique_ptr<char[]> block;  // for blocks the kernel cannot copy; made when first needed
-  int64_t fileSize = 0;           // as written into the record
-  int64_t fileTime = 0;           // the last-write time of the version being copied
-  int64_t pieceStart = 0;         // bytes of the file on earlier disks
-  int64_t pieceBytes = 0;         // bytes of the file in the data file on this disk
-  int64_t pending = 0;            // bytes in `chunk` read but not yet written
-  bool split = false;             // piece records of the file are written on earlier disks
-  bool reserveGone = false;       // px_reserve of this disk was given up for records
-  bool diskFull = false;          // records filled this disk: the next line goes to the next one
-  int32_t givenUp = 0;            // files the user gave up (placeholder records)
+  std::unique_ptr<char[]> part;  // for blocks the kernel cannot copy; made when first needed
+  int64_t fileSize = 0;          // as written into the record
+  int64_t fileTime = 0;          // the last-write time of the version being copied
+  int64_t pieceStart = 0;        // bytes of the file on earlier disks
+  int64_t pieceBytes = 0;        // bytes of the file in the data file on this disk
+  int64_t pending = 0;           // bytes in `chunk` read but not yet written
+  bool split = false;            // piece records of the file are written on earlier disks
+  bool reserveGone = false;      // px_reserve of this disk was given up for records
+  bool diskFull = false;         // records filled this disk: the next line goes to the next one
+  int32_t givenUp = 0;           // files the user gave up (placeholder records)
 
   // The check file of the disk (disks/check_file.h): the checksum of every copied file is taken
   // from the bytes as they are written, so the source is read once.
@@ -340,12 +345,27 @@ IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
   return r.setup.files.OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
 }
 
+// Reads and writes `size` bytes of the file in parts, each counted in the piece (and its
+// checksum) once it is written.
+IoStatus CopyParts(CopyRun& r, int64_t size) {
+  if (!r.part) r.part.reset(new char[kCopyPartBytes]);
+  for (int64_t done = 0; done < size;) {
+    const int64_t bytes = size - done < kCopyPartBytes ? size - done : kCopyPartBytes;
+    if (IoStatus s = ReadChunk(*r.source, r.part.get(), bytes)) return s;
+    if (IoStatus s = r.data->Write(r.part.get(), size_t(bytes))) return s;
+    HashWritten(r, r.part.get(), bytes);
+    r.pieceBytes += bytes;
+    done += bytes;
+  }
+  return kIoOk;
+}
+
 // A block of a large file, copied in one step while the disk has room to spare for it: inside
-// the kernel as cp does when source and disk allow it, else read and written whole. True when it
-// is on the disk. Otherwise (no room to spare, or the copy failed) both positions are back at
+// the kernel as cp does when source and disk allow it, else read and written in parts. True when
+// it is on the disk. Otherwise (no room to spare, or the copy failed) both positions are back at
 // the end of the piece and *next is Go: the caller copies in chunks of 16384, which ends a piece
-// where a full disk ends it and tells a read failure from a write failure. *next is another
-// step when even that cannot be set up.
+// where a full disk ends it and tells a read failure from a write failure. *next is another step
+// when even that cannot be set up.
 bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
   *next = Next::Go;
   int64_t freeBytes = 0;
@@ -353,18 +373,20 @@ bool CopyBlock(CopyRun& r, int64_t size, Next* next) {
       freeBytes < size + kRoomKeptFree) {
     return false;
   }
+  const int64_t blockStart = r.pieceBytes;
   int64_t copied = 0;
   IoStatus status = kIoOk;
   // The checksum needs the bytes: the kernel copies them only when no check file is written.
   if (r.checking || !r.data->CopyFrom(*r.source, size, &copied, &status)) {
-    if (!r.block) r.block.reset(new char[kCopyBlockBytes]);
-    status = ReadChunk(*r.source, r.block.get(), size);
-    if (status == kIoOk) status = r.data->Write(r.block.get(), size_t(size));
-    if (status == kIoOk) HashWritten(r, r.block.get(), size);
-  }
-  if (status == kIoOk) {
+    status = CopyParts(r, size);
+  } else if (status == kIoOk) {
     r.pieceBytes += size;
-    ProgressBytes(r.setup.ui, size);
+  }
+  if (r.pieceBytes > blockStart) ProgressBytes(r.setup.ui, r.pieceBytes - blockStart);
+  if (status == kIoOk) {
+    // The disk writes the block while the next one is copied, instead of all of them at the
+    // sync that ends the disk: that sync waits for what is left only.
+    r.data->StartWriteBack(blockStart, size);
     PumpMessages(r.setup.ui);
     return true;
   }
@@ -644,6 +666,7 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
 
   r.itemLine.reserve(kMaxItemLineLength);
   r.record.reserve(kMaxRecordLength);
+  SourceReadAhead readAhead(listPath, setup.files.Drives(), setup.files.Env());
   for (;;) {
     std::string_view line;
     IoStatus s;
@@ -687,7 +710,9 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
     } else if (send && (kind == kCreatedMark || kind == kUpdatedMark)) {
-      if (!CopyOneFile(r, TrimRight(item.Name()))) {
+      const bool copied = CopyOneFile(r, TrimRight(item.Name()));
+      readAhead.FileDone();
+      if (!copied) {
         LeaveDisk(r);
         return CopyResult::SetFull;
       }

@@ -1,0 +1,78 @@
+#include "transfer/source_read_ahead.h"
+
+#include <chrono>
+#include <memory>
+
+#include "core/text.h"
+#include "core/text_io.h"
+#include "lists/item_line.h"
+#include "platform/files.h"
+#include "platform/host_files.h"
+
+namespace px {
+
+namespace {
+
+// How far the hints run ahead of the copying: enough reads in flight to keep a disk busy, few
+// enough that what they bring in is still in the cache when the copying gets there.
+constexpr int64_t kFilesAhead = 64;
+// Larger files are read in large blocks, which the kernel reads ahead of by itself.
+constexpr int64_t kLargestHinted = 1 << 20;
+// While the files are found in the cache, only one in this many is looked at: a tree read
+// shortly before (the usual case of a small Send) costs the thread few calls.
+constexpr int64_t kCachedSample = 16;
+
+}  // namespace
+
+SourceReadAhead::SourceReadAhead(const std::string& listPath, const DriveMap& drives,
+                                 const Environment& env)
+    : thread_([this, listPath, drives, env] { Run(listPath, drives, env); }) {}
+
+SourceReadAhead::~SourceReadAhead() {
+  stop_.store(true, std::memory_order_relaxed);
+  thread_.join();
+}
+
+void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
+                          const Environment& env) {
+  std::unique_ptr<FileSystem> files = MakePosixFileSystem(drives, env);
+  std::unique_ptr<File> list;
+  if (files->Open(listPath, OpenMode::Read, &list) != kIoOk) return;
+  LineReader reader(*list);
+  std::string folderHost;  // of the last folder line, empty when it does not resolve
+  std::string path;
+  int64_t fileLines = 0;  // the file lines to be sent, counted as the copying counts them
+  bool cached = false;    // the last file looked at was in the cache
+  std::string_view line;
+  while (!stop_.load(std::memory_order_relaxed) && reader.Next(&line) == kIoOk) {
+    if (TrimRight(line).empty()) continue;
+    const ItemLine item = ParseItemLine(line);
+    if (UpperAZ(item.kind) == UpperAZ(kFolderKind)) {
+      if (files->Resolve(std::string(TrimRight(item.text)), &folderHost) != kIoOk) {
+        folderHost.clear();
+      }
+      continue;
+    }
+    if (item.sendMark != kSendMark || (item.kind != kCreatedMark && item.kind != kUpdatedMark)) {
+      continue;
+    }
+    const int64_t index = fileLines++;
+    int64_t size = 0;
+    const std::string_view name = TrimRight(item.Name());
+    if (folderHost.empty() || !ParseItemSize(line, &size) || size > kLargestHinted ||
+        name.empty() || name.find('/') != std::string_view::npos ||
+        (cached && index % kCachedSample != 0)) {
+      continue;
+    }
+    while (index >= done_.load(std::memory_order_relaxed) + kFilesAhead) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    path.assign(folderHost);
+    path += '/';
+    path += name;
+    cached = ReadAheadHostFile(path);
+  }
+}
+
+}  // namespace px
