@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <mutex>
 
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -136,10 +137,13 @@ class PosixFile : public File {
     if (fd_ < 0) return kIoSystemError;
     // Most files already have the bits they are to get: an unneeded change of the inode costs
     // a journal entry on most filesystems, a look at it does not.
+    // A file just made by CreateUnnamed knows its bits without the look.
     struct stat st;
-    if (bits >= 0 && (fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode_t(bits & 07777)) &&
-        fchmod(fd_, mode_t(bits & 07777)) != 0) {
-      return LastError(true);
+    if (bits >= 0 &&
+        (knownBits_ >= 0 ? knownBits_ != (bits & 07777)
+                         : fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode_t(bits & 07777))) {
+      if (fchmod(fd_, mode_t(bits & 07777)) != 0) return LastError(true);
+      knownBits_ = bits & 07777;
     }
     struct timespec times[2];
     times[0].tv_sec = 0;
@@ -199,9 +203,13 @@ class PosixFile : public File {
     return true;
   }
 
+  // The permission bits the file was made with, where they are known (-1: not known).
+  void SetKnownBits(int bits) { knownBits_ = bits; }
+
  private:
   int fd_;
   bool copyRangeWorks_ = true;
+  int knownBits_ = -1;
 };
 
 // The record layout getdents64 fills in.
@@ -376,7 +384,9 @@ class PosixFileSystem : public FileSystem {
     if (!procMounted) return kIoSystemError;
     int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return LastError(true);
-    *file = std::make_unique<PosixFile>(fd);
+    auto made = std::make_unique<PosixFile>(fd);
+    made->SetKnownBits(MadeBits(hostFolder, fd));
+    *file = std::move(made);
     return kIoOk;
   }
 
@@ -499,8 +509,25 @@ class PosixFileSystem : public FileSystem {
   const Environment& Env() const override { return env_; }
 
  private:
+  // The bits of a file made in `hostFolder` follow from the umask and the folder's default ACL
+  // alone: the first file made in a folder is looked at, the next ones made there in a row
+  // are known to have the same. -1 when the look fails.
+  int MadeBits(const std::string& hostFolder, int fd) {
+    std::lock_guard lock(madeMutex_);
+    if (hostFolder != madeFolder_) {
+      struct stat st;
+      if (fstat(fd, &st) != 0) return -1;
+      madeFolder_ = hostFolder;
+      madeBits_ = int(st.st_mode & 07777);
+    }
+    return madeBits_;
+  }
+
   DriveMap drives_;
   Environment env_;
+  std::mutex madeMutex_;
+  std::string madeFolder_;
+  int madeBits_ = -1;
 };
 
 }  // namespace

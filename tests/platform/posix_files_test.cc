@@ -229,6 +229,30 @@ TEST_F(PosixFilesTest, UnnamedFileAppearsWholeWithItsTimeOnlyWhenLinked) {
   EXPECT_EQ(List("X:\\").size(), 2u);
 }
 
+// Files made one after another in a folder, and then in another, each get exactly the bits asked
+// for: those they were made with as well as others.
+TEST_F(PosixFilesTest, UnnamedFilesGetTheBitsAskedFor) {
+  const mode_t oldMask = umask(022);
+  tree.Write("y/keep", "");
+  const struct {
+    const char* folder;
+    int bits;
+  } cases[] = {{"x", 0644}, {"x", 0600}, {"x", 0644}, {"x", 0755}, {"y", 0640}, {"y", 0644}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs->CreateUnnamed(tree.Path(c.folder), &file), kIoOk);
+    ASSERT_EQ(file->SetExactTimeAndMode(1000000000, 5, c.bits), kIoOk);
+    const std::string name = std::string(c.folder) + "/f" + std::to_string(n++);
+    ASSERT_EQ(file->LinkAs(tree.Path(name)), kIoOk);
+    ASSERT_EQ(file->Close(), kIoOk);
+    struct stat st;
+    ASSERT_EQ(stat(tree.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 07777), c.bits) << name;
+  }
+  umask(oldMask);
+}
+
 TEST_F(PosixFilesTest, CopyFromMovesBytesAndBothPositions) {
   std::string bytes(300000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 300);
