@@ -210,9 +210,16 @@ void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<i
     if (!std::binary_search(named.begin(), named.end(), number)) unneeded.push_back(number);
   }
   dir.reset();
+  // By their names in the folder held open where it can be, else by their paths.
+  std::unique_ptr<Folder> folder;
+  if (files.OpenFolder(host, &folder) != kIoOk) folder.reset();
   host += '/';
   const size_t folderLength = host.size();
   for (int32_t number : unneeded) {
+    if (folder) {
+      folder->Remove(DataFileName(number).c_str());
+      continue;
+    }
     host.resize(folderLength);
     host += DataFileName(number);
     files.Remove(host);
