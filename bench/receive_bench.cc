@@ -1,20 +1,27 @@
-// Receive speed and memory against the standard tools on the same tree, in the same run.
+// Receive speed and memory against the standard tools on the same files, in the same run.
 //
-//   receive_bench [--work DIR] [--files N] [--runs N] [--mktree PATH]
+//   receive_bench [--work DIR] [--files N | --tree DIR] [--stick DIR] [--runs N] [--plain]
+//                 [--no-peer] [--mktree PATH]
 //
-// A tree of N files (default 100000) is made once with mktree --size-dist small in DIR (default
-// /var/tmp/px_receive_bench) and kept between runs. Each run builds the Transfer Disk set of a
-// first Send of that tree, addressed to computer 2 only (one disk, the "stick" a folder on the
-// same filesystem, data files hard links to the tree so that building it is quick), then times
-//   - `paxtrel receive` of that set into an empty Source Drive folder, in a child process (its
-//     peak resident memory is read from wait4), against
-//   - cp -r TREE OUT && sync -f OUT
-// on the same filesystem, and prints the ratio receive / cp. Receive makes its own writes
-// durable (syncfs) before it rewrites the disk, so the two do the same work.
-//
-// Each run then builds the same set once more with the check file a Send writes (checksums,
-// exact times, permission bits) and times the Receive of that too: the column "checked" and its
-// cost against the Receive without it.
+// The tree is DIR given with --tree (e.g. the cached /var/tmp/paxtrel-scale/tree-100000), else
+// one of N files (default 100000) made once with mktree --size-dist small in the work folder
+// (default /var/tmp/px_receive_bench) and kept between runs. The Transfer Disk set of a first
+// Send of that tree, addressed to computer 2 only (one disk, with the check file a Send writes
+// unless --plain), is built once beside the stick folder (default WORK/stick; give a folder on a
+// filesystem of its own, e.g. a tmpfs, for a stick of its own), its data files hard links to the
+// tree where they share a filesystem, else copies. Each pair then restores the stick from it
+// (hard links again, untimed) and times
+//   - `paxtrel receive` of the stick into an empty Source Drive folder in the work folder, in a
+//     child process (its peak resident memory is read from wait4), and
+//   - cp -r STICK/DATA OUT && sync -f OUT, followed by rm -r STICK/DATA when the stick is on the
+//     target's filesystem (a Receive removes the data files it took, and that filesystem's
+//     deletion cost is its cost too),
+// with the page cache warmed with the data files before each, the two taking turns at going
+// first. It prints wall and processor time (user + system) of each, the ratio, peak memory and
+// the load average, then the medians. --no-peer times the Receive alone. For a profiler,
+// --prepare restores the stick and empties the target, and --receive then only receives it, in
+// the process itself. The set stays beside the stick for the next runs: remove it (STICK.set)
+// after a change of tree or of --plain.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,12 +88,12 @@ void AppendCheck(std::string& checks, const fs::path& file, const struct stat& s
   checks += "\r\n";
 }
 
-// The records and data files of a first Send of `tree` to computer 2 only; with `checked`, the
-// check file too.
-int BuildSet(const fs::path& tree, const fs::path& stick, bool checked) {
-  fs::remove_all(stick);
-  fs::create_directories(stick / "DATA");
-  std::ofstream(stick / "px_diskID.0001") << "Paxtrel Transfer Disk number 0001\r\n";
+// The records and data files of a first Send of `tree` to computer 2 only, in `set`; with
+// `checked`, the check file too. Returns the number of data files.
+int BuildSet(const fs::path& tree, const fs::path& set, bool checked) {
+  fs::remove_all(set);
+  fs::create_directories(set / "DATA");
+  std::ofstream(set / "px_diskID.0001") << "Paxtrel Transfer Disk number 0001\r\n";
   std::vector<fs::path> folders;
   folders.push_back(tree);
   for (auto it = fs::recursive_directory_iterator(tree); it != fs::recursive_directory_iterator();
@@ -98,6 +105,7 @@ int BuildSet(const fs::path& tree, const fs::path& stick, bool checked) {
   std::vector<char> buffer(1 << 20);
   int32_t number = 0;
   int32_t records = 0;
+  bool linkable = true;
   for (const fs::path& folder : folders) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -125,46 +133,67 @@ int BuildSet(const fs::path& tree, const fs::path& stick, bool checked) {
       px::AppendFileRecord(control, line, number, "*2*");
       control += "\r\n";
       ++records;
-      fs::create_hard_link(file, stick / "DATA" / px::DataFileName(number));
+      const fs::path data = set / "DATA" / px::DataFileName(number);
+      std::error_code error;
+      if (linkable) fs::create_hard_link(file, data, error);
+      if (!linkable || error) {
+        linkable = false;
+        fs::copy_file(file, data);
+      }
       if (checked) AppendCheck(checks, file, st, number, buffer);
     }
   }
-  std::ofstream(stick / "CONTROL.0001", std::ios::binary) << control;
+  std::ofstream(set / "CONTROL.0001", std::ios::binary) << control;
   if (checked) {
-    std::ofstream(stick / "DATA" / std::string(px::kCheckFileName), std::ios::binary) << checks;
+    std::ofstream(set / "DATA" / std::string(px::kCheckFileName), std::ios::binary) << checks;
   }
   px::DiskSetCounts counts;
   counts.writerKind = 'W';
   counts.writerId = 1;
   counts.lastDataNumber = number;
   counts.pendingRecords[1] = records;
-  std::ofstream(stick / "px_nfiles.dat", std::ios::binary) << px::EncodeDiskSetCounts(counts);
+  std::ofstream(set / "px_nfiles.dat", std::ios::binary) << px::EncodeDiskSetCounts(counts);
   return number;
 }
 
-// Receives the set in a child process; the child's peak resident memory comes back in `rss`.
-double TimeReceive(const fs::path& work, const fs::path& out, long* rssKb) {
-  fs::remove_all(out);
-  fs::create_directories(out);
+// The stick as the set left it: its data files hard links to the set's (a Receive only removes
+// them), the files it rewrites in place copies.
+void RestoreStick(const fs::path& set, const fs::path& stick) {
+  fs::remove_all(stick);
+  fs::create_directories(stick);
+  for (const auto& entry : fs::directory_iterator(set)) {
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), stick / entry.path().filename());
+  }
+  Run("cp -al '" + (set / "DATA").string() + "' '" + (stick / "DATA").string() + "'");
+}
+
+// Receives `stick` into `out` in this process, with `work`/program as the program folder.
+void ReceiveHere(const fs::path& work, const fs::path& stick, const fs::path& out) {
+  px::Environment env = px::ReadEnvironment();
+  px::DriveMap map;
+  map['A'] = px::Drive{'R', stick.string()};
+  map['C'] = px::Drive{'F', out.string()};
+  auto files = px::MakePosixFileSystem(map, env);
+  SilentDesktop desktop;
+  px::Context ctx;
+  ctx.ui.desktop = &desktop;
+  ctx.files = files.get();
+  ctx.env = env;
+  ctx.programFolder = (work / "program").string();
+  ctx.settings.computerId = 2;
+  ctx.settings.transferDrive = 'A';
+  px::ReceiveFiles(ReceiveSetupOf(ctx));
+}
+
+// Receives `stick` into `out` in a child process; the child's peak resident memory comes back
+// in `rssKb`.
+double TimeReceive(const fs::path& work, const fs::path& stick, const fs::path& out, long* rssKb) {
   fs::remove_all(work / "program");
   fs::create_directories(work / "program");
   auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    px::Environment env = px::ReadEnvironment();
-    px::DriveMap map;
-    map['A'] = px::Drive{'R', (work / "stick").string()};
-    map['C'] = px::Drive{'F', out.string()};
-    auto files = px::MakePosixFileSystem(map, env);
-    SilentDesktop desktop;
-    px::Context ctx;
-    ctx.ui.desktop = &desktop;
-    ctx.files = files.get();
-    ctx.env = env;
-    ctx.programFolder = (work / "program").string();
-    ctx.settings.computerId = 2;
-    ctx.settings.transferDrive = 'A';
-    px::ReceiveFiles(ReceiveSetupOf(ctx));
+    ReceiveHere(work, stick, out);
     std::_Exit(0);
   }
   int status = 0;
@@ -176,15 +205,13 @@ double TimeReceive(const fs::path& work, const fs::path& out, long* rssKb) {
   return seconds;
 }
 
-// Reads every file of the tree, so that both timed runs start with its data in the page cache
-// (the data files of the set are hard links to the same files). This machine's cache gives pages
-// back within seconds, so without it whichever tool runs first reads from the disk.
-void WarmTree(const fs::path& tree) {
+// Reads every data file of the stick, so that both timed runs start with its bytes in the page
+// cache. This machine's cache gives pages back within seconds, so without it whichever tool runs
+// first reads from the disk.
+void WarmFiles(const fs::path& folder) {
   std::vector<char> buffer(1 << 20);
-  for (auto it = fs::recursive_directory_iterator(tree); it != fs::recursive_directory_iterator();
-       ++it) {
-    if (!it->is_regular_file() || it->is_symlink()) continue;
-    std::FILE* f = std::fopen(it->path().c_str(), "rb");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::FILE* f = std::fopen(entry.path().c_str(), "rb");
     if (f == nullptr) continue;
     while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
     }
@@ -192,81 +219,137 @@ void WarmTree(const fs::path& tree) {
   }
 }
 
-double TimeCopy(const fs::path& tree, const fs::path& out) {
-  fs::remove_all(out);
-  auto start = Clock::now();
-  Run("cp -r '" + tree.string() + "' '" + out.string() + "' && sync -f '" + out.string() + "'");
-  return Seconds(Clock::now() - start);
+bool SameFilesystem(const fs::path& a, const fs::path& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  in >> one;
+  return one;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path work = "/var/tmp/px_receive_bench";
+  fs::path tree, stick;
   // shared/ lies beside the repository.
   std::string mktree = PAXTREL_SOURCE_DIR "/../shared/tools/mktree";
   int files = 100000, runs = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool checked = true, withPeer = true, prepare = false, receiveOnly = false;
+  for (int i = 1; i < argc; ++i) {
     std::string flag = argv[i];
-    if (flag == "--work") work = argv[i + 1];
-    if (flag == "--files") files = std::atoi(argv[i + 1]);
-    if (flag == "--runs") runs = std::atoi(argv[i + 1]);
-    if (flag == "--mktree") mktree = argv[i + 1];
+    if (flag == "--plain" || flag == "--no-peer" || flag == "--prepare" || flag == "--receive") {
+      if (flag == "--plain") checked = false;
+      if (flag == "--no-peer") withPeer = false;
+      if (flag == "--prepare") prepare = true;
+      if (flag == "--receive") receiveOnly = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    std::string value = argv[++i];
+    if (flag == "--work") work = value;
+    if (flag == "--files") files = std::atoi(value.c_str());
+    if (flag == "--tree") tree = value;
+    if (flag == "--stick") stick = value;
+    if (flag == "--runs") runs = std::atoi(value.c_str());
+    if (flag == "--mktree") mktree = value;
   }
-  const fs::path tree = work / ("tree" + std::to_string(files));
-  if (!fs::exists(tree)) {
-    fs::create_directories(work);
-    if (Run(mktree + " --size-dist small '" + tree.string() + "' " + std::to_string(files) +
-            " 1") != 0) {
+  fs::create_directories(work);
+  if (tree.empty()) {
+    tree = work / ("tree" + std::to_string(files));
+    if (!fs::exists(tree) && Run(mktree + " --size-dist small '" + tree.string() + "' " +
+                                 std::to_string(files) + " 1") != 0) {
       return 1;
     }
   }
+  if (stick.empty()) stick = work / "stick";
+  const fs::path set = stick.string() + ".set";
+  const fs::path out = work / "out", cpout = work / "cpout";
+  fs::create_directories(stick.parent_path());
+  if (receiveOnly) {
+    ReceiveHere(work, stick, out);
+    return 0;
+  }
+  // Building the set reads and hashes every file: it is kept for the next runs.
+  const bool built = fs::exists(set / "CONTROL.0001");
+  const int sent =
+      built ? int(std::distance(fs::directory_iterator(set / "DATA"), fs::directory_iterator{})) -
+                  int(checked)
+            : BuildSet(tree, set, checked);
+  if (prepare) {
+    RestoreStick(set, stick);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::remove_all(work / "program");
+    fs::create_directories(work / "program");
+    WarmFiles(stick / "DATA");
+    return 0;
+  }
+  const bool sameFs = SameFilesystem(stick.parent_path(), work);
+  std::string peer = "cp -r '" + (stick / "DATA").string() + "' '" + cpout.string() +
+                     "' && sync -f '" + cpout.string() + "'";
+  if (sameFs) peer += " && rm -r '" + (stick / "DATA").string() + "'";
+  std::printf("%d data files%s; stick %s (%s the target's filesystem); peer: cp -r + sync -f%s\n",
+              sent, checked ? " with their check file" : "", stick.c_str(),
+              sameFs ? "on" : "not on", sameFs ? " + rm -r" : "");
   std::printf(
-      "files   receive      cp -r+sync   ratio   peak memory   cpu receive   cpu cp   first"
-      "   checked      cost    cpu checked  cpu cost\n");
+      "pair  first    load   receive   (user+sys)   peer      (user+sys)   ratio  peak memory\n");
+  std::vector<double> receives, peers, ratios;
   for (int run = 0; run < runs; ++run) {
-    int sent = BuildSet(tree, work / "stick", false);
-    Run("sync -f '" + work.string() + "'");
     long rssKb = 0;
     double receive = 0, copy = 0, receiveCpu = 0, copyCpu = 0;
     auto timeReceive = [&] {
-      WarmTree(tree);
+      RestoreStick(set, stick);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      Run("sync");
+      WarmFiles(stick / "DATA");
       double cpu = ChildrenCpuSeconds();
-      receive = TimeReceive(work, work / "out", &rssKb);
+      receive = TimeReceive(work, stick, out, &rssKb);
       receiveCpu = ChildrenCpuSeconds() - cpu;
     };
     auto timeCopy = [&] {
-      WarmTree(tree);
+      if (!withPeer) return;
+      RestoreStick(set, stick);
+      fs::remove_all(cpout);
+      Run("sync");
+      WarmFiles(stick / "DATA");
       double cpu = ChildrenCpuSeconds();
-      copy = TimeCopy(tree, work / "cpout");
+      auto start = Clock::now();
+      Run(peer);
+      copy = Seconds(Clock::now() - start);
       copyCpu = ChildrenCpuSeconds() - cpu;
     };
     // Whichever runs first allocates among the inodes the last run freed a moment ago, which
     // ext4 looks at one by one: the two take turns at that.
     const bool copyFirst = run % 2 == 1;
+    const std::string load = LoadAverage();
     if (copyFirst) timeCopy();
     timeReceive();
     if (!copyFirst) timeCopy();
-    // The same set with its check file: what checking every byte and setting exact times and
-    // bits adds to the Receive.
-    fs::remove_all(work / "out");
-    BuildSet(tree, work / "stick", true);
-    Run("sync -f '" + work.string() + "'");
-    const double plain = receive;
-    long checkedRss = 0;
-    WarmTree(tree);
-    const double cpuBefore = ChildrenCpuSeconds();
-    const double checked = TimeReceive(work, work / "out", &checkedRss);
-    const double checkedCpu = ChildrenCpuSeconds() - cpuBefore;
-    std::printf(
-        "%-7d %8.3f s   %8.3f s    %5.2f   %6.1f MB   %6.2f s   %6.2f s   %-7s %8.3f s  %+5.1f "
-        "%%   %6.2f s  %+5.1f %%\n",
-        sent, plain, copy, plain / copy, rssKb / 1024.0, receiveCpu, copyCpu,
-        copyFirst ? "cp" : "receive", checked, (checked / plain - 1) * 100, checkedCpu,
-        (checkedCpu / receiveCpu - 1) * 100);
+    std::printf("%-5d %-8s %-6s %7.2f s  (%6.2f s)  %7.2f s  (%6.2f s)  %5.2f  %6.1f MB\n", run + 1,
+                copyFirst ? "peer" : "receive", load.c_str(), receive, receiveCpu, copy, copyCpu,
+                receive / copy, rssKb / 1024.0);
     std::fflush(stdout);
-    fs::remove_all(work / "out");
-    fs::remove_all(work / "cpout");
+    receives.push_back(receive);
+    peers.push_back(copy);
+    ratios.push_back(receive / copy);
+    fs::remove_all(out);
+    fs::remove_all(cpout);
   }
+  std::printf("median: receive %.2f s, peer %.2f s, ratio of pairs %.2f\n", Median(receives),
+              Median(peers), Median(ratios));
+  fs::remove_all(stick);
   return 0;
 }

@@ -58,6 +58,8 @@ class DirectoryReader {
   virtual IoStatus Stat(const RawEntry& entry, EntryInfo* info) = 0;
 };
 
+class Folder;
+
 // An open file, read or written sequentially. Not buffered: callers read and write in blocks
 // (see core/text_io.h).
 class File {
@@ -114,6 +116,26 @@ class File {
     (void)hostPath;
     return kIoSystemError;
   }
+  // LinkAs by the name `name` in `folder` (of the same FileSystem).
+  virtual IoStatus LinkInto(Folder& folder, const char* name) {
+    (void)folder, (void)name;
+    return kIoSystemError;
+  }
+};
+
+// A host folder held open, whose files are opened, made and removed by their names alone: a
+// Receive does that for thousands of files of one folder, and their paths would each be walked
+// again from the root. What happens to the folder's path meanwhile does not move it. The
+// operations may be used from several threads at once.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+  // FileSystem::OpenRegular for reading the file `name` of this folder.
+  virtual IoStatus OpenRegular(const char* name, std::unique_ptr<File>* file, EntryInfo* info) = 0;
+  // FileSystem::CreateUnnamed in this folder.
+  virtual IoStatus CreateUnnamed(std::unique_ptr<File>* file) = 0;
+  // FileSystem::Remove of the file `name` of this folder.
+  virtual IoStatus Remove(const char* name) = 0;
 };
 
 enum class OpenMode : uint8_t {
@@ -139,6 +161,12 @@ class FileSystem {
   // (kIoSystemError by default) where the filesystem cannot.
   virtual IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) {
     (void)hostFolder, (void)file;
+    return kIoSystemError;
+  }
+  // Holds the folder at the host path `hostFolder` open (a symbolic link is refused with
+  // kIoAccessDenied). kIoSystemError by default: callers then use paths.
+  virtual IoStatus OpenFolder(const std::string& hostFolder, std::unique_ptr<Folder>* folder) {
+    (void)hostFolder, (void)folder;
     return kIoSystemError;
   }
   virtual IoStatus OpenDirectory(const std::string& path,

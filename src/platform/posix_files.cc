@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <mutex>
 
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -141,10 +143,13 @@ class PosixFile : public File {
     if (fd_ < 0) return kIoSystemError;
     // Most files already have the bits they are to get: an unneeded change of the inode costs
     // a journal entry on most filesystems, a look at it does not.
+    // A file just made by CreateUnnamed knows its bits without the look.
     struct stat st;
-    if (bits >= 0 && (fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode_t(bits & 07777)) &&
-        fchmod(fd_, mode_t(bits & 07777)) != 0) {
-      return LastError(true);
+    if (bits >= 0 &&
+        (knownBits_ >= 0 ? knownBits_ != (bits & 07777)
+                         : fstat(fd_, &st) != 0 || (st.st_mode & 07777) != mode_t(bits & 07777))) {
+      if (fchmod(fd_, mode_t(bits & 07777)) != 0) return LastError(true);
+      knownBits_ = bits & 07777;
     }
     struct timespec times[2];
     times[0].tv_sec = 0;
@@ -155,23 +160,10 @@ class PosixFile : public File {
   }
 
   IoStatus LinkAs(const std::string& hostPath) override {
-    if (fd_ < 0) return kIoSystemError;
-    // Linking the descriptor itself spares the lookup in /proc, but kernels before 6.10 allow it
-    // only to a process that may read any folder, and answer others with ENOENT (or EPERM).
-    // Through the descriptor's entry in /proc it needs no privilege.
-    static std::atomic<bool> emptyPathRefused{false};
-    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
-      if (linkat(fd_, "", AT_FDCWD, hostPath.c_str(), AT_EMPTY_PATH) == 0) return kIoOk;
-      if (errno == EEXIST) return kIoExists;
-      if (errno != ENOENT && errno != EPERM) return LastError(true);
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hostPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      emptyPathRefused.store(true, std::memory_order_relaxed);
-      return kIoOk;
-    }
-    return errno == EEXIST ? kIoExists : LastError(true);
+    return LinkTo(AT_FDCWD, hostPath.c_str());
   }
+
+  IoStatus LinkInto(Folder& folder, const char* name) override;
 
   bool CopyFrom(File& source, int64_t size, int64_t* copied, IoStatus* status) override {
     *copied = 0;
@@ -204,10 +196,103 @@ class PosixFile : public File {
     return true;
   }
 
+  // The permission bits the file was made with, where they are known (-1: not known).
+  void SetKnownBits(int bits) { knownBits_ = bits; }
+
  private:
+  // The name `path` (relative to the folder `dirFd`, or AT_FDCWD) for a file without one.
+  IoStatus LinkTo(int dirFd, const char* path) {
+    if (fd_ < 0) return kIoSystemError;
+    // Linking the descriptor itself spares the lookup in /proc, but kernels before 6.10 allow it
+    // only to a process that may read any folder, and answer others with ENOENT (or EPERM).
+    // Through the descriptor's entry in /proc it needs no privilege.
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+      if (linkat(fd_, "", dirFd, path, AT_EMPTY_PATH) == 0) return kIoOk;
+      if (errno == EEXIST) return kIoExists;
+      if (errno != ENOENT && errno != EPERM) return LastError(true);
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    if (linkat(AT_FDCWD, self, dirFd, path, AT_SYMLINK_FOLLOW) == 0) {
+      emptyPathRefused.store(true, std::memory_order_relaxed);
+      return kIoOk;
+    }
+    return errno == EEXIST ? kIoExists : LastError(true);
+  }
+
   int fd_;
   bool copyRangeWorks_ = true;
+  int knownBits_ = -1;
 };
+
+// The bits a file made by O_TMPFILE gets follow from the umask and the folder's default ACL
+// alone, so a look at the first one made in a folder tells them for the next ones made there.
+// -1 when the look fails.
+int BitsOfMadeFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A file of the folder, for reading: a link, a folder or any other kind of entry is refused, as
+// by OpenRegular.
+IoStatus OpenRegularAt(int dirFd, const char* name, std::unique_ptr<File>* file, EntryInfo* info) {
+  int fd = -1;
+  do {
+    fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(false);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kIoAccessDenied;
+  }
+  if (info) FillInfo(st, name, info);
+  *file = std::make_unique<PosixFile>(fd);
+  return kIoOk;
+}
+
+class PosixFolder : public Folder {
+ public:
+  explicit PosixFolder(int fd) : fd_(fd) {}
+  ~PosixFolder() override { close(fd_); }
+  int fd() const { return fd_; }
+
+  IoStatus OpenRegular(const char* name, std::unique_ptr<File>* file, EntryInfo* info) override {
+    return OpenRegularAt(fd_, name, file, info);
+  }
+
+  IoStatus CreateUnnamed(std::unique_ptr<File>* file) override {
+    // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) return kIoSystemError;
+    int fd = -1;
+    do {
+      fd = openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return LastError(true);
+    auto made = std::make_unique<PosixFile>(fd);
+    int bits = madeBits_.load(std::memory_order_relaxed);
+    if (bits < 0) madeBits_.store(bits = BitsOfMadeFile(fd), std::memory_order_relaxed);
+    made->SetKnownBits(bits);
+    *file = std::move(made);
+    return kIoOk;
+  }
+
+  IoStatus Remove(const char* name) override {
+    return unlinkat(fd_, name, 0) == 0 ? kIoOk : LastError(true);
+  }
+
+ private:
+  int fd_;
+  std::atomic<int> madeBits_{-1};
+};
+
+IoStatus PosixFile::LinkInto(Folder& folder, const char* name) {
+  PosixFolder* in = dynamic_cast<PosixFolder*>(&folder);
+  if (in == nullptr) return kIoSystemError;
+  return LinkTo(in->fd(), name);
+}
 
 // The record layout getdents64 fills in.
 struct KernelDirent {
@@ -381,7 +466,9 @@ class PosixFileSystem : public FileSystem {
     if (!procMounted) return kIoSystemError;
     int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return LastError(true);
-    *file = std::make_unique<PosixFile>(fd);
+    auto made = std::make_unique<PosixFile>(fd);
+    made->SetKnownBits(MadeBits(hostFolder, fd));
+    *file = std::move(made);
     return kIoOk;
   }
 
@@ -393,6 +480,13 @@ class PosixFileSystem : public FileSystem {
     IoStatus s = syncfs(fd) == 0 ? kIoOk : LastError(true);
     close(fd);
     return s;
+  }
+
+  IoStatus OpenFolder(const std::string& hostFolder, std::unique_ptr<Folder>* folder) override {
+    int fd = OpenRetrying(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? kIoAccessDenied : LastError(false);
+    *folder = std::make_unique<PosixFolder>(fd);
+    return kIoOk;
   }
 
   IoStatus OpenDirectory(const std::string& path,
@@ -504,8 +598,24 @@ class PosixFileSystem : public FileSystem {
   const Environment& Env() const override { return env_; }
 
  private:
+  // The bits of a file made in `hostFolder`: the first file made in a folder is looked at, the
+  // next ones made there in a row are known to have the same (BitsOfMadeFile).
+  int MadeBits(const std::string& hostFolder, int fd) {
+    std::lock_guard lock(madeMutex_);
+    if (hostFolder != madeFolder_) {
+      const int bits = BitsOfMadeFile(fd);
+      if (bits < 0) return -1;
+      madeFolder_ = hostFolder;
+      madeBits_ = bits;
+    }
+    return madeBits_;
+  }
+
   DriveMap drives_;
   Environment env_;
+  std::mutex madeMutex_;
+  std::string madeFolder_;
+  int madeBits_ = -1;
 };
 
 }  // namespace

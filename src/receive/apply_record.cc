@@ -110,6 +110,8 @@ IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJourna
         !run.folders.madeFolder.empty() && folder.size() == run.folders.madeFolder.size() + 1 &&
         folder.compare(0, run.folders.madeFolder.size(), run.folders.madeFolder) == 0;
     run.folders.foldedNames.clear();
+    run.folders.hostFolder.reset();
+    run.folders.hostFolderTried = false;
   }
   *host = run.folders.resolvedHostFolder;
   *host += name;
@@ -177,7 +179,15 @@ IoStatus OpenDataFile(const ReceiveSetup& setup, ReceiveRun& run, const std::str
       return kIoAccessDenied;
     }
     if (IoStatus s = setup.files.Resolve(folder, &run.disk.dataFolderHost)) return s;
+    // Held open, its files are opened by their names alone; else by their paths.
+    std::unique_ptr<Folder> held;
+    if (setup.files.OpenFolder(run.disk.dataFolderHost, &held) != kIoOk) held.reset();
+    run.disk.dataFolder = std::move(held);
     run.disk.dataFolderChecked = true;
+  }
+  if (run.disk.dataFolder) {
+    return run.disk.dataFolder->OpenRegular(DataFileName(dataNumber).c_str(), file,
+                                            &run.disk.dataFileInfo);
   }
   std::string& host = run.disk.dataFileHost;
   host.assign(run.disk.dataFolderHost);
@@ -456,6 +466,16 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
   } else {
     SetStatus(setup.ui, 'm', "CREATING: " + target);
+    if (!r.isPiece) {
+      if (!run.folders.hostFolderTried) {
+        run.folders.hostFolderTried = true;
+        std::unique_ptr<Folder> held;
+        if (setup.files.OpenFolder(run.folders.resolvedHostFolder, &held) == kIoOk) {
+          run.folders.hostFolder = std::move(held);
+        }
+      }
+      w.folder = run.folders.hostFolder;
+    }
   }
   if (RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
         return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);

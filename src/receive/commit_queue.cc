@@ -11,6 +11,10 @@ namespace {
 // Enough to keep the second thread busy while the main thread copies; each waiting file holds
 // one open descriptor.
 constexpr size_t kQueueDepth = 32;
+// The second thread names files faster than the main thread copies them, so it would go to
+// sleep after each one and need waking for the next: it is woken once this many are waiting (or
+// when the main thread waits for it), one wake for a batch instead of one for each file.
+constexpr size_t kWakeBatch = 8;
 
 // The steps the second thread may take alone, in their order. False where it has to stop.
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
@@ -36,15 +40,17 @@ void Work(CommitQueue& queue) {
   for (;;) {
     queue.changed.wait(lock, [&] { return queue.quit || (!queue.stalled && !queue.jobs.empty()); });
     if (queue.stalled || queue.jobs.empty()) return;  // quitting
-    QueuedCommit& job = queue.jobs.front();  // stays put while the main thread adds at the back
+    // Every job waiting now is taken at once, so the two threads meet at the lock once a batch.
+    // The jobs stay put while the main thread adds at the back.
+    std::vector<QueuedCommit*>& batch = queue.batch;
+    batch.clear();
+    for (QueuedCommit& job : queue.jobs) batch.push_back(&job);
     lock.unlock();
-    const bool done = RunSteps(queue, job);
+    size_t done = 0;
+    while (done < batch.size() && RunSteps(queue, *batch[done])) ++done;
     lock.lock();
-    if (done) {
-      queue.jobs.pop_front();
-    } else {
-      queue.stalled = true;
-    }
+    for (size_t i = 0; i < done; ++i) queue.jobs.pop_front();
+    if (done < batch.size()) queue.stalled = true;
     queue.changed.notify_all();
   }
 }
@@ -79,6 +85,7 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
   std::unique_lock lock(queue.mutex);
   if (!queue.worker.joinable()) queue.worker = std::thread(Work, std::ref(queue));
   if (queue.stalled || queue.jobs.size() >= kQueueDepth) {
+    queue.changed.notify_all();
     queue.changed.wait(lock, [&] { return queue.stalled || queue.jobs.size() < kQueueDepth; });
     if (queue.stalled) {
       lock.unlock();
@@ -87,12 +94,14 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
     }
   }
   queue.jobs.push_back(QueuedCommit{std::move(w), recordIndex, 0});
-  queue.changed.notify_all();
+  if (queue.jobs.size() >= kWakeBatch) queue.changed.notify_all();
 }
 
 void DrainCommits(CommitQueue& queue) {
   if (queue.draining) return;
   std::unique_lock lock(queue.mutex);
+  if (queue.jobs.empty() && !queue.stalled) return;
+  queue.changed.notify_all();  // fewer than a batch may be waiting
   queue.changed.wait(lock, [&] { return queue.stalled || queue.jobs.empty(); });
   if (!queue.stalled) return;
   // The second thread waits while stalled: the jobs are the main thread's alone until it

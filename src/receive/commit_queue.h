@@ -40,9 +40,10 @@ struct CommitQueue {
   JournalFile& journal;
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<QueuedCommit> jobs;  // the front one is the second thread's
-  bool stalled = false;           // the second thread stopped at the front job
-  bool draining = false;          // the main thread is finishing jobs itself
+  std::deque<QueuedCommit> jobs;     // the front ones are the second thread's
+  std::vector<QueuedCommit*> batch;  // the jobs the second thread took, front first
+  bool stalled = false;              // the second thread stopped at the front job
+  bool draining = false;             // the main thread is finishing jobs itself
   bool quit = false;
   std::thread worker;
   std::string line;  // the second thread's received-changes entry, reused

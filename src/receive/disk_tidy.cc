@@ -24,18 +24,55 @@ bool NobodyNeeds(const ControlRecord& r) {
   return r.recipients.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Blanks this computer's character in the records of the disk it applied. Each is a one-byte
-// write into the file as it is, so it needs no room on the disk, and the file is whole at every
-// moment for any computer that reads it: a record names this computer or it does not.
+// Blanks closer together than kBlankGap are written as one span: the bytes between them are read
+// and written back as they are, so a page that holds many records is written once, not once for
+// each of them. Blanks farther apart are written alone, so that a disk where this computer is
+// named in a few records only is not rewritten around them.
+constexpr int64_t kBlankGap = 4096;
+constexpr int64_t kBlankSpan = 1 << 18;
+
+// Writes the blanks at offsets[first, last) as one span read from the file. False where the file
+// ends before the span does (the blanks are then written one by one, as everywhere else).
+bool WriteBlankSpan(File& file, const std::vector<int64_t>& offsets, size_t first, size_t last,
+                    std::string& span, IoStatus* status) {
+  const int64_t start = offsets[first];
+  span.resize(size_t(offsets[last - 1] - start + 1));
+  if ((*status = file.Seek(start)) != kIoOk) return true;
+  for (size_t got = 0; got < span.size();) {
+    size_t n = 0;
+    if ((*status = file.Read(span.data() + got, span.size() - got, &n)) != kIoOk) return true;
+    if (n == 0) return false;
+    got += n;
+  }
+  for (size_t i = first; i < last; ++i) span[size_t(offsets[i] - start)] = ' ';
+  *status = file.WriteAt(start, span.data(), span.size());
+  return true;
+}
+
+// Blanks this computer's character in the records of the disk it applied. No byte but the
+// blanks changes, and the file keeps its size, so it needs no room on the disk, and the file is
+// whole at every moment for any computer that reads it: a record names this computer or it does
+// not.
 IoStatus WriteBlanks(FileSystem& files, const std::string& control, std::vector<int64_t>& offsets) {
   std::sort(offsets.begin(), offsets.end());
   std::unique_ptr<File> file;
   if (IoStatus s = files.OpenRegular(control, OpenMode::ReadWrite, &file)) return s;
-  for (int64_t offset : offsets) {
-    if (IoStatus s = file->WriteAt(offset, " ", 1)) {
+  std::string span;
+  for (size_t i = 0; i < offsets.size();) {
+    size_t end = i + 1;
+    while (end < offsets.size() && offsets[end] - offsets[end - 1] <= kBlankGap &&
+           offsets[end] - offsets[i] < kBlankSpan) {
+      ++end;
+    }
+    IoStatus s = kIoOk;
+    if (end - i == 1 || !WriteBlankSpan(*file, offsets, i, end, span, &s)) {
+      for (size_t k = i; k < end && s == kIoOk; ++k) s = file->WriteAt(offsets[k], " ", 1);
+    }
+    if (s != kIoOk) {
       file->Close();
       return s;
     }
+    i = end;
   }
   if (IoStatus s = file->Flush()) {
     file->Close();
@@ -173,9 +210,16 @@ void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<i
     if (!std::binary_search(named.begin(), named.end(), number)) unneeded.push_back(number);
   }
   dir.reset();
+  // By their names in the folder held open where it can be, else by their paths.
+  std::unique_ptr<Folder> folder;
+  if (files.OpenFolder(host, &folder) != kIoOk) folder.reset();
   host += '/';
   const size_t folderLength = host.size();
   for (int32_t number : unneeded) {
+    if (folder) {
+      folder->Remove(DataFileName(number).c_str());
+      continue;
+    }
     host.resize(folderLength);
     host += DataFileName(number);
     files.Remove(host);

@@ -78,7 +78,10 @@ bool ReadDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journa
   run.disk.damagedRecords = 0;
   run.disk.refusedRecords = 0;
   run.disk.dataFolderChecked = false;
+  run.disk.dataFolder.reset();
   run.folders.lastCheckedFolder.clear();
+  run.folders.hostFolder.reset();
+  run.folders.hostFolderTried = false;
   run.disk.replayUntil = 0;
   run.disk.checkInFlight = false;
   run.disk.fallback = false;

@@ -43,6 +43,7 @@ struct TargetWrite {
   bool checked = false;
   FileCheck check;
   std::shared_ptr<DataHasher> hasher;  // the checksum of the bytes as they are written
+  std::shared_ptr<Folder> folder;      // the target's folder held open, where it could be
   int64_t hashed = 0;                  // it covers the first `hashed` bytes
   bool oldToTrash = false;  // the file it replaces was changed here: to the Trash, always
 };
@@ -68,12 +69,13 @@ struct DiskState {
   // Where this computer's character stands in each record of the disk that names it (offsets
   // in the control file), blanked in place once the whole disk is applied (receive_files.cc).
   std::vector<int64_t> blanks;
-  bool fallback = false;           // the disk changed since the crash: every record may be done
-  bool dataFolderChecked = false;  // DATA of this disk is a real folder (not a link)
-  std::string dataFolderHost;      // and its host path
-  std::string dataFileHost;        // the data file being opened
-  EntryInfo dataFileInfo;          // and what its open found
-  int damagedRecords = 0;          // records of this disk that do not parse
+  bool fallback = false;               // the disk changed since the crash: every record may be done
+  bool dataFolderChecked = false;      // DATA of this disk is a real folder (not a link)
+  std::string dataFolderHost;          // and its host path
+  std::shared_ptr<Folder> dataFolder;  // and the folder held open, where it could be
+  std::string dataFileHost;            // the data file being opened
+  EntryInfo dataFileInfo;              // and what its open found
+  int damagedRecords = 0;              // records of this disk that do not parse
   const char* firstDamage = nullptr;
   DiskChecks checks;              // the check file of this disk (disks/check_file.h)
   std::vector<int32_t> keptData;  // data files of this disk whose check failed: left on it
@@ -93,6 +95,10 @@ struct FolderCache {
   std::string resolvedHostFolder;
   bool foldedLoaded = false;
   std::unordered_map<std::string, std::string> foldedNames;
+  // That host folder held open for the new files made there (null where it could not be);
+  // opened when first needed.
+  std::shared_ptr<Folder> hostFolder;
+  bool hostFolderTried = false;
 };
 
 // The split files waiting for their next piece, in the order they began.

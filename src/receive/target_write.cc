@@ -17,7 +17,8 @@ IoStatus BeginTargetWrite(const ReceiveSetup& setup, const std::string& hostTarg
   w->written = 0;
   w->unnamed = false;
   std::unique_ptr<File> file;
-  if (unnamed && setup.files.CreateUnnamed(hostTarget.substr(0, folderEnd), &file) == kIoOk) {
+  if (unnamed && ((w->folder && w->folder->CreateUnnamed(&file) == kIoOk) ||
+                  setup.files.CreateUnnamed(hostTarget.substr(0, folderEnd), &file) == kIoOk)) {
     w->file = std::move(file);
     w->unnamed = true;
     return kIoOk;
@@ -118,7 +119,12 @@ IoStatus NameUnnamedTarget(TargetWrite* w) {
                                                          int32_t(w->check.mode))
                           : w->file->SetLastWriteTime(w->time);
   if (s != kIoOk) return s;
-  if (IoStatus s = w->file->LinkAs(w->hostTarget)) return s;
+  // In the folder held open its name alone will do.
+  if (IoStatus s = w->folder ? w->file->LinkInto(
+                                   *w->folder, w->hostTarget.c_str() + w->hostTarget.rfind('/') + 1)
+                             : w->file->LinkAs(w->hostTarget)) {
+    return s;
+  }
   ReleaseNamedFile(w);
   return kIoOk;
 }

@@ -229,6 +229,71 @@ TEST_F(PosixFilesTest, UnnamedFileAppearsWholeWithItsTimeOnlyWhenLinked) {
   EXPECT_EQ(List("X:\\").size(), 2u);
 }
 
+// A folder held open: its files are read, made, named and removed by their names alone, where
+// links and other kinds of entry are refused as by the calls that take paths, and the folder
+// itself must be no link.
+TEST_F(PosixFilesTest, HeldFolderWorksByNamesAndRefusesLinks) {
+  tree.Write("x/data/0000001", "one");
+  tree.MakeFolder("x/data/sub");
+  ASSERT_EQ(symlink("0000001", tree.Path("x/data/link").c_str()), 0);
+  ASSERT_EQ(mkfifo(tree.Path("x/data/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("data", tree.Path("x/datalink").c_str()), 0);
+  std::unique_ptr<Folder> folder;
+  EXPECT_EQ(fs->OpenFolder(tree.Path("x/datalink"), &folder), kIoAccessDenied);
+  EXPECT_EQ(fs->OpenFolder(tree.Path("x/data/0000001"), &folder), kIoAccessDenied);
+  EXPECT_EQ(fs->OpenFolder(tree.Path("x/none"), &folder), kIoNotFound);
+  ASSERT_EQ(fs->OpenFolder(tree.Path("x/data"), &folder), kIoOk);
+
+  std::unique_ptr<File> file;
+  EntryInfo info;
+  ASSERT_EQ(folder->OpenRegular("0000001", &file, &info), kIoOk);
+  EXPECT_EQ(info.size, 3);
+  char buffer[8];
+  size_t got = 0;
+  ASSERT_EQ(file->Read(buffer, sizeof buffer, &got), kIoOk);
+  EXPECT_EQ(std::string(buffer, got), "one");
+  for (const char* refused : {"link", "fifo", "sub"}) {
+    EXPECT_EQ(folder->OpenRegular(refused, &file, &info), kIoAccessDenied) << refused;
+  }
+  EXPECT_EQ(folder->OpenRegular("0000002", &file, &info), kIoNotFound);
+
+  ASSERT_EQ(folder->CreateUnnamed(&file), kIoOk);
+  ASSERT_EQ(file->Write("new", 3), kIoOk);
+  EXPECT_EQ(file->LinkInto(*folder, "0000001"), kIoExists);
+  ASSERT_EQ(file->LinkInto(*folder, "made.txt"), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/data/made.txt"), "new");
+  EXPECT_EQ(tree.Read("x/data/0000001"), "one");
+
+  ASSERT_EQ(folder->Remove("0000001"), kIoOk);
+  EXPECT_EQ(folder->Remove("0000001"), kIoNotFound);
+  EXPECT_NE(access(tree.Path("x/data/0000001").c_str(), F_OK), 0);
+}
+
+// Files made one after another in a folder, and then in another, each get exactly the bits asked
+// for: those they were made with as well as others.
+TEST_F(PosixFilesTest, UnnamedFilesGetTheBitsAskedFor) {
+  const mode_t oldMask = umask(022);
+  tree.Write("y/keep", "");
+  const struct {
+    const char* folder;
+    int bits;
+  } cases[] = {{"x", 0644}, {"x", 0600}, {"x", 0644}, {"x", 0755}, {"y", 0640}, {"y", 0644}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::unique_ptr<File> file;
+    ASSERT_EQ(fs->CreateUnnamed(tree.Path(c.folder), &file), kIoOk);
+    ASSERT_EQ(file->SetExactTimeAndMode(1000000000, 5, c.bits), kIoOk);
+    const std::string name = std::string(c.folder) + "/f" + std::to_string(n++);
+    ASSERT_EQ(file->LinkAs(tree.Path(name)), kIoOk);
+    ASSERT_EQ(file->Close(), kIoOk);
+    struct stat st;
+    ASSERT_EQ(stat(tree.Path(name).c_str(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 07777), c.bits) << name;
+  }
+  umask(oldMask);
+}
+
 TEST_F(PosixFilesTest, CopyFromMovesBytesAndBothPositions) {
   std::string bytes(300000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 300);

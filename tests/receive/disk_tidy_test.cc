@@ -147,6 +147,52 @@ TEST(DiskSequence, SweepKeepsWhatIsNotADataFile) {
   EXPECT_EQ("kept", ReadTestFile(disks.Path(1, "DATA/notes.txt")));
 }
 
+// Records that name this computer close together (more of them than one span of blanks holds),
+// one alone between long stretches that do not, and two side by side: afterwards none of them
+// names this computer, and no other byte of the control file has changed.
+TEST(DiskSequence, BlanksChangeNothingButThisComputersCharacter) {
+  DiskSet disks;
+  disks.MakeDisk(1);
+  std::string control, expected;
+  int32_t mine = 0, all = 0, number = 0;
+  const auto add = [&](const std::string& record, bool toMe) {
+    control += record + "\r\n";
+    std::string blanked = record;
+    if (toMe) blanked.replace(blanked.rfind("*23*"), 4, "* 3*");
+    expected += blanked + "\r\n";
+    mine += toMe;
+    ++all;
+  };
+  const auto files = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      ++number;
+      add(FileRecord("f" + std::to_string(number) + ".txt", 1, kT, number, "*23*"), true);
+      disks.AddData(1, number, "x");
+    }
+  };
+  const auto othersOnly = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      add(DeletionRecord("gone" + std::to_string(i), 1, kT, "*3*"), false);
+  };
+  add(FolderRecord("C:\\Seq", "*23*"), true);
+  files(3000);
+  othersOnly(100);
+  files(1);
+  othersOnly(100);
+  files(2);
+  WriteTestFile(disks.Path(1, ControlFileName(1)), control);
+  disks.SetCounts({{2, mine}, {3, all}});
+  Receiver b(disks, 2);
+
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
+
+  EXPECT_EQ(expected, disks.Control(1));
+  EXPECT_EQ("x", ReadTestFile(b.C("Seq/f1.txt")));
+  EXPECT_EQ("x", ReadTestFile(b.C("Seq/f3001.txt")));
+  EXPECT_EQ("x", ReadTestFile(b.C("Seq/f3003.txt")));
+  EXPECT_TRUE(disks.HasData(1, 3003));  // computer 3 still needs it
+}
+
 }  // namespace
 }  // namespace sweep
 
