@@ -36,11 +36,13 @@ void ExpectChecksMatchTheDisks(SendingComputer& a, const DiskSetContents& conten
   EXPECT_EQ(0, checks.damagedLines);
   for (const SetFile& file : contents.files) {
     SCOPED_TRACE(file.name);
-    const auto entry = checks.files.find(file.dataNumber);
-    ASSERT_NE(checks.files.end(), entry);
-    EXPECT_EQ(int64_t(file.bytes.size()), entry->second.size);
-    EXPECT_EQ(file.size, entry->second.size);
-    EXPECT_TRUE(ChecksumOf(file.bytes) == entry->second.checksum)
+    ControlRecord record;
+    ASSERT_EQ(nullptr, ParseControlRecord(file.record, &record));
+    const FileCheck* entry = FindFileCheck(checks, record);
+    ASSERT_NE(nullptr, entry) << "no entry for the file record";
+    EXPECT_EQ(int64_t(file.bytes.size()), entry->size);
+    EXPECT_EQ(file.size, entry->size);
+    EXPECT_TRUE(ChecksumOf(file.bytes) == entry->checksum)
         << "the check file does not describe the bytes on the disk";
   }
 }

@@ -18,7 +18,8 @@ struct SetFile {
   std::string bytes;  // the pieces joined
   int64_t size = 0;   // from the record
   int32_t dataNumber = 0;
-  int pieces = 0;  // piece records before the file record
+  int pieces = 0;      // piece records before the file record
+  std::string record;  // the file record itself
 };
 
 struct DiskSetContents {
@@ -75,6 +76,7 @@ inline DiskSetContents ReadDiskSet(const std::vector<std::string>& disks) {
       const int64_t rest = rec.size - int64_t(file.bytes.size());
       EXPECT_GE(int64_t(data.size()), rest) << dataPath;
       file.bytes += data.substr(0, size_t(rest));
+      file.record = line;
       set.files.push_back(file);
       open.erase(rec.dataNumber);
     }
