@@ -21,6 +21,9 @@ constexpr int64_t kLargestHinted = 1 << 20;
 // While the files are found in the cache, only one in this many is looked at: a tree read
 // shortly before (the usual case of a small Send) costs the thread few calls.
 constexpr int64_t kCachedSample = 16;
+// Found in the cache this many times in a row: a read that must not wait may still find a file
+// that the disk returned at once, so one such find does not yet say the tree is cached.
+constexpr int kCachedInRow = 4;
 
 }  // namespace
 
@@ -42,7 +45,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
   std::string folderHost;  // of the last folder line, empty when it does not resolve
   std::string path;
   int64_t fileLines = 0;  // the file lines to be sent, counted as the copying counts them
-  bool cached = false;    // the last file looked at was in the cache
+  int cachedInRow = 0;    // the last files looked at were in the cache
   std::string_view line;
   while (!stop_.load(std::memory_order_relaxed) && reader.Next(&line) == kIoOk) {
     if (TrimRight(line).empty()) continue;
@@ -61,7 +64,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     const std::string_view name = TrimRight(item.Name());
     if (folderHost.empty() || !ParseItemSize(line, &size) || size > kLargestHinted ||
         name.empty() || name.find('/') != std::string_view::npos ||
-        (cached && index % kCachedSample != 0)) {
+        (cachedInRow >= kCachedInRow && index % kCachedSample != 0)) {
       continue;
     }
     while (index >= done_.load(std::memory_order_relaxed) + kFilesAhead) {
@@ -71,7 +74,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     path.assign(folderHost);
     path += '/';
     path += name;
-    cached = ReadAheadHostFile(path);
+    cachedInRow = ReadAheadHostFile(path) ? cachedInRow + 1 : 0;
   }
 }
 

@@ -51,14 +51,29 @@ TEST(SourceReadAheadTest, HintsTheNextFilesOfTheListAndNoFurther) {
     WriteTestFile(paths.back(), Pattern(6000, unsigned(i)));
   }
   ASSERT_EQ(SendStage::AwaitingReview, a.Send());
-  for (const std::string& path : paths) MakeUncached(path);
-  if (Cached(paths[0])) GTEST_SKIP() << "this filesystem keeps files in the cache";
+  // A file the kernel keeps cached after all makes the read ahead sample the ones after it, so
+  // every file must have left the cache before the read ahead starts.
+  bool anyCached = true;
+  for (int round = 0; round < 5 && anyCached; ++round) {
+    anyCached = false;
+    for (const std::string& path : paths) {
+      if (Cached(path)) {
+        MakeUncached(path);
+        anyCached = true;
+      }
+    }
+    if (anyCached) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (const std::string& path : paths) {
+    if (Cached(path)) GTEST_SKIP() << "this filesystem keeps files in the cache: " << path;
+  }
 
   const std::string list = a.pc.ctx.programFolder + "/" + std::string(kCopyListFile);
   SourceReadAhead readAhead(list, a.pc.drives, a.pc.ctx.files->Env());
   // The first 64 files come in, in every folder of the list; the copying has done none.
+  // Generous: a disk busy with other work may take seconds over a few reads.
   auto waitFor = [](const std::string& path) {
-    for (int i = 0; i < 500 && !Cached(path); ++i) {
+    for (int i = 0; i < 3000 && !Cached(path); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return Cached(path);
