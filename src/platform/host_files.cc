@@ -43,11 +43,15 @@ pid_t TempOwner(std::string_view name) {
 
 }  // namespace
 
-int OpenRetrying(const char* path, int flags, unsigned mode) {
+int OpenAtRetrying(int dirFd, const char* path, int flags, unsigned mode) {
   for (;;) {
-    int fd = open(path, flags, mode_t(mode));
+    int fd = openat(dirFd, path, flags, mode_t(mode));
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+int OpenRetrying(const char* path, int flags, unsigned mode) {
+  return OpenAtRetrying(AT_FDCWD, path, flags, mode);
 }
 
 bool ReadAheadHostFile(const std::string& path) {

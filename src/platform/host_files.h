@@ -10,6 +10,8 @@
 namespace px {
 
 // open(2), tried again when a signal interrupts it.
+// The same, for `path` relative to the open folder `dirFd` (or AT_FDCWD).
+int OpenAtRetrying(int dirFd, const char* path, int flags, unsigned mode = 0);
 int OpenRetrying(const char* path, int flags, unsigned mode = 0);
 // Writes all of `data` to the descriptor; a write that moves nothing means the disk is full.
 IoStatus WriteAll(int fd, std::string_view data);

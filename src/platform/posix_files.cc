@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <mutex>
 
 #include "platform/files.h"
 #include "platform/host_files.h"
@@ -143,7 +142,7 @@ class PosixFile : public File {
     if (fd_ < 0) return kIoSystemError;
     // Most files already have the bits they are to get: an unneeded change of the inode costs
     // a journal entry on most filesystems, a look at it does not.
-    // A file just made by CreateUnnamed knows its bits without the look.
+    // A file made in a held folder knows its bits without the look.
     struct stat st;
     if (bits >= 0 &&
         (knownBits_ >= 0 ? knownBits_ != (bits & 07777)
@@ -226,21 +225,27 @@ class PosixFile : public File {
   int knownBits_ = -1;
 };
 
-// The bits a file made by O_TMPFILE gets follow from the umask and the folder's default ACL
-// alone, so a look at the first one made in a folder tells them for the next ones made there.
-// -1 when the look fails.
-int BitsOfMadeFile(int fd) {
+// A file without a name made in the folder `path` (relative to `dirFd`). The bits such a file
+// gets follow from the umask and the folder's default ACL alone, so a look at the first one made
+// in a folder tells them for the next ones made there: where *bits is -1 (and `bits` given) the
+// file is looked at and *bits set, or left -1 when the look fails.
+IoStatus CreateUnnamedAt(int dirFd, const char* path, std::unique_ptr<PosixFile>* made, int* bits) {
+  // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
+  static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+  if (!procMounted) return kIoSystemError;
+  const int fd = OpenAtRetrying(dirFd, path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return LastError(true);
   struct stat st;
-  return fstat(fd, &st) == 0 ? int(st.st_mode & 07777) : -1;
+  if (bits && *bits < 0 && fstat(fd, &st) == 0) *bits = int(st.st_mode & 07777);
+  *made = std::make_unique<PosixFile>(fd);
+  if (bits) (*made)->SetKnownBits(*bits);
+  return kIoOk;
 }
 
 // A file of the folder, for reading: a link, a folder or any other kind of entry is refused, as
 // by OpenRegular.
 IoStatus OpenRegularAt(int dirFd, const char* name, std::unique_ptr<File>* file, EntryInfo* info) {
-  int fd = -1;
-  do {
-    fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenAtRetrying(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(false);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -263,18 +268,10 @@ class PosixFolder : public Folder {
   }
 
   IoStatus CreateUnnamed(std::unique_ptr<File>* file) override {
-    // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
-    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
-    if (!procMounted) return kIoSystemError;
-    int fd = -1;
-    do {
-      fd = openat(fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return LastError(true);
-    auto made = std::make_unique<PosixFile>(fd);
+    std::unique_ptr<PosixFile> made;
     int bits = madeBits_.load(std::memory_order_relaxed);
-    if (bits < 0) madeBits_.store(bits = BitsOfMadeFile(fd), std::memory_order_relaxed);
-    made->SetKnownBits(bits);
+    if (IoStatus s = CreateUnnamedAt(fd_, ".", &made, &bits)) return s;
+    madeBits_.store(bits, std::memory_order_relaxed);
     *file = std::move(made);
     return kIoOk;
   }
@@ -461,13 +458,8 @@ class PosixFileSystem : public FileSystem {
   }
 
   IoStatus CreateUnnamed(const std::string& hostFolder, std::unique_ptr<File>* file) override {
-    // Kernels before 6.10 give such a file its name only through /proc (File::LinkAs).
-    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
-    if (!procMounted) return kIoSystemError;
-    int fd = OpenRetrying(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError(true);
-    auto made = std::make_unique<PosixFile>(fd);
-    made->SetKnownBits(MadeBits(hostFolder, fd));
+    std::unique_ptr<PosixFile> made;
+    if (IoStatus s = CreateUnnamedAt(AT_FDCWD, hostFolder.c_str(), &made, nullptr)) return s;
     *file = std::move(made);
     return kIoOk;
   }
@@ -598,24 +590,8 @@ class PosixFileSystem : public FileSystem {
   const Environment& Env() const override { return env_; }
 
  private:
-  // The bits of a file made in `hostFolder`: the first file made in a folder is looked at, the
-  // next ones made there in a row are known to have the same (BitsOfMadeFile).
-  int MadeBits(const std::string& hostFolder, int fd) {
-    std::lock_guard lock(madeMutex_);
-    if (hostFolder != madeFolder_) {
-      const int bits = BitsOfMadeFile(fd);
-      if (bits < 0) return -1;
-      madeFolder_ = hostFolder;
-      madeBits_ = bits;
-    }
-    return madeBits_;
-  }
-
   DriveMap drives_;
   Environment env_;
-  std::mutex madeMutex_;
-  std::string madeFolder_;
-  int madeBits_ = -1;
 };
 
 }  // namespace
