@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <string>
 
 #include "core/messages.h"
@@ -14,6 +15,7 @@
 #include "platform/file_mode.h"
 #include "platform/files.h"
 #include "receive/checked_file.h"
+#include "receive/commit_queue.h"
 #include "receive/confirmations.h"
 #include "receive/deletion.h"
 #include "receive/receive_setup.h"
@@ -48,47 +50,129 @@ bool DriveKnown(const ReceiveSetup& setup, char letter) {
 }
 
 // The folder of `target` and every folder above it: each one that exists must be a real
-// folder (never a link), and the missing ones are made, one level at a time. False when the
-// user gives up on the file.
+// folder (never a link), and the missing ones are made, one level at a time, by the naming
+// thread in the order of the records (commit_queue.h): run.folders.queuedFolder then holds the
+// making of the folder itself. False when the user gives up on the file.
 bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                          const std::string& target) {
+  FolderCache& folders = run.folders;
   size_t last = target.rfind('\\');
   if (last == std::string::npos || last <= 2) return true;  // in the drive's root
-  const std::string folder = target.substr(0, last);
-  if (folder == run.folders.lastCheckedFolder) return true;
+  const bool failed = folders.queuedFolder && folders.queuedFolder->failed;
+  if (failed) {
+    folders.lastCheckedFolder.clear();  // each file of a folder not made asks again
+    folders.queuedFolder.reset();
+  }
+  if (target.size() > last && folders.lastCheckedFolder.size() == last &&
+      target.compare(0, last, folders.lastCheckedFolder) == 0) {
+    return true;
+  }
   // Folders come in tree order: the ancestors shared with the folder checked last were checked
   // (or made) a moment ago and need no second look.
-  const std::string& checked = run.folders.lastCheckedFolder;
+  const std::string& checked = folders.lastCheckedFolder;
+  size_t parentEnd = 2;  // "X:", the drive's root
   size_t sep = target.find('\\', 3);
   while (sep != std::string::npos && sep < last && sep <= checked.size() &&
          (sep == checked.size() || checked[sep] == '\\') &&
          target.compare(0, sep, checked, 0, sep) == 0) {
+    parentEnd = sep;
     sep = target.find('\\', sep + 1);
   }
-  run.folders.madeFolder.clear();
+  size_t existing =
+      parentEnd <= folders.existingLength || parentEnd == 2 ? parentEnd : folders.existingLength;
+  std::shared_ptr<QueuedFolder> queued;
+  folders.madeFolder.clear();
   for (; sep != std::string::npos && sep <= last; sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
-    for (;;) {
-      EntryInfo info;
-      IoStatus s = setup.files.Stat(part, &info);
-      if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
-      // Folders come before their files.
-      if (s == kIoNotFound &&
-          (s = journal.InOrder([&] { return setup.files.MakeFolder(part); })) == kIoOk) {
-        if (sep == last) run.folders.madeFolder = folder;
-        break;
+    // Below a folder queued a moment ago nothing can be there yet.
+    bool missing = queued != nullptr;
+    if (!missing) {
+      // What a folder waiting to be made decides about this path is seen once it is made.
+      if (journal.FolderMakingQueued(part)) journal.InOrder([] {});
+      for (;;) {
+        EntryInfo info;
+        IoStatus s = setup.files.Stat(part, &info);
+        if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) {
+          existing = sep;
+          break;
+        }
+        if (s == kIoNotFound) {
+          missing = true;
+          break;
+        }
+        // Retry only helps when the user can see what is in the way.
+        const std::string reason =
+            s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
+                       : IoStatusReason(s);
+        std::string text = "Error creating folder: \r" + part + "\r" + reason +
+                           "\r\rRetry or click Cancel to skip this file:\r" + target;
+        if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
       }
-      // Retry only helps when the user can see what is in the way.
-      const std::string reason =
-          s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
-                     : IoStatusReason(s);
-      std::string text = "Error creating folder: \r" + part + "\r" + reason +
-                         "\r\rRetry or click Cancel to skip this file:\r" + target;
-      if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+    }
+    if (missing) {
+      queued = std::make_shared<QueuedFolder>();
+      queued->path = part;
+      journal.QueueFolderMaking(queued);
+      if (sep == last) folders.madeFolder = part;
+    } else {
+      queued.reset();
     }
   }
-  run.folders.lastCheckedFolder = folder;
+  folders.lastCheckedFolder.assign(target, 0, last);
+  folders.existingLength = existing;
+  folders.queuedFolder = std::move(queued);
   return true;
+}
+
+// The making of the folder of `target` when it is still queued, else null.
+std::shared_ptr<QueuedFolder> QueuedFolderOf(const ReceiveRun& run, const std::string& target) {
+  const std::string& folder = run.folders.lastCheckedFolder;
+  if (!run.folders.queuedFolder || target.size() <= folder.size() ||
+      target[folder.size()] != '\\' || target.compare(0, folder.size(), folder) != 0 ||
+      target.find('\\', folder.size() + 1) != std::string::npos) {
+    return nullptr;
+  }
+  return run.folders.queuedFolder;
+}
+
+// Waits until the folder of `target` is made by the naming thread; where it could not be, asks
+// as a Receive on one thread does. False when the user gives up on the file.
+bool WaitForFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
+                   const std::string& target) {
+  FolderCache& folders = run.folders;
+  std::shared_ptr<QueuedFolder> queued = std::move(folders.queuedFolder);
+  journal.InOrder([] {});
+  if (queued && queued->failed) {
+    bool made = false;
+    if (!MakeTargetFolderNow(setup, queued->path, target, &made)) {
+      folders.lastCheckedFolder.clear();
+      return false;
+    }
+    queued->failed = false;
+    if (!made) folders.madeFolder.clear();
+  }
+  folders.existingLength = folders.lastCheckedFolder.size();
+  return true;
+}
+
+// The folder held open where the new files of a folder still to be made are written: the
+// deepest one above it that exists. Null where it cannot be opened.
+std::shared_ptr<Folder> CreationFolder(const ReceiveSetup& setup, ReceiveRun& run) {
+  FolderCache& folders = run.folders;
+  const size_t length = folders.existingLength;
+  if (!folders.creationTried || folders.creationFolder.size() != length ||
+      folders.lastCheckedFolder.compare(0, length, folders.creationFolder) != 0) {
+    folders.creationTried = true;
+    folders.creationFolder.assign(folders.lastCheckedFolder, 0, length);
+    folders.creationHeld.reset();
+    std::string host;
+    std::unique_ptr<Folder> held;
+    if (setup.files.Resolve(folders.creationFolder, &host) == kIoOk &&
+        setup.files.OpenFolder(host, &held) == kIoOk) {
+      folders.creationHeld = std::move(held);
+    }
+  }
+  return folders.creationHeld;
 }
 
 // The host path of `name` in the destination folder `folder` (a drive-letter path ending in
@@ -199,9 +283,11 @@ IoStatus OpenDataFile(const ReceiveSetup& setup, ReceiveRun& run, const std::str
 enum class CopyResult { kFileDone, kPieceEnded, kCancelled, kDiskGone };
 
 // Copies this disk's piece of the file (at most `pieceLimit` bytes, -1 for no limit) to the
-// end of `w`. Errors are offered for Retry, which copies the piece again from its start.
+// end of `w`. Errors are offered for Retry, which copies the piece again from its start. With
+// `keep` the bytes are read into it instead, for the naming thread to write (the file counts
+// them as written, and its checksum takes them).
 CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w, int32_t dataNumber,
-                     int64_t pieceLimit) {
+                     int64_t pieceLimit, std::string* keep = nullptr) {
   const std::string source = DataFilePath(setup.settings.transferDrive, dataNumber);
   const int64_t start = w.written;
   if (run.buffer.size() < kCopyBuffer) run.buffer.resize(kCopyBuffer);
@@ -225,9 +311,10 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
     if (pieceLimit < 0 && w.checked && !DataFileFits(setup, run, w)) return CopyResult::kCancelled;
     int64_t pieceLeft = pieceLimit < 0 ? INT64_MAX : pieceLimit;
     char failedKind = 0;
+    if (keep) keep->clear();
     // Until the kernel cannot copy these two files, or a copy fails; never while a checksum
     // needs the bytes.
-    bool inKernel = !w.hasher;
+    bool inKernel = !w.hasher && !keep;
     while (s == kIoOk && w.written < w.size && pieceLeft > 0) {
       size_t chunk =
           size_t(std::min<int64_t>({pieceLeft, w.size - w.written, int64_t(run.buffer.size())}));
@@ -254,10 +341,15 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
         }
         inKernel = false;
       }
+      char* into = run.buffer.data();
+      if (keep) {
+        keep->resize(keep->size() + chunk);
+        into = keep->data() + keep->size() - chunk;
+      }
       size_t got = 0;
       while (got < chunk) {
         size_t n = 0;
-        s = in->Read(run.buffer.data() + got, chunk - got, &n);
+        s = in->Read(into + got, chunk - got, &n);
         if (s == kIoOk && n == 0) s = kIoEndOfFileInRead;
         if (s != kIoOk) break;
         got += n;
@@ -267,7 +359,13 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
         break;
       }
       PumpMessages(setup.ui);
-      if ((s = WriteTarget(&w, run.buffer.data(), chunk)) != kIoOk) {
+      if (keep) {
+        if (w.hasher && w.hashed == w.written) {
+          w.hasher->Add(into, chunk);
+          w.hashed += int64_t(chunk);
+        }
+        w.written += int64_t(chunk);
+      } else if ((s = WriteTarget(&w, into, chunk)) != kIoOk) {
         failedKind = 'W';
         break;
       }
@@ -313,16 +411,17 @@ void CommitHere(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
 
 // The last step of a received file: the old file to the Recycle Bin when so set, the
 // received-changes entry, and the rename over the target. True when the file went to the
-// commit queue, which notes the record as done in the journal.
-bool FinishFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
-                TargetWrite& w) {
+// commit queue, which notes the record as done in the journal; `folder`: the making of its
+// folder, queued before it; `bytes`: the file's bytes, read but not written (CopyPiece).
+bool FinishFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal, TargetWrite& w,
+                std::shared_ptr<QueuedFolder> folder = nullptr, std::string&& bytes = {}) {
   if (!ReceivedFileMatches(setup, run, w)) {
     LeaveOut(run, w.target);
     DropTargetWrite(setup, &w);
     return false;
   }
   if (CanQueueCommit(w)) {
-    journal.QueueCommit(std::move(w), run.disk.recordIndex);
+    journal.QueueCommit(std::move(w), run.disk.recordIndex, std::move(folder), std::move(bytes));
     return true;
   }
   journal.InOrder([&] { CommitHere(setup, run, w); });
@@ -446,6 +545,8 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
   }
 
   TargetWrite w;
+  std::shared_ptr<QueuedFolder> queued;  // the making of its folder, still to come
+  bool begun = false;
   w.target = target;
   w.hostTarget = hostTarget;
   w.size = r.size;
@@ -466,7 +567,20 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
   } else {
     SetStatus(setup.ui, 'm', "CREATING: " + target);
-    if (!r.isPiece) {
+    queued = QueuedFolderOf(run, target);
+    if (queued && !r.isPiece && (w.folder = CreationFolder(setup, run)) &&
+        BeginTargetWrite(setup, hostTarget, r.dataNumber, true, &w) == kIoOk && w.unnamed) {
+      begun = true;  // to be linked into its folder once that is made
+    } else if (queued) {
+      // A file written under its temporary name needs its folder now.
+      DropTargetWrite(setup, &w);
+      queued.reset();
+      if (!WaitForFolder(setup, run, journal, target)) {
+        LeaveOut(run, target);
+        return false;
+      }
+    }
+    if (!begun && !r.isPiece) {
       if (!run.folders.hostFolderTried) {
         run.folders.hostFolderTried = true;
         std::unique_ptr<Folder> held;
@@ -477,14 +591,20 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
       w.folder = run.folders.hostFolder;
     }
   }
-  if (RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
-        return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
-      }) != kIoOk) {
+  if (!begun && RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
+                  return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece,
+                                          &w);
+                }) != kIoOk) {
     LeaveOut(run, target);
     return false;
   }
   run.touchedDrives |= 1u << (UpperAZ(target[0]) - 'A');
-  switch (CopyPiece(setup, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1)) {
+  // A small new file is read whole and written by the naming thread.
+  std::string bytes;
+  const bool handOver = CanQueueCommit(w) && !r.isPiece && r.size <= kHandOverBytes;
+  if (handOver) bytes = journal.TakeBuffer();
+  switch (CopyPiece(setup, run, w, r.dataNumber, r.isPiece ? r.pieceBytes : -1,
+                    handOver ? &bytes : nullptr)) {
     case CopyResult::kCancelled:
       LeaveOut(run, target);
       DropTargetWrite(setup, &w);
@@ -505,7 +625,7 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
       return true;
     }
     case CopyResult::kFileDone:
-      return FinishFile(setup, run, journal, w);
+      return FinishFile(setup, run, journal, w, std::move(queued), std::move(bytes));
   }
   return false;
 }
@@ -535,7 +655,8 @@ void MakeNewFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& j
   const std::string& folder = mapped.empty() ? run.folder.currentFolder : mapped;
   if (!DriveKnown(setup, folder[0])) return;
   run.touchedDrives |= 1u << (UpperAZ(folder[0]) - 'A');
-  if (!PrepareTargetFolder(setup, run, journal, folder)) {
+  if (!PrepareTargetFolder(setup, run, journal, folder) ||
+      (QueuedFolderOf(run, folder) && !WaitForFolder(setup, run, journal, folder))) {
     LeaveOut(run, folder);
     return;
   }

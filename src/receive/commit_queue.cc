@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "lists/received_changes.h"
+#include "platform/case_fold.h"
 #include "receive/receive_setup.h"
 #include "receive/target_write.h"
 
@@ -16,9 +17,34 @@ constexpr size_t kQueueDepth = 32;
 // when the main thread waits for it), one wake for a batch instead of one for each file.
 constexpr size_t kWakeBatch = 8;
 
+// The folder made and held open for the files that follow it. False where it is not made.
+bool MakeQueuedFolder(const ReceiveSetup& setup, QueuedFolder& folder) {
+  if (setup.files.MakeFolder(folder.path) != kIoOk) return false;
+  std::string host;
+  std::unique_ptr<Folder> held;
+  if (setup.files.Resolve(folder.path, &host) == kIoOk &&
+      setup.files.OpenFolder(host, &held) == kIoOk) {
+    folder.held = std::move(held);
+  }
+  return true;
+}
+
 // The steps the second thread may take alone, in their order. False where it has to stop.
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
+  if (job.makesFolder) {
+    if (!MakeQueuedFolder(queue.setup, *job.folder)) return false;
+    job.stepsDone = 3;
+    return true;
+  }
   TargetWrite& w = job.write;
+  if (job.folder) {
+    if (job.folder->failed) return false;
+    w.folder = job.folder->held;  // it was written in a folder above
+  }
+  if (!job.bytesWritten) {
+    if (w.file->Write(job.bytes.data(), job.bytes.size()) != kIoOk) return false;
+    job.bytesWritten = true;
+  }
   if (job.stepsDone < 1) {
     if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, w.target, w.time,
                                  w.size)) {
@@ -35,6 +61,15 @@ bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
   return true;
 }
 
+// The front job is done: its buffer is kept for the next file. Under the lock.
+void PopJob(CommitQueue& queue) {
+  std::string& bytes = queue.jobs.front().bytes;
+  if (bytes.capacity() > 0 && queue.spare.size() < kQueueDepth) {
+    queue.spare.push_back(std::move(bytes));
+  }
+  queue.jobs.pop_front();
+}
+
 void Work(CommitQueue& queue) {
   std::unique_lock lock(queue.mutex);
   for (;;) {
@@ -49,16 +84,67 @@ void Work(CommitQueue& queue) {
     size_t done = 0;
     while (done < batch.size() && RunSteps(queue, *batch[done])) ++done;
     lock.lock();
-    for (size_t i = 0; i < done; ++i) queue.jobs.pop_front();
+    for (size_t i = 0; i < done; ++i) PopJob(queue);
     if (done < batch.size()) queue.stalled = true;
     queue.changed.notify_all();
   }
 }
 
+// A folder the second thread could not make: made here where nothing is in the way (a folder
+// under another spelling may have come meanwhile), else left for each of its files to ask.
+void FinishFolderHere(const ReceiveSetup& setup, QueuedFolder& folder) {
+  EntryInfo info;
+  IoStatus s = setup.files.Stat(folder.path, &info);
+  const bool real =
+      s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem);
+  if (real || (s == kIoNotFound && MakeQueuedFolder(setup, folder))) {
+    if (real) {
+      std::string host;
+      std::unique_ptr<Folder> held;
+      if (setup.files.Resolve(folder.path, &host) == kIoOk &&
+          setup.files.OpenFolder(host, &held) == kIoOk) {
+        folder.held = std::move(held);
+      }
+    }
+    return;
+  }
+  folder.failed = true;
+}
+
 // The rest of a job on the main thread, each step with its Retry box.
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   const ReceiveSetup& setup = queue.setup;
+  if (job.makesFolder) {
+    if (job.stepsDone < 3) FinishFolderHere(setup, *job.folder);
+    return;
+  }
   TargetWrite& w = job.write;
+  if (job.folder) {
+    QueuedFolder& folder = *job.folder;
+    // As a Receive on one thread asks for each file of a folder it cannot make.
+    if (folder.failed) {
+      bool made = false;
+      if (!MakeTargetFolderNow(setup, folder.path, w.target, &made)) {
+        if (queue.leftOut) queue.leftOut->push_back(w.target);
+        DropTargetWrite(setup, &w);
+        queue.journal.RecordDone(job.recordIndex);
+        return;
+      }
+      folder.failed = false;
+      folder.held.reset();
+    }
+    w.folder = folder.held;
+  }
+  if (!job.bytesWritten &&
+      RetryIo(setup.ui, 'W', w.target, kCancelSkipFile, [&] {
+        IoStatus s = w.file->Seek(0);  // a failed write may have left some behind
+        return s != kIoOk ? s : w.file->Write(job.bytes.data(), job.bytes.size());
+      }) != kIoOk) {
+    if (queue.leftOut) queue.leftOut->push_back(w.target);
+    DropTargetWrite(setup, &w);
+    queue.journal.RecordDone(job.recordIndex);
+    return;
+  }
   if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(setup), w.target, w.time, w.size);
   if (job.stepsDone < 2 && RetryIo(setup.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(setup, &w); }) != kIoOk) {
@@ -81,7 +167,9 @@ CommitQueue::~CommitQueue() {
 
 bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.keepBits < 0 && w.file; }
 
-void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
+namespace {
+
+void Queue(CommitQueue& queue, QueuedCommit&& job) {
   std::unique_lock lock(queue.mutex);
   if (!queue.worker.joinable()) queue.worker = std::thread(Work, std::ref(queue));
   if (queue.stalled || queue.jobs.size() >= kQueueDepth) {
@@ -93,8 +181,70 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
       lock.lock();
     }
   }
-  queue.jobs.push_back(QueuedCommit{std::move(w), recordIndex, 0});
+  queue.jobs.push_back(std::move(job));
   if (queue.jobs.size() >= kWakeBatch) queue.changed.notify_all();
+}
+
+}  // namespace
+
+void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex,
+                 std::shared_ptr<QueuedFolder> folder, std::string&& bytes) {
+  const bool written = bytes.empty();
+  Queue(queue, QueuedCommit{std::move(w), recordIndex, 0, std::move(folder), false,
+                            std::move(bytes), written});
+}
+
+std::string TakeBuffer(CommitQueue& queue) {
+  std::lock_guard lock(queue.mutex);
+  if (queue.spare.empty()) return std::string();
+  std::string bytes = std::move(queue.spare.back());
+  queue.spare.pop_back();
+  bytes.clear();
+  return bytes;
+}
+
+void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder) {
+  Queue(queue, QueuedCommit{TargetWrite(), -1, 0, std::move(folder), true, {}, true});
+}
+
+bool FolderMakingQueued(CommitQueue& queue, std::string_view path) {
+  std::lock_guard lock(queue.mutex);
+  for (const QueuedCommit& job : queue.jobs) {
+    if (!job.makesFolder) continue;
+    const std::string& made = job.folder->path;
+    if (made.size() > path.size() || (made.size() < path.size() && path[made.size()] != '\\')) {
+      continue;
+    }
+    // Above the path and spelt as in it, the folder resolves as it will once made.
+    const std::string_view above = path.substr(0, made.size());
+    if (EqualUpperAZ(made, above) && (made.size() == path.size() || made != above)) return true;
+  }
+  return false;
+}
+
+bool MakeTargetFolderNow(const ReceiveSetup& setup, const std::string& folder,
+                         const std::string& target, bool* made) {
+  if (made) *made = false;
+  for (size_t sep = folder.find('\\', 3);; sep = folder.find('\\', sep + 1)) {
+    const std::string part = folder.substr(0, sep);
+    for (;;) {
+      EntryInfo info;
+      IoStatus s = setup.files.Stat(part, &info);
+      if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) break;
+      if (s == kIoNotFound && (s = setup.files.MakeFolder(part)) == kIoOk) {
+        if (made) *made = sep == std::string::npos;
+        break;
+      }
+      // Retry only helps when the user can see what is in the way.
+      const std::string reason =
+          s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
+                     : IoStatusReason(s);
+      std::string text = "Error creating folder: \r" + part + "\r" + reason +
+                         "\r\rRetry or click Cancel to skip this file:\r" + target;
+      if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+    }
+    if (sep == std::string::npos) return true;
+  }
 }
 
 void DrainCommits(CommitQueue& queue) {
@@ -110,7 +260,9 @@ void DrainCommits(CommitQueue& queue) {
   queue.draining = true;
   while (!queue.jobs.empty()) {
     FinishOnMainThread(queue, queue.jobs.front());
-    queue.jobs.pop_front();
+    lock.lock();
+    PopJob(queue);
+    lock.unlock();
   }
   queue.draining = false;
   lock.lock();

@@ -10,11 +10,19 @@
 // without asking the user (a list or journal not open yet, a failed write, a name taken
 // meanwhile) stops it; the main thread then finishes that file and the rest of the queue, with
 // its Retry boxes.
+//
+// A folder the new files need is made on the second thread as well, in its turn: the main thread
+// then never waits for the files queued before it. Until it is made, those files are written
+// without a name in a folder above it that exists (on the same filesystem, so the link into it
+// works); a folder that cannot be made leaves each of its files to the main thread, which asks
+// about it file by file as it always did.
 #pragma once
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,11 +32,31 @@
 
 namespace px {
 
+// A folder this run makes for the files queued after it.
+struct QueuedFolder {
+  std::string path;              // drive-letter path
+  std::shared_ptr<Folder> held;  // open once made; null: its files are named by their paths
+  bool failed = false;           // not made: each of its files asks on the main thread
+};
+
 struct QueuedCommit {
   TargetWrite write;  // a new file written in full, still without a name
   int recordIndex = 0;
   int stepsDone = 0;  // 1: noted as received; 2: named; 3: noted in the journal
+  // The folder the file goes to where this run makes it; with `makesFolder` the job is the
+  // making of that folder, and `write` is empty.
+  std::shared_ptr<QueuedFolder> folder;
+  bool makesFolder = false;
+  // The file's bytes when they are still to be written (a small file read whole from the disk):
+  // the second thread writes them, so that reading the disk and writing this computer's disk
+  // take turns on the two processors.
+  std::string bytes;
+  bool bytesWritten = true;
 };
+
+// Files up to this size are handed over with their bytes (QueuedCommit::bytes); with the depth
+// of the queue it bounds the memory this takes.
+constexpr int64_t kHandOverBytes = 64 << 10;
 
 struct CommitQueue {
   CommitQueue(const ReceiveSetup& setup, JournalFile& journal) : setup(setup), journal(journal) {}
@@ -42,6 +70,7 @@ struct CommitQueue {
   std::condition_variable changed;
   std::deque<QueuedCommit> jobs;     // the front ones are the second thread's
   std::vector<QueuedCommit*> batch;  // the jobs the second thread took, front first
+  std::vector<std::string> spare;    // buffers of finished jobs, for the next ones
   bool stalled = false;              // the second thread stopped at the front job
   bool draining = false;             // the main thread is finishing jobs itself
   bool quit = false;
@@ -53,8 +82,28 @@ struct CommitQueue {
 // Whether a received file can be named on the second thread: a new file written in one go.
 bool CanQueueCommit(const TargetWrite& w);
 
-// Hands the file over; waits while the queue is full.
-void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex);
+// Hands the file over; waits while the queue is full. `folder`: the folder it goes to, where a
+// job queued before makes it.
+// `bytes`: all of the file, not written yet (else empty).
+void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex,
+                 std::shared_ptr<QueuedFolder> folder = nullptr, std::string&& bytes = {});
+
+// An empty buffer for the bytes of a file to hand over, with the room a finished job left.
+std::string TakeBuffer(CommitQueue& queue);
+
+// Queues the making of a folder that does not exist.
+void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder);
+
+// True when a folder still waiting to be made would decide what `path` (a drive-letter path)
+// resolves to: one whose name folds to `path` or to a folder above it, under another spelling
+// or the same one. Such a path is looked at only once the queue is done.
+bool FolderMakingQueued(CommitQueue& queue, std::string_view path);
+
+// Makes the folder `folder` of `target` and every folder above it that is missing, each one
+// found to be a real folder (never a link) or made; a Retry box for what is in the way. False
+// when the user gives up on the file. `made`: the last one was made here.
+bool MakeTargetFolderNow(const ReceiveSetup& setup, const std::string& folder,
+                         const std::string& target, bool* made = nullptr);
 
 // Returns once every queued file is named and noted, or dropped by the user's Cancel.
 void DrainCommits(CommitQueue& queue);

@@ -80,6 +80,10 @@ bool ReadDisk(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journa
   run.disk.dataFolderChecked = false;
   run.disk.dataFolder.reset();
   run.folders.lastCheckedFolder.clear();
+  run.folders.queuedFolder.reset();
+  run.folders.existingLength = 0;
+  run.folders.creationTried = false;
+  run.folders.creationHeld.reset();
   run.folders.hostFolder.reset();
   run.folders.hostFolderTried = false;
   run.disk.replayUntil = 0;

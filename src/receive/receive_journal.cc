@@ -214,8 +214,9 @@ void ReceiveJournal::Append(const std::string& line) {
   file_.Append(line);
 }
 
-void ReceiveJournal::QueueCommit(TargetWrite&& w, int recordIndex) {
-  px::QueueCommit(queue_, std::move(w), recordIndex);
+void ReceiveJournal::QueueCommit(TargetWrite&& w, int recordIndex,
+                                 std::shared_ptr<QueuedFolder> folder, std::string&& bytes) {
+  px::QueueCommit(queue_, std::move(w), recordIndex, std::move(folder), std::move(bytes));
 }
 
 void ReceiveJournal::Begin(int32_t count) {

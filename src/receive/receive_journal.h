@@ -26,7 +26,9 @@
 // journal and this computer's files always tell the same story in the order of the records.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,16 @@ class ReceiveJournal {
   // A new file written in full and still without a name (CanQueueCommit): it is named and its
   // record noted as done on the second thread, in the order of the records. Waits while the
   // queue is full.
-  void QueueCommit(TargetWrite&& w, int recordIndex);
+  // `folder`: where a folder queued before it (QueueFolderMaking) is the file's.
+  // `bytes`: all of the file, still to be written.
+  void QueueCommit(TargetWrite&& w, int recordIndex, std::shared_ptr<QueuedFolder> folder = nullptr,
+                   std::string&& bytes = {});
+  std::string TakeBuffer() { return px::TakeBuffer(queue_); }
+  // A missing folder, made on the second thread in the order of the records.
+  void QueueFolderMaking(std::shared_ptr<QueuedFolder> folder) {
+    px::QueueFolderMaking(queue_, std::move(folder));
+  }
+  bool FolderMakingQueued(std::string_view path) { return px::FolderMakingQueued(queue_, path); }
   // Runs `step` on this thread once every file queued before it is named and noted: a step that
   // writes to this computer, its received-changes list or the disk, or that must see every file
   // this run has received so far (a name looked up, a folder listed).

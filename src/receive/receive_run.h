@@ -17,6 +17,8 @@
 
 namespace px {
 
+struct QueuedFolder;  // receive/commit_queue.h
+
 // Where the file records that follow a folder record go.
 struct FolderContext {
   std::string currentFolder;  // with a trailing "\"; empty when the folder record was not ours
@@ -99,6 +101,14 @@ struct FolderCache {
   // opened when first needed.
   std::shared_ptr<Folder> hostFolder;
   bool hostFolderTried = false;
+  // Where lastCheckedFolder is still to be made by the naming thread: its making, and how much
+  // of lastCheckedFolder is known to exist. Its new files are written in that part, held open,
+  // until they are linked in.
+  std::shared_ptr<QueuedFolder> queuedFolder;
+  size_t existingLength = 0;
+  std::string creationFolder;  // drive-letter path of the folder held for that
+  std::shared_ptr<Folder> creationHeld;
+  bool creationTried = false;
 };
 
 // The split files waiting for their next piece, in the order they began.
