@@ -534,7 +534,11 @@ void MakeSet(DiskSet& disks) {
   disks.AddData(2, 6, big.substr(262144));
   disks.AddRecord(2, FileRecord("after", 1, kT, 7, "*23*"));
   disks.AddData(2, 7, "z");
-  disks.SetCounts({{2, 9}, {3, 9}});
+  // Folders made on the naming thread while the next records are read.
+  disks.AddRecord(2, FolderRecord("C:\\Docs\\New\\Deep", "*23*"));
+  disks.AddRecord(2, FileRecord("deep", 4, kT, 8, "*23*"));
+  disks.AddData(2, 8, "deep");
+  disks.SetCounts({{2, 11}, {3, 11}});
 }
 
 void Check(Receiver& r) {
@@ -543,13 +547,14 @@ void Check(Receiver& r) {
   }
   EXPECT_EQ(Bytes(300000, 'a'), ReadTestFile(r.C("Docs/big")));
   EXPECT_EQ("z", ReadTestFile(r.C("Docs/after")));
+  EXPECT_EQ("deep", ReadTestFile(r.C("Docs/New/Deep/deep")));
   EXPECT_FALSE(TestFileExists(r.C("Docs/old")));
   EXPECT_FALSE(TestFileExists(r.C("Docs/.~px0000006.part")));
   EXPECT_FALSE(TestFileExists(r.ctx().programFolder + "/px_receive.jnl"));
 }
 
 TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
-  for (int crashAt = 0; crashAt < 40; crashAt += 3) {
+  for (int crashAt = 0; crashAt < 52; crashAt += 3) {
     SCOPED_TRACE("crash at pump " + std::to_string(crashAt));
     DiskSet disks;
     MakeSet(disks);
@@ -579,7 +584,7 @@ TEST(ReceiveCrash, RunAgainAfterDyingAtAnyPumpReceivesEverything) {
     EXPECT_EQ("", disks.Control(1));
     EXPECT_EQ("", disks.Control(2));
     for (int n : {1, 2}) {
-      for (int32_t d = 1; d <= 7; ++d) EXPECT_FALSE(disks.HasData(n, d)) << n << " " << d;
+      for (int32_t d = 1; d <= 8; ++d) EXPECT_FALSE(disks.HasData(n, d)) << n << " " << d;
     }
     EXPECT_EQ(0, disks.Count(2));
     EXPECT_EQ(0, disks.Count(3));
