@@ -154,6 +154,31 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
 }
 
+void WriteOut(CommitQueue& queue) {
+  std::unique_lock lock(queue.flushMutex);
+  for (;;) {
+    queue.flushChanged.wait(lock, [&] { return queue.flushQuit || queue.flushDrive != 0; });
+    if (queue.flushQuit) return;
+    const std::string root = std::string(1, queue.flushDrive) + ":\\";
+    queue.flushDrive = 0;
+    lock.unlock();
+    // Only a head start: a failure here meets the sync before the commit again.
+    queue.setup.files.SyncFileSystem(root);
+    lock.lock();
+  }
+}
+
+// Counts the bytes of a queued file towards the next write-out of its drive.
+void CountForWriteOut(CommitQueue& queue, const TargetWrite& w) {
+  queue.unflushed += w.size;
+  if (queue.unflushed < kWritebackBytes || w.target.empty()) return;
+  queue.unflushed = 0;
+  std::lock_guard lock(queue.flushMutex);
+  if (!queue.flusher.joinable()) queue.flusher = std::thread(WriteOut, std::ref(queue));
+  queue.flushDrive = w.target[0];
+  queue.flushChanged.notify_all();
+}
+
 }  // namespace
 
 CommitQueue::~CommitQueue() {
@@ -163,6 +188,12 @@ CommitQueue::~CommitQueue() {
   }
   changed.notify_all();
   if (worker.joinable()) worker.join();
+  {
+    std::lock_guard lock(flushMutex);
+    flushQuit = true;
+  }
+  flushChanged.notify_all();
+  if (flusher.joinable()) flusher.join();
 }
 
 bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.keepBits < 0 && w.file; }
@@ -189,6 +220,7 @@ void Queue(CommitQueue& queue, QueuedCommit&& job) {
 
 void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex,
                  std::shared_ptr<QueuedFolder> folder, std::string&& bytes) {
+  CountForWriteOut(queue, w);
   const bool written = bytes.empty();
   Queue(queue, QueuedCommit{std::move(w), recordIndex, 0, std::move(folder), false,
                             std::move(bytes), written});

@@ -54,6 +54,8 @@ struct QueuedCommit {
   bool bytesWritten = true;
 };
 
+constexpr int64_t kWritebackBytes = 32 << 20;
+
 // Files up to this size are handed over with their bytes (QueuedCommit::bytes); with the depth
 // of the queue it bounds the memory this takes.
 constexpr int64_t kHandOverBytes = 64 << 10;
@@ -76,6 +78,15 @@ struct CommitQueue {
   bool quit = false;
   std::thread worker;
   std::string line;  // the second thread's received-changes entry, reused
+  // A third thread asks the target's filesystem to start writing out what the run wrote, each
+  // kWritebackBytes, so that the sync before the disk is committed (which this never replaces)
+  // finds little left and the writing overlaps the copying.
+  std::thread flusher;
+  std::mutex flushMutex;
+  std::condition_variable flushChanged;
+  char flushDrive = 0;  // the drive to write out next; 0: none asked for
+  bool flushQuit = false;
+  int64_t unflushed = 0;                        // bytes queued since the last ask (main thread)
   std::vector<std::string>* leftOut = nullptr;  // files given up on, noted by the main thread
 };
 
