@@ -82,16 +82,21 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
       parentEnd <= folders.existingLength || parentEnd == 2 ? parentEnd : folders.existingLength;
   std::shared_ptr<QueuedFolder> queued;
   folders.madeFolder.clear();
+  std::string host;  // of the level
   for (; sep != std::string::npos && sep <= last; sep = target.find('\\', sep + 1)) {
     const std::string part = target.substr(0, sep);
     // Below a folder queued a moment ago nothing can be there yet.
     bool missing = queued != nullptr;
-    if (!missing) {
-      // What a folder waiting to be made decides about this path is seen once it is made.
+    if (missing) {
+      host += '/';
+      host.append(part, part.rfind('\\') + 1);
+    } else {
+      // What a name waiting to be given decides about this path is seen once it is given.
       if (journal.FolderMakingQueued(part)) journal.InOrder([] {});
       for (;;) {
         EntryInfo info;
-        IoStatus s = setup.files.Stat(part, &info);
+        IoStatus s = setup.files.Resolve(part, &host);
+        if (s == kIoOk) s = setup.files.Stat(host, &info);
         if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) {
           existing = sep;
           break;
@@ -112,6 +117,7 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
     if (missing) {
       queued = std::make_shared<QueuedFolder>();
       queued->path = part;
+      queued->host = host;
       journal.QueueFolderMaking(queued);
       if (sep == last) folders.madeFolder = part;
     } else {
@@ -120,6 +126,16 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
   }
   folders.lastCheckedFolder.assign(target, 0, last);
   folders.existingLength = existing;
+  if (queued) {
+    // The folder resolves as it was found missing, and holds only what this run puts there:
+    // its files need no look along the path (ResolveTarget).
+    folders.resolvedFolder.assign(target, 0, last + 1);
+    folders.resolvedHostFolder = queued->host + '/';
+    folders.foldedLoaded = true;
+    folders.foldedNames.clear();
+    folders.hostFolder.reset();
+    folders.hostFolderTried = false;
+  }
   folders.queuedFolder = std::move(queued);
   return true;
 }

@@ -19,13 +19,9 @@ constexpr size_t kWakeBatch = 8;
 
 // The folder made and held open for the files that follow it. False where it is not made.
 bool MakeQueuedFolder(const ReceiveSetup& setup, QueuedFolder& folder) {
-  if (setup.files.MakeFolder(folder.path) != kIoOk) return false;
-  std::string host;
+  if (setup.files.MakeFolder(folder.host) != kIoOk) return false;
   std::unique_ptr<Folder> held;
-  if (setup.files.Resolve(folder.path, &host) == kIoOk &&
-      setup.files.OpenFolder(host, &held) == kIoOk) {
-    folder.held = std::move(held);
-  }
+  if (setup.files.OpenFolder(folder.host, &held) == kIoOk) folder.held = std::move(held);
   return true;
 }
 
@@ -242,7 +238,10 @@ void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder)
 bool FolderMakingQueued(CommitQueue& queue, std::string_view path) {
   std::lock_guard lock(queue.mutex);
   for (const QueuedCommit& job : queue.jobs) {
-    if (!job.makesFolder) continue;
+    if (!job.makesFolder) {
+      if (EqualUpperAZ(job.write.target, path)) return true;
+      continue;
+    }
     const std::string& made = job.folder->path;
     if (made.size() > path.size() || (made.size() < path.size() && path[made.size()] != '\\')) {
       continue;

@@ -34,7 +34,10 @@ namespace px {
 
 // A folder this run makes for the files queued after it.
 struct QueuedFolder {
-  std::string path;              // drive-letter path
+  std::string path;  // drive-letter path
+  // Where it resolved to when it was found missing: nothing queued since could change that
+  // (FolderMakingQueued), so it is made there without another look along the path.
+  std::string host;
   std::shared_ptr<Folder> held;  // open once made; null: its files are named by their paths
   bool failed = false;           // not made: each of its files asks on the main thread
 };
@@ -105,9 +108,9 @@ std::string TakeBuffer(CommitQueue& queue);
 // Queues the making of a folder that does not exist.
 void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder);
 
-// True when a folder still waiting to be made would decide what `path` (a drive-letter path)
-// resolves to: one whose name folds to `path` or to a folder above it, under another spelling
-// or the same one. Such a path is looked at only once the queue is done.
+// True when a file or folder still waiting for its name would decide what `path` (a
+// drive-letter path) resolves to: one whose name folds to `path`, or a folder whose name folds to
+// a folder above it under another spelling. Such a path is looked at only once the queue is done.
 bool FolderMakingQueued(CommitQueue& queue, std::string_view path);
 
 // Makes the folder `folder` of `target` and every folder above it that is missing, each one

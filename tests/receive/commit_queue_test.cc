@@ -150,8 +150,11 @@ TEST(ReceiveFiles, FoldersMadeInTheBackgroundEndAsIfMadeOneByOne) {
       disks.AddRecord(1,
                       FileRecord(f.name, int64_t(strlen(f.name)), kMarch, ++number, "*2*", f.kind));
       disks.AddData(1, number, f.name);
+      // A deletion waits for the first file, so that the second thread has the
+      // received-changes list open for the rest and meets what follows itself.
+      if (number == 1) disks.AddRecord(1, DeletionRecord("none", 4, kMarch, "*2*"));
     }
-    disks.SetCounts({{2, 2 * number}});
+    disks.SetCounts({{2, 2 * number + 1}});
     for (const auto& [box, answer] : c.boxes) b.desktop().ExpectContaining(box, answer);
     if (!c.boxes.empty() && c.boxes[0].second == Answer::Cancel) {
       b.desktop().ExpectContaining("were not received. Their list is in the file", Answer::Ok);
