@@ -11,7 +11,6 @@
 #include "disks/layout.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
-#include "platform/file_mode.h"
 #include "platform/files.h"
 #include "receive/checked_file.h"
 #include "receive/confirmations.h"
@@ -152,9 +151,17 @@ IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJourna
   return kIoOk;
 }
 
-// True when every folder above `target` exists as a real folder (a link is not followed).
-bool TargetFolderIsReal(const ReceiveSetup& setup, const std::string& target) {
-  size_t last = target.rfind('\\');
+// True when every folder above `target` exists as a real folder (a link is not followed). Records
+// come in tree order, so the deletions of a folder follow its other files: a folder found real a
+// moment ago (or one above it) needs no second walk.
+bool TargetFolderIsReal(const ReceiveSetup& setup, ReceiveRun& run, const std::string& target) {
+  const size_t last = target.rfind('\\');
+  const std::string_view folder = std::string_view(target).substr(0, last);
+  const std::string& checked = run.folders.lastCheckedFolder;
+  if (checked.size() >= folder.size() && checked.compare(0, folder.size(), folder) == 0 &&
+      (checked.size() == folder.size() || checked[folder.size()] == '\\')) {
+    return true;
+  }
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     EntryInfo info;
@@ -162,6 +169,10 @@ bool TargetFolderIsReal(const ReceiveSetup& setup, const std::string& target) {
         !(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return false;
     }
+  }
+  if (last != std::string::npos && last > 2) {
+    run.folders.lastCheckedFolder.assign(folder);
+    run.folders.madeFolder.clear();  // found, not made
   }
   return true;
 }
@@ -291,7 +302,7 @@ void CommitHere(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
   EntryInfo old;
   if (w.keepBits >= 0 && (w.oldToTrash || IsSet(setup.settings.recvUpdatedToRecycleBin)) &&
       setup.files.Stat(w.hostTarget, &old) == kIoOk &&
-      MoveToRecycleBin(setup.files, w.hostTarget, true) != kIoOk) {
+      RemoveLookedAt(setup.files, w.hostTarget, old, true) != kIoOk) {
     std::string text =
         "The file below cannot be moved to the Trash. It may be too large or may be in "
         "use by an application program.\r\r" +
@@ -394,9 +405,13 @@ bool ChangedHere(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
   if (mine.size == incoming.size && SameLocalTime(mine.time, incoming.time)) return false;
   const char drive = UpperAZ(destination[0]);
   // An unfinished Send has its scan in the newest set already; its baseline is what was sent.
-  std::string list = JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
-  if (!FileExists(setup.files, list))
-    list = JoinPath(setup.programFolder, GenerationName(drive, 0));
+  // No Send runs while this Receive does, so which of the two it is is found once per drive.
+  std::string& list = run.baselineLists[size_t(drive - 'A')];
+  if (list.empty()) {
+    list = JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
+    if (!FileExists(setup.files, list))
+      list = JoinPath(setup.programFolder, GenerationName(drive, 0));
+  }
   const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
   const DatabaseAnswer known =
       CompareWithListed(setup.files, run.database, list, destination, name, mine.size, mine.time);
@@ -462,8 +477,7 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     } else if (!ConfirmNewerFile(setup.ui, setup.settings, target, existing, incoming)) {
       return false;
     }
-    uint32_t bits = 0;
-    if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
+    w.keepBits = info.permissions;
   } else {
     SetStatus(setup.ui, 'm', "CREATING: " + target);
     if (!r.isPiece) {
@@ -576,7 +590,7 @@ void ApplyFileRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal&
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
     // The file may be one received a moment ago.
     journal.InOrder([&] {
-      if (TargetFolderIsReal(setup, target)) {
+      if (TargetFolderIsReal(setup, run, target)) {
         DeleteReceivedFile(setup, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
       }
     });

@@ -17,16 +17,25 @@ IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRec
   if (IoStatus s = files.Resolve(path, &host)) return s;
   EntryInfo info;
   if (IoStatus s = files.Stat(host, &info)) return s;
+  return RemoveLookedAt(files, host, info, toRecycleBin);
+}
+
+IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
+                        bool toRecycleBin) {
   if (info.attributes & (kAttrSystem | kAttrFolder)) return kIoAccessDenied;
-  return toRecycleBin ? MoveToTrash(host) : files.Remove(host);
+  return toRecycleBin ? MoveToTrash(hostPath) : files.Remove(hostPath);
 }
 
 void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
                         const FileFacts& deleted, char* folderAnswer) {
   const Settings& s = setup.settings;
   if (!IsSet(s.recvAllowFileDeletion) || *folderAnswer == 'N') return;
+  // One look at the file, by its host path: the Trash and the removal need no other.
+  std::string host;
   EntryInfo info;
-  if (setup.files.Stat(targetPath, &info) != kIoOk) return;
+  if (setup.files.Resolve(targetPath, &host) != kIoOk || setup.files.Stat(host, &info) != kIoOk) {
+    return;
+  }
   if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
   const FileFacts mine{info.size, info.lastWriteLocal, info.attributes};
   const bool conflict = mine.size != deleted.size || !SameLocalTime(mine.time, deleted.time);
@@ -37,7 +46,7 @@ void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath
   SetStatus(setup.ui, 'm', "DELETING: " + targetPath);
   // Another version than the one deleted there is nowhere else: it is never deleted for good.
   const bool toBin = conflict || IsSet(s.recvDeletedToRecycleBin);
-  if (MoveToRecycleBin(setup.files, targetPath, toBin) != kIoOk) {
+  if (RemoveLookedAt(setup.files, host, info, toBin) != kIoOk) {
     std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
                                "large or may be in use by an application program."
                              : "The file below cannot be deleted. It may be in use by an "

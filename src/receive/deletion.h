@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/io_status.h"
 #include "receive/confirmations.h"
 #include "receive/receive_setup.h"
@@ -13,12 +14,15 @@ namespace px {
 
 struct Settings;
 struct UserInterface;
-class FileSystem;
 
 // Moves the file at `path` (drive-letter or host path) to the Trash when `toRecycleBin` is
 // set, else deletes it for good. Never follows or removes a symbolic link: a link, or anything
 // that is not a regular file, fails with kIoAccessDenied. Shows nothing; the caller reports.
 IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin);
+// MoveToRecycleBin of the entry at the host path `hostPath` that `info` describes, looked at a
+// moment ago: no second look.
+IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
+                        bool toRecycleBin);
 
 // Carries out a file deletion record for `targetPath`. Nothing happens (and nothing is asked)
 // unless recvAllowFileDeletion is set, `*folderAnswer` is not 'N', the target is an existing

@@ -124,6 +124,7 @@ struct ReceiveRun {
   std::vector<std::string> leftOut;  // files not brought in, for the list at the end
   uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
   DatabaseLookup database;           // what the last Send knew of the files being replaced
+  std::string baselineLists[26];     // per drive letter: the list `database` reads, once found
 };
 
 }  // namespace px

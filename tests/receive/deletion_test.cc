@@ -103,6 +103,39 @@ TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
   }
 }
 
+// Deletions never reach through a folder that is a link here, wherever it falls among the real
+// folders around it: a sibling whose name begins like a real folder's, or a link inside one.
+TEST(DiskSequence, DeletionsNeverReachThroughALinkedFolder) {
+  DiskSet disks;
+  Receiver b(disks, 2);
+  const std::string outside = b.computer.Path("outside");
+  for (const std::string& f : {b.C("Docs/a.txt"), b.C("Docs/c.txt"), b.C("Docs/Sub/b.txt"),
+                               outside + "/a.txt", outside + "/Sub/b.txt"}) {
+    WriteTestFile(f, "x");
+    SetTestFileTime(f, 2007, 7, 7, 7, 7, 7);  // the version deleted there
+  }
+  ASSERT_EQ(0, symlink(outside.c_str(), b.C("Doc").c_str()));
+  ASSERT_EQ(0, symlink(outside.c_str(), b.C("Docs/Link").c_str()));
+  const std::pair<const char*, const char*> deletions[] = {
+      {"C:\\Docs\\Sub", "b.txt"},       {"C:\\Doc", "a.txt"},  {"C:\\Docs", "a.txt"},
+      {"C:\\Docs\\Link\\Sub", "b.txt"}, {"C:\\Docs", "c.txt"},
+  };
+  for (const auto& [folder, name] : deletions) {
+    disks.AddRecord(1, FolderRecord(folder, "*2*"));
+    disks.AddRecord(1, DeletionRecord(name, 1, kT, "*2*"));
+  }
+  disks.SetCounts({{2, 10}});
+
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
+
+  EXPECT_FALSE(TestFileExists(b.C("Docs/Sub/b.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Docs/a.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Docs/c.txt")));
+  EXPECT_EQ("x", ReadTestFile(outside + "/a.txt"));
+  EXPECT_EQ("x", ReadTestFile(outside + "/Sub/b.txt"));
+  EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+}
+
 }  // namespace
 }  // namespace failing
 
