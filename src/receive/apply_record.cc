@@ -299,18 +299,9 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
 
 // The rename of a received file over its target on this thread, with the Trash before it.
 void CommitHere(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
-  EntryInfo old;
-  if (w.keepBits >= 0 && (w.oldToTrash || IsSet(setup.settings.recvUpdatedToRecycleBin)) &&
-      setup.files.Stat(w.hostTarget, &old) == kIoOk &&
-      RemoveLookedAt(setup.files, w.hostTarget, old, true) != kIoOk) {
-    std::string text =
-        "The file below cannot be moved to the Trash. It may be too large or may be in "
-        "use by an application program.\r\r" +
-        w.target + "\r\rWould you like to replace it with the new version it anyway?";
-    if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
-      DropTargetWrite(setup, &w);  // the user's choice: not a file left out
-      return;
-    }
+  if (!ReplacedFileMayGo(setup, w)) {
+    DropTargetWrite(setup, &w);  // the user's choice: not a file left out
+    return;
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
   // received file without one would be sent back.
@@ -424,7 +415,7 @@ bool ChangedHere(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
 
 // A created or updated file: whether it is created or updated depends only on whether the
 // target exists now. True when the journal is seen to elsewhere: a split file left waiting (the
-// journal was told) or a new file handed to the commit queue.
+// journal was told) or a file handed to the commit queue.
 bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                  const ControlRecord& r, const std::string& destination,
                  const std::string& target) {
@@ -480,19 +471,21 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     w.keepBits = info.permissions;
   } else {
     SetStatus(setup.ui, 'm', "CREATING: " + target);
-    if (!r.isPiece) {
-      if (!run.folders.hostFolderTried) {
-        run.folders.hostFolderTried = true;
-        std::unique_ptr<Folder> held;
-        if (setup.files.OpenFolder(run.folders.resolvedHostFolder, &held) == kIoOk) {
-          run.folders.hostFolder = std::move(held);
-        }
+  }
+  // A file in one piece is written without a name, new or not: nothing is left behind by a
+  // crash, and its last steps can be taken on the second thread.
+  if (!r.isPiece) {
+    if (!run.folders.hostFolderTried) {
+      run.folders.hostFolderTried = true;
+      std::unique_ptr<Folder> held;
+      if (setup.files.OpenFolder(run.folders.resolvedHostFolder, &held) == kIoOk) {
+        run.folders.hostFolder = std::move(held);
       }
-      w.folder = run.folders.hostFolder;
     }
+    w.folder = run.folders.hostFolder;
   }
   if (RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
-        return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece, &w);
+        return BeginTargetWrite(setup, hostTarget, r.dataNumber, !r.isPiece, &w);
       }) != kIoOk) {
     LeaveOut(run, target);
     return false;

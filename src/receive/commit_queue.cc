@@ -19,6 +19,10 @@ constexpr size_t kWakeBatch = 8;
 // The steps the second thread may take alone, in their order. False where it has to stop.
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
   TargetWrite& w = job.write;
+  if (job.stepsDone < 1 && !job.replacedGone) {
+    if (!TrashReplacedFile(queue.setup, w)) return false;
+    job.replacedGone = true;
+  }
   if (job.stepsDone < 1) {
     if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, w.target, w.time,
                                  w.size)) {
@@ -27,7 +31,10 @@ bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
     job.stepsDone = 1;
   }
   if (job.stepsDone < 2) {
-    if (NameUnnamedTarget(&w) != kIoOk) return false;
+    // An update takes the place of whatever still holds its name.
+    if ((w.keepBits >= 0 ? CommitTargetWrite(queue.setup, &w) : NameUnnamedTarget(&w)) != kIoOk) {
+      return false;
+    }
     job.stepsDone = 2;
   }
   if (!queue.journal.TryRecordDone(job.recordIndex)) return false;
@@ -59,6 +66,11 @@ void Work(CommitQueue& queue) {
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   const ReceiveSetup& setup = queue.setup;
   TargetWrite& w = job.write;
+  if (job.stepsDone < 1 && !job.replacedGone && !ReplacedFileMayGo(setup, w)) {
+    DropTargetWrite(setup, &w);  // the user's choice: not a file left out
+    queue.journal.RecordDone(job.recordIndex);
+    return;
+  }
   if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(setup), w.target, w.time, w.size);
   if (job.stepsDone < 2 && RetryIo(setup.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(setup, &w); }) != kIoOk) {
@@ -79,7 +91,7 @@ CommitQueue::~CommitQueue() {
   if (worker.joinable()) worker.join();
 }
 
-bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.keepBits < 0 && w.file; }
+bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.file; }
 
 void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
   std::unique_lock lock(queue.mutex);

@@ -1,6 +1,7 @@
-// New files are named on a second thread while the next one is copied: giving a received file
-// its time, its entry in the received-changes list, its name and its journal line costs about
-// as much as copying it, and the two need not wait for each other.
+// Received files are named on a second thread while the next one is copied: giving a received
+// file its time, its entry in the received-changes list, its name and its journal line (and, for
+// an update, putting the file it replaces in the Trash) costs about as much as copying it, and
+// the two need not wait for each other.
 //
 // What a crash or a kill leaves must still be what a Receive on one thread leaves, so every
 // step that writes something happens in the order of the records: the second thread works
@@ -25,9 +26,10 @@
 namespace px {
 
 struct QueuedCommit {
-  TargetWrite write;  // a new file written in full, still without a name
+  TargetWrite write;  // a file written in full, still without a name
   int recordIndex = 0;
-  int stepsDone = 0;  // 1: noted as received; 2: named; 3: noted in the journal
+  int stepsDone = 0;          // 1: noted as received; 2: named; 3: noted in the journal
+  bool replacedGone = false;  // the file an update replaces is in the Trash, or needs not go
 };
 
 struct CommitQueue {
@@ -50,7 +52,7 @@ struct CommitQueue {
   std::vector<std::string>* leftOut = nullptr;  // files given up on, noted by the main thread
 };
 
-// Whether a received file can be named on the second thread: a new file written in one go.
+// Whether a received file can be named on the second thread: a file written in one go.
 bool CanQueueCommit(const TargetWrite& w);
 
 // Hands the file over; waits while the queue is full.

@@ -76,7 +76,7 @@ class ReceiveJournal {
   // Removes the journal: the Receive reached its end.
   void Finish();
 
-  // A new file written in full and still without a name (CanQueueCommit): it is named and its
+  // A file written in full and still without a name (CanQueueCommit): it is named and its
   // record noted as done on the second thread, in the order of the records. Waits while the
   // queue is full.
   void QueueCommit(TargetWrite&& w, int recordIndex);
