@@ -3,15 +3,19 @@
 # changed, some deleted, some new), timed against `cp -r STICK/DATA OUT && sync -f OUT` of the same
 # data files.
 #
-# usage: bench/daily_receive_bench.sh [-n PAIRS] [-t TREE] [-s] PAXTREL [OTHER_PAXTREL]
+# usage: bench/daily_receive_bench.sh [-n PAIRS] [-t TREE] [-s] [-o] PAXTREL [OTHER_PAXTREL]
 #   PAXTREL        the binary prepared with and measured
 #   OTHER_PAXTREL  a second binary (say main's, kept as a copy) measured in the same pairs
 #   -n PAIRS       rounds of (Receive, peer), alternating which goes first (default 3)
 #   -t TREE        a cached mktree tree, never modified (default /var/tmp/paxtrel-scale/tree-100000)
 #   -s             also one Receive of each binary under `strace -c -f`: system calls per file
+#   -o             B's files on a filesystem of their own, away from its HOME (as bench/scale.sh
+#                  has them): replaced and deleted files then go to that filesystem's own Trash,
+#                  which costs GIO a reading of the mount table for each file
 #
 # Two computers with temporary HOMEs: A sends a COPY of the tree, B receives into an ext4 image of
-# its own (loop-mounted), the Transfer Disk is a tmpfs (a filesystem of its own). The first Send
+# its own (loop-mounted) that holds B's HOME too, as a home folder would, unless -o. The Transfer
+# Disk is a tmpfs (a filesystem of its own). The first Send
 # and Receive, `mktree --mutate 1` of the copy and the daily Send are done once; B's state (its
 # image, its HOME) and the stick are then saved, and restored before every timed Receive, since a
 # Receive changes its own state. The peer copies into a fresh ext4 image of the same size.
@@ -21,16 +25,18 @@ set -eu
 pairs=3
 tree=/var/tmp/paxtrel-scale/tree-100000
 strace_too=no
-while getopts "n:t:s" opt; do
+own_fs=no
+while getopts "n:t:so" opt; do
   case $opt in
     n) pairs=$OPTARG ;;
     t) tree=$OPTARG ;;
     s) strace_too=yes ;;
+    o) own_fs=yes ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '6,12p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '6,15p' "$0" >&2; exit 2; }
 bins=("$(realpath "$1")")
 [ $# -ge 2 ] && bins+=("$(realpath "$2")")
 [ -d "$tree" ] || { echo "no tree at $tree" >&2; exit 1; }
@@ -59,14 +65,27 @@ make_ext4() { # image mountpoint
   mount -o loop "$1" "$2"
 }
 
+home_of() {
+  if [ "$1" = B ] && [ "$own_fs" = no ]; then echo "$work/bfs/home-B"; else echo "$work/home-$1"; fi
+}
+# B's environment, for commands that cannot run a shell function (paths without spaces).
+env_of_b() {
+  local h
+  h=$(home_of B)
+  echo "HOME=$h XDG_CONFIG_HOME=$h/.config XDG_DATA_HOME=$h/.local"
+}
+data_of_b() { if [ "$own_fs" = no ]; then echo "$work/bfs/home-B/c2"; else echo "$work/bfs/c2"; fi; }
+
 as() { # computer binary args...
-  local home="$work/home-$1" bin="$2"
+  local home bin="$2"
+  home=$(home_of "$1")
   shift 2
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" "$bin" "$@"
 }
 
 setup_computer() { # computer source
-  local home="$work/home-$1"
+  local home
+  home=$(home_of "$1")
   rm -rf "$home"
   mkdir -p "$home"
   as "$1" "${bins[0]}" install --program-folder "$home/program" >>"$log" 2>&1
@@ -91,10 +110,10 @@ prepare() {
   mkdir -p "$work/stickfs/stick"
   : >"$work/stickfs/stick/.keep"
   make_ext4 "$work/b.img" "$work/bfs"
-  mkdir -p "$work/bfs/c2"
   cp -a "$tree" "$work/tree"
   setup_computer A "$work/empty"
-  setup_computer B "$work/bfs/c2"
+  setup_computer B "$(data_of_b)"
+  mkdir -p "$(data_of_b)"
   printf '\n' | as A "${bins[0]}" workgroup size 2 >>"$log" 2>&1 || true
   as A "${bins[0]}" workgroup join >>"$log" 2>&1
   as B "${bins[0]}" workgroup join >>"$log" 2>&1
@@ -108,7 +127,7 @@ prepare() {
   as A "${bins[0]}" send >>"$log" 2>&1 </dev/null
   umount "$work/bfs"
   cp --sparse=always "$work/b.img" "$work/saved-b.img"
-  cp -a "$work/home-B" "$work/saved-home-B"
+  [ "$own_fs" = no ] || cp -a "$work/home-B" "$work/saved-home-B"
   cp -a "$work/stickfs/stick" "$work/saved-stick"
   data_files=$(data_on "$work/saved-stick" | wc -l)
 }
@@ -117,8 +136,11 @@ restore() {
   unmount "$work/bfs"
   cp --sparse=always "$work/saved-b.img" "$work/b.img"
   mount -o loop "$work/b.img" "$work/bfs"
-  rm -rf "$work/home-B" "$work/stickfs/stick"
-  cp -a "$work/saved-home-B" "$work/home-B"
+  rm -rf "$work/stickfs/stick"
+  if [ "$own_fs" = yes ]; then
+    rm -rf "$work/home-B"
+    cp -a "$work/saved-home-B" "$work/home-B"
+  fi
   cp -a "$work/saved-stick" "$work/stickfs/stick"
   sync
 }
@@ -136,9 +158,9 @@ measure() {
 
 receive() { # binary
   restore
-  yes | measure env HOME="$work/home-B" XDG_CONFIG_HOME="$work/home-B/.config" \
-    XDG_DATA_HOME="$work/home-B/.local" "$1" receive
-  if [ -f "$work/home-B/program/px_receive.jnl" ] ||
+  # shellcheck disable=SC2046
+  yes | measure env $(env_of_b) "$1" receive
+  if [ -f "$(home_of B)/program/px_receive.jnl" ] ||
     [ -n "$(data_on "$work/stickfs/stick" | head -1)" ]; then
     echo "the Receive did not finish (see $log)" >&2
     exit 1
@@ -191,9 +213,8 @@ echo "(medians of $pairs alternating pairs; every pair in $results)"
 if [ "$strace_too" = yes ]; then
   for b in "${bins[@]}"; do
     restore
-    yes | env HOME="$work/home-B" XDG_CONFIG_HOME="$work/home-B/.config" \
-      XDG_DATA_HOME="$work/home-B/.local" strace -c -f -o "$work/strace.txt" "$b" receive \
-      >>"$log" 2>&1
+    # shellcheck disable=SC2046
+    yes | env $(env_of_b) strace -c -f -o "$work/strace.txt" "$b" receive >>"$log" 2>&1
     total=$(awk '$NF == "total" { print $4 }' "$work/strace.txt")
     printf '%s: %s system calls, %.1f per data file\n' "$b" "$total" \
       "$(echo "$total / $data_files" | bc -l)"

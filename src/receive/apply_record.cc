@@ -121,6 +121,10 @@ IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJourna
     *exists = run.folders.foldedLoaded ? journal.InOrder(look) : look();
     if (*exists) return kIoOk;
   }
+  // A new file takes its name as spelt whatever else the folder holds; only an update looks
+  // for another spelling. So the folder is listed at the first update not found as spelt, and a
+  // folder that only gains files is never listed, nor the files still being named waited for.
+  if (!run.folders.foldedLoaded && !mayFold) return kIoOk;
   if (!run.folders.foldedLoaded) {
     run.folders.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
@@ -460,8 +464,11 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
   if (exists) {
     SetStatus(setup.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
-    if (!ConfirmProtectedUpdate(setup.ui, target, existing)) return false;
     const FileFacts incoming{r.size, w.time, 0};
+    // A question waits until every file before it is in place, as it would on one thread: a
+    // Receive killed while it asks leaves no more undone than that.
+    if (UpdateAsks(setup.settings, existing, incoming)) journal.InOrder([] {});
+    if (!ConfirmProtectedUpdate(setup.ui, target, existing)) return false;
     if (ChangedHere(setup, run, journal, destination, hostTarget, existing, incoming)) {
       if (!ConfirmConflict(setup.ui, target, existing, incoming, false)) return false;
       w.oldToTrash = true;
@@ -580,14 +587,24 @@ void ApplyFileRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal&
   }
   const std::string target = destination + std::string(r.name);
   if (r.kind == RecordKind::Deletion) {
+    // The file may be one received a moment ago and still being named: then it must be in place
+    // before it is looked at.
+    if (journal.Queued(target)) journal.InOrder([] {});
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
-    // The file may be one received a moment ago.
-    journal.InOrder([&] {
-      if (TargetFolderIsReal(setup, run, target)) {
-        DeleteReceivedFile(setup, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
-      }
-    });
-    journal.RecordDone(run.disk.recordIndex);
+    DeletionPlan plan;
+    char& answer = run.folder.folderAnswer;
+    if (!TargetFolderIsReal(setup, run, target) ||
+        !LookAtDeletedFile(setup, target, FileFacts{r.size, r.time, 0}, answer, &plan)) {
+      journal.RecordDone(run.disk.recordIndex);
+      return;
+    }
+    // As for an update, a question waits until every file before it is in place.
+    if (DeletionAsks(setup.settings, plan, answer)) journal.InOrder([] {});
+    if (!AskAboutDeletion(setup, plan, &answer)) {
+      journal.RecordDone(run.disk.recordIndex);
+      return;
+    }
+    journal.QueueDeletion(std::move(plan), run.disk.recordIndex);
     return;
   }
   if (!ReceiveFile(setup, run, journal, r, destination, target)) {

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "lists/received_changes.h"
+#include "platform/case_fold.h"
 #include "receive/receive_setup.h"
 #include "receive/target_write.h"
 
@@ -16,8 +17,28 @@ constexpr size_t kQueueDepth = 32;
 // when the main thread waits for it), one wake for a batch instead of one for each file.
 constexpr size_t kWakeBatch = 8;
 
+// A deletion's steps on the second thread, in their order. False where it has to stop.
+bool RunDeletionSteps(CommitQueue& queue, QueuedCommit& job) {
+  const DeletionPlan& d = job.deletion;
+  if (!job.replacedGone) {
+    if (RemoveDeletedFile(queue.setup, d) != kIoOk) return false;
+    job.replacedGone = true;
+  }
+  if (job.stepsDone < 1) {
+    if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, d.target,
+                                 d.info.lastWriteLocal, d.info.size, ReceivedKind::Deleted)) {
+      return false;
+    }
+    job.stepsDone = 1;
+  }
+  if (!queue.journal.TryRecordDone(job.recordIndex)) return false;
+  job.stepsDone = 3;
+  return true;
+}
+
 // The steps the second thread may take alone, in their order. False where it has to stop.
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
+  if (job.isDeletion) return RunDeletionSteps(queue, job);
   TargetWrite& w = job.write;
   if (job.stepsDone < 1 && !job.replacedGone) {
     if (!TrashReplacedFile(queue.setup, w)) return false;
@@ -65,6 +86,15 @@ void Work(CommitQueue& queue) {
 // The rest of a job on the main thread, each step with its Retry box.
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   const ReceiveSetup& setup = queue.setup;
+  if (job.isDeletion) {
+    const DeletionPlan& d = job.deletion;
+    if (job.stepsDone < 1 && (job.replacedGone || RemoveDeletedFile(setup, d) == kIoOk ||
+                              TellDeletionFailed(setup, d))) {
+      NoteDeletion(setup, d);
+    }
+    if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
+    return;
+  }
   TargetWrite& w = job.write;
   if (job.stepsDone < 1 && !job.replacedGone && !ReplacedFileMayGo(setup, w)) {
     DropTargetWrite(setup, &w);  // the user's choice: not a file left out
@@ -93,7 +123,9 @@ CommitQueue::~CommitQueue() {
 
 bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.file; }
 
-void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
+namespace {
+
+void Enqueue(CommitQueue& queue, QueuedCommit&& job) {
   std::unique_lock lock(queue.mutex);
   if (!queue.worker.joinable()) queue.worker = std::thread(Work, std::ref(queue));
   if (queue.stalled || queue.jobs.size() >= kQueueDepth) {
@@ -105,8 +137,33 @@ void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
       lock.lock();
     }
   }
-  queue.jobs.push_back(QueuedCommit{std::move(w), recordIndex, 0});
+  queue.jobs.push_back(std::move(job));
   if (queue.jobs.size() >= kWakeBatch) queue.changed.notify_all();
+}
+
+}  // namespace
+
+void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex) {
+  QueuedCommit job;
+  job.write = std::move(w);
+  job.recordIndex = recordIndex;
+  Enqueue(queue, std::move(job));
+}
+
+void QueueDeletion(CommitQueue& queue, DeletionPlan&& plan, int recordIndex) {
+  QueuedCommit job;
+  job.isDeletion = true;
+  job.deletion = std::move(plan);
+  job.recordIndex = recordIndex;
+  Enqueue(queue, std::move(job));
+}
+
+bool IsQueued(CommitQueue& queue, std::string_view target) {
+  std::lock_guard lock(queue.mutex);
+  for (const QueuedCommit& job : queue.jobs) {
+    if (EqualUpperAZ(job.isDeletion ? job.deletion.target : job.write.target, target)) return true;
+  }
+  return false;
 }
 
 void DrainCommits(CommitQueue& queue) {

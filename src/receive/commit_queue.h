@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "receive/deletion.h"
 #include "receive/journal_file.h"
 #include "receive/receive_run.h"
 #include "receive/receive_setup.h"
@@ -29,7 +30,11 @@ struct QueuedCommit {
   TargetWrite write;  // a file written in full, still without a name
   int recordIndex = 0;
   int stepsDone = 0;          // 1: noted as received; 2: named; 3: noted in the journal
-  bool replacedGone = false;  // the file an update replaces is in the Trash, or needs not go
+  bool replacedGone = false;  // the file an update replaces (or a deletion names) is gone
+  // A deletion instead of a file, asked about already: the file goes, then its entry and its
+  // journal line.
+  bool isDeletion = false;
+  DeletionPlan deletion;
 };
 
 struct CommitQueue {
@@ -57,6 +62,14 @@ bool CanQueueCommit(const TargetWrite& w);
 
 // Hands the file over; waits while the queue is full.
 void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex);
+
+// Hands over a deletion the user agreed to (or was not asked about); waits while the queue is
+// full.
+void QueueDeletion(CommitQueue& queue, DeletionPlan&& plan, int recordIndex);
+
+// Whether a queued file or deletion has the drive-letter path `target` (under a-z folding, as a
+// lookup of the path would find it).
+bool IsQueued(CommitQueue& queue, std::string_view target);
 
 // Returns once every queued file is named and noted, or dropped by the user's Cancel.
 void DrainCommits(CommitQueue& queue);

@@ -36,6 +36,30 @@ IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const En
 void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
                         const FileFacts& deleted, char* folderAnswer);
 
+// DeleteReceivedFile in its steps, so that the last one can be taken on another thread.
+struct DeletionPlan {
+  std::string target;     // as noted in the received-changes list
+  std::string host;       // where the file is
+  EntryInfo info;         // the file as it was looked at
+  FileFacts deleted;      // the version the sender deleted
+  bool conflict = false;  // not the version deleted there: never deleted for good
+  bool toTrash = false;
+};
+// The file a deletion names, looked at: false when nothing is to be deleted or asked.
+bool LookAtDeletedFile(const ReceiveSetup& setup, const std::string& targetPath,
+                       const FileFacts& deleted, char folderAnswer, DeletionPlan* plan);
+// Whether AskAboutDeletion asks anything.
+bool DeletionAsks(const Settings& settings, const DeletionPlan& plan, char folderAnswer);
+// The questions due; true to delete, with "DELETING: " on the status line.
+bool AskAboutDeletion(const ReceiveSetup& setup, const DeletionPlan& plan, char* folderAnswer);
+// Takes the file away: kIoOk or why not; shows nothing.
+IoStatus RemoveDeletedFile(const ReceiveSetup& setup, const DeletionPlan& plan);
+// After RemoveDeletedFile failed: its box. True when the deletion is noted all the same (a
+// version the sender knew, which the user meant to lose).
+bool TellDeletionFailed(const ReceiveSetup& setup, const DeletionPlan& plan);
+// The received-changes entry of a deletion carried out.
+void NoteDeletion(const ReceiveSetup& setup, const DeletionPlan& plan);
+
 // A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
 // set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to
 // `removals`, which grows as needed. True when the folder was queued.

@@ -80,6 +80,12 @@ class ReceiveJournal {
   // record noted as done on the second thread, in the order of the records. Waits while the
   // queue is full.
   void QueueCommit(TargetWrite&& w, int recordIndex);
+  // A deletion carried out, noted and its record noted as done on the second thread, likewise.
+  void QueueDeletion(DeletionPlan&& plan, int recordIndex) {
+    px::QueueDeletion(queue_, std::move(plan), recordIndex);
+  }
+  // Whether a file or deletion of `target` waits in the queue.
+  bool Queued(std::string_view target) { return IsQueued(queue_, target); }
   // Runs `step` on this thread once every file queued before it is named and noted: a step that
   // writes to this computer, its received-changes list or the disk, or that must see every file
   // this run has received so far (a name looked up, a folder listed).

@@ -1,6 +1,7 @@
 // `paxtrel receive` killed at many points and run again: every computer ends with the sender's
 // tree, nothing is lost or left half-written, for this computer or the other one, and the disk
 // still ends clean.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "cli/cli_run.h"
@@ -104,21 +106,26 @@ void CheckTree(const CliUser& user, char only) {
   const std::string noTemporary = "test -z \"$(find '" + user.Path("c/Work") + "' -name '.~px*')\"";
   EXPECT_EQ(0, system(noTemporary.c_str())) << "a temporary file was left behind";
   EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
-  // Each old version went to the Trash once, before the new one took its name, and so did the
-  // deleted file; nothing else did.
-  const std::string trash = user.env.dataHome + "/Trash/files/";
   for (int i = 0; i < kUpdates; ++i) {
     EXPECT_EQ(Content(300 + i), ReadTestFile(user.Path(UpdatePath(i)))) << i;
-    if (TrashWorks(user)) {
-      EXPECT_EQ(OldVersion(i), ReadTestFile(trash + "upd" + std::to_string(i))) << i;
+  }
+  if (!TrashWorks(user)) return;
+  // Each old version went to the Trash once, before the new one took its name, and so did the
+  // deleted file; nothing else did. A Receive killed inside the Trash's own steps can leave the
+  // name taken there, so the next one gives the file another: the bytes tell.
+  std::vector<std::string> inTrash;
+  const std::string trash = user.env.dataHome + "/Trash/files";
+  if (DIR* dir = opendir(trash.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      if (e->d_name[0] != '.') inTrash.push_back(ReadTestFile(trash + "/" + e->d_name));
     }
+    closedir(dir);
   }
-  if (TrashWorks(user)) {
-    EXPECT_EQ("old", ReadTestFile(trash + "old.txt"));
-    const std::string count =
-        "test $(ls -A '" + trash + "' | wc -l) -eq " + std::to_string(kUpdates + 1);
-    EXPECT_EQ(0, system(count.c_str())) << "the Trash holds more than those";
-  }
+  std::vector<std::string> expected = {"old"};
+  for (int i = 0; i < kUpdates; ++i) expected.push_back(OldVersion(i));
+  std::sort(inTrash.begin(), inTrash.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, inTrash);
 }
 
 // Runs `paxtrel receive` and sends it `signal` (SIGKILL unless told) once `killAfter` status
