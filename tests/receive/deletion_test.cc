@@ -166,6 +166,30 @@ TEST(DiskSequence, ReplacedFilesTheTrashRefusesAreAskedAbout) {
   }
 }
 
+// A file deleted by a record right after the one that brought it in (two Sends on one disk) is
+// deleted, whether the deletion spells its name alike or in another case, though the file may
+// still be waiting for its name on the second thread.
+TEST(DiskSequence, AFileReceivedAMomentAgoIsDeletedToo) {
+  for (const char* deleted : {"x.txt", "X.TXT"}) {
+    SCOPED_TRACE(deleted);
+    DiskSet disks;
+    disks.AddRecord(1, FolderRecord("C:\\Q", "*2*"));
+    disks.AddRecord(1, FileRecord("x.txt", 1, kT, 1, "*2*"));
+    disks.AddData(1, 1, "x");
+    disks.AddRecord(1, DeletionRecord(deleted, 1, kT, "*2*"));
+    OneFile(disks, 1, "after.txt", 2);
+    disks.SetCounts({{2, 5}});
+    Receiver b(disks, 2);
+    b.ctx().settings.recvDeletedToRecycleBin = kFalse;
+
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
+
+    EXPECT_FALSE(TestFileExists(b.C("Q/x.txt")));
+    EXPECT_EQ("x", ReadTestFile(b.C("Seq/after.txt")));
+    EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+  }
+}
+
 // Deletions never reach through a folder that is a link here, wherever it falls among the real
 // folders around it: a sibling whose name begins like a real folder's, or a link inside one.
 TEST(DiskSequence, DeletionsNeverReachThroughALinkedFolder) {
