@@ -444,8 +444,10 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     LeaveOut(run, target);
     return false;
   }
-  const bool maybeDone =
-      run.disk.fallback || (run.disk.checkInFlight && run.disk.recordIndex == run.disk.replayUntil);
+  // After a crash, the first file after the last record noted as done may have arrived all the
+  // same: the records between write no journal line (folders, records for others or left out).
+  const bool maybeDone = run.disk.fallback || run.disk.checkInFlight;
+  run.disk.checkInFlight = false;
   const LocalTime arrivedTime = ReceivedLocalTime(run, r);
   if (exists && maybeDone && info.size == r.size &&
       SameLocalTime(info.lastWriteLocal, arrivedTime)) {

@@ -64,7 +64,7 @@ struct PendingSplit {
 struct DiskState {
   int recordIndex = 0;         // of the record being applied, from 0
   int replayUntil = 0;         // records before this index were applied before a crash
-  bool checkInFlight = false;  // the record at replayUntil may have been applied too
+  bool checkInFlight = false;  // the first file from replayUntil on may have arrived too
   int64_t lineOffset = 0;      // where the record being applied starts in the control file
   // Where this computer's character stands in each record of the disk that names it (offsets
   // in the control file), blanked in place once the whole disk is applied (receive_files.cc).
