@@ -15,10 +15,12 @@
 #
 # Two computers with temporary HOMEs: A sends a COPY of the tree, B receives into an ext4 image of
 # its own (loop-mounted) that holds B's HOME too, as a home folder would, unless -o. The Transfer
-# Disk is a tmpfs (a filesystem of its own). The first Send
-# and Receive, `mktree --mutate 1` of the copy and the daily Send are done once; B's state (its
-# image, its HOME) and the stick are then saved, and restored before every timed Receive, since a
-# Receive changes its own state. The peer copies into a fresh ext4 image of the same size.
+# Disk is a tmpfs (a filesystem of its own). The first Send and Receive, `mktree --mutate 1` of the
+# copy and the daily Send are done once; B's state (its image, its HOME) and the stick are then
+# saved, and restored before every timed Receive, since a Receive changes its own state. The peer
+# copies the same data files into a fresh ext4 image of the same size. Prints one row a binary:
+# medians of wall and processor time (user + system), the highest peak memory, the load average
+# of each pair.
 # WORK_DIR (default /var/tmp/paxtrel-daily) holds it all. Run as root (mount).
 set -eu
 
