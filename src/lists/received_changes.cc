@@ -185,7 +185,7 @@ void AppendReceivedChange(const ReceivedChangesFiles& at, std::string_view path,
 }
 
 bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
-                             const LocalTime& time, int64_t size) {
+                             const LocalTime& time, int64_t size, ReceivedKind kind) {
   if (!rc.appendOpen || !rc.appendFile || !rc.appendPositioned) return false;
   line.clear();
   AppendReceivedEntry(line, time, path);
@@ -197,7 +197,7 @@ bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string
   rc.appendOffset += int64_t(line.size());
   ++rc.entryCount;
   AddToTable(rc, line);
-  KindLine(line, ReceivedKind::Written, size, time, path);
+  KindLine(line, kind, size, time, path);
   WriteKindLine(rc, line);
   return true;
 }

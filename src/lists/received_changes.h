@@ -58,7 +58,8 @@ void AppendReceivedChange(const ReceivedChangesFiles& at, std::string_view path,
 // has open and positioned, with `line` as the scratch space. False when it was not written in
 // full (AppendReceivedChange then writes it again at the same place).
 bool TryAppendReceivedChange(ReceivedChanges& rc, std::string& line, std::string_view path,
-                             const LocalTime& time, int64_t size = -1);
+                             const LocalTime& time, int64_t size = -1,
+                             ReceivedKind kind = ReceivedKind::Written);
 // Ends the appending of a run: closes "XinList.dat" and writes "XinList.num" anew (atomically;
 // a failure is offered for Retry). Does nothing when nothing was appended in this run.
 void CloseReceivedChanges(const ReceivedChangesFiles& at);

@@ -26,6 +26,9 @@ class FileWrapper : public File {
   IoStatus SetLastWriteTime(const LocalTime& time) override {
     return base_->SetLastWriteTime(time);
   }
+  IoStatus SetExactTimeAndMode(int64_t seconds, int32_t nanoseconds, int32_t bits) override {
+    return base_->SetExactTimeAndMode(seconds, nanoseconds, bits);
+  }
   IoStatus LinkAs(const std::string& hostPath) override { return base_->LinkAs(hostPath); }
   // CopyFrom is left to the default (read and write): a copy inside the kernel would pass the
   // wrapper's Write by.

@@ -12,7 +12,6 @@
 #include "disks/layout.h"
 #include "lists/exclusions.h"
 #include "lists/received_changes.h"
-#include "platform/file_mode.h"
 #include "platform/files.h"
 #include "receive/checked_file.h"
 #include "receive/commit_queue.h"
@@ -92,7 +91,7 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
       host.append(part, part.rfind('\\') + 1);
     } else {
       // What a name waiting to be given decides about this path is seen once it is given.
-      if (journal.FolderMakingQueued(part)) journal.InOrder([] {});
+      if (journal.Queued(part)) journal.InOrder([] {});
       for (;;) {
         EntryInfo info;
         IoStatus s = setup.files.Resolve(part, &host);
@@ -222,6 +221,10 @@ IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJourna
     *exists = run.folders.foldedLoaded ? journal.InOrder(look) : look();
     if (*exists) return kIoOk;
   }
+  // A new file takes its name as spelt whatever else the folder holds; only an update looks
+  // for another spelling. So the folder is listed at the first update not found as spelt, and a
+  // folder that only gains files is never listed, nor the files still being named waited for.
+  if (!run.folders.foldedLoaded && !mayFold) return kIoOk;
   if (!run.folders.foldedLoaded) {
     run.folders.foldedLoaded = true;
     std::unique_ptr<DirectoryReader> dir;
@@ -252,9 +255,17 @@ IoStatus ResolveTarget(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJourna
   return kIoOk;
 }
 
-// True when every folder above `target` exists as a real folder (a link is not followed).
-bool TargetFolderIsReal(const ReceiveSetup& setup, const std::string& target) {
-  size_t last = target.rfind('\\');
+// True when every folder above `target` exists as a real folder (a link is not followed). Records
+// come in tree order, so the deletions of a folder follow its other files: a folder found real a
+// moment ago (or one above it) needs no second walk.
+bool TargetFolderIsReal(const ReceiveSetup& setup, ReceiveRun& run, const std::string& target) {
+  const size_t last = target.rfind('\\');
+  const std::string_view folder = std::string_view(target).substr(0, last);
+  const std::string& checked = run.folders.lastCheckedFolder;
+  if (checked.size() >= folder.size() && checked.compare(0, folder.size(), folder) == 0 &&
+      (checked.size() == folder.size() || checked[folder.size()] == '\\')) {
+    return true;
+  }
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     EntryInfo info;
@@ -262,6 +273,10 @@ bool TargetFolderIsReal(const ReceiveSetup& setup, const std::string& target) {
         !(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return false;
     }
+  }
+  if (last != std::string::npos && last > 2) {
+    run.folders.lastCheckedFolder.assign(folder);
+    run.folders.madeFolder.clear();  // found, not made
   }
   return true;
 }
@@ -402,18 +417,9 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
 
 // The rename of a received file over its target on this thread, with the Trash before it.
 void CommitHere(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w) {
-  EntryInfo old;
-  if (w.keepBits >= 0 && (w.oldToTrash || IsSet(setup.settings.recvUpdatedToRecycleBin)) &&
-      setup.files.Stat(w.hostTarget, &old) == kIoOk &&
-      MoveToRecycleBin(setup.files, w.hostTarget, true) != kIoOk) {
-    std::string text =
-        "The file below cannot be moved to the Trash. It may be too large or may be in "
-        "use by an application program.\r\r" +
-        w.target + "\r\rWould you like to replace it with the new version it anyway?";
-    if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "YN", 2) != 1) {
-      DropTargetWrite(setup, &w);  // the user's choice: not a file left out
-      return;
-    }
+  if (!ReplacedFileMayGo(setup, w)) {
+    DropTargetWrite(setup, &w);  // the user's choice: not a file left out
+    return;
   }
   // Noted first: an entry for a file that a crash then kept from arriving does no harm, a
   // received file without one would be sent back.
@@ -509,9 +515,13 @@ bool ChangedHere(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
   if (mine.size == incoming.size && SameLocalTime(mine.time, incoming.time)) return false;
   const char drive = UpperAZ(destination[0]);
   // An unfinished Send has its scan in the newest set already; its baseline is what was sent.
-  std::string list = JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
-  if (!FileExists(setup.files, list))
-    list = JoinPath(setup.programFolder, GenerationName(drive, 0));
+  // No Send runs while this Receive does, so which of the two it is is found once per drive.
+  std::string& list = run.baselineLists[size_t(drive - 'A')];
+  if (list.empty()) {
+    list = JoinPath(setup.programFolder, std::string(kSendBaseName) + drive);
+    if (!FileExists(setup.files, list))
+      list = JoinPath(setup.programFolder, GenerationName(drive, 0));
+  }
   const std::string_view name = std::string_view(hostTarget).substr(hostTarget.rfind('/') + 1);
   const DatabaseAnswer known =
       CompareWithListed(setup.files, run.database, list, destination, name, mine.size, mine.time);
@@ -524,7 +534,7 @@ bool ChangedHere(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
 
 // A created or updated file: whether it is created or updated depends only on whether the
 // target exists now. True when the journal is seen to elsewhere: a split file left waiting (the
-// journal was told) or a new file handed to the commit queue.
+// journal was told) or a file handed to the commit queue.
 bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& journal,
                  const ControlRecord& r, const std::string& destination,
                  const std::string& target) {
@@ -549,8 +559,10 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
     LeaveOut(run, target);
     return false;
   }
-  const bool maybeDone =
-      run.disk.fallback || (run.disk.checkInFlight && run.disk.recordIndex == run.disk.replayUntil);
+  // After a crash, the first file after the last record noted as done may have arrived all the
+  // same: the records between write no journal line (folders, records for others or left out).
+  const bool maybeDone = run.disk.fallback || run.disk.checkInFlight;
+  run.disk.checkInFlight = false;
   const LocalTime arrivedTime = ReceivedLocalTime(run, r);
   if (exists && maybeDone && info.size == r.size &&
       SameLocalTime(info.lastWriteLocal, arrivedTime)) {
@@ -571,16 +583,18 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
   if (exists) {
     SetStatus(setup.ui, 'm', "UPDATING: " + target);
     FileFacts existing{info.size, info.lastWriteLocal, info.attributes};
-    if (!ConfirmProtectedUpdate(setup.ui, target, existing)) return false;
     const FileFacts incoming{r.size, w.time, 0};
+    // A question waits until every file before it is in place, as it would on one thread: a
+    // Receive killed while it asks leaves no more undone than that.
+    if (UpdateAsks(setup.settings, existing, incoming)) journal.InOrder([] {});
+    if (!ConfirmProtectedUpdate(setup.ui, target, existing)) return false;
     if (ChangedHere(setup, run, journal, destination, hostTarget, existing, incoming)) {
       if (!ConfirmConflict(setup.ui, target, existing, incoming, false)) return false;
       w.oldToTrash = true;
     } else if (!ConfirmNewerFile(setup.ui, setup.settings, target, existing, incoming)) {
       return false;
     }
-    uint32_t bits = 0;
-    if (ReadPermissionBits(hostTarget, &bits) == kIoOk) w.keepBits = bits;
+    w.keepBits = info.permissions;
   } else {
     SetStatus(setup.ui, 'm', "CREATING: " + target);
     queued = QueuedFolderOf(run, target);
@@ -596,20 +610,21 @@ bool ReceiveFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jou
         return false;
       }
     }
-    if (!begun && !r.isPiece) {
-      if (!run.folders.hostFolderTried) {
-        run.folders.hostFolderTried = true;
-        std::unique_ptr<Folder> held;
-        if (setup.files.OpenFolder(run.folders.resolvedHostFolder, &held) == kIoOk) {
-          run.folders.hostFolder = std::move(held);
-        }
+  }
+  // A file in one piece is written without a name, new or not: nothing is left behind by a
+  // crash, and its last steps can be taken on the second thread.
+  if (!begun && !r.isPiece) {
+    if (!run.folders.hostFolderTried) {
+      run.folders.hostFolderTried = true;
+      std::unique_ptr<Folder> held;
+      if (setup.files.OpenFolder(run.folders.resolvedHostFolder, &held) == kIoOk) {
+        run.folders.hostFolder = std::move(held);
       }
-      w.folder = run.folders.hostFolder;
     }
+    w.folder = run.folders.hostFolder;
   }
   if (!begun && RetryIo(setup.ui, 'W', target, kCancelSkipFile, [&] {
-                  return BeginTargetWrite(setup, hostTarget, r.dataNumber, !exists && !r.isPiece,
-                                          &w);
+                  return BeginTargetWrite(setup, hostTarget, r.dataNumber, !r.isPiece, &w);
                 }) != kIoOk) {
     LeaveOut(run, target);
     return false;
@@ -710,14 +725,24 @@ void ApplyFileRecord(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal&
   }
   const std::string target = destination + std::string(r.name);
   if (r.kind == RecordKind::Deletion) {
+    // The file may be one received a moment ago and still being named: then it must be in place
+    // before it is looked at.
+    if (journal.Queued(target)) journal.InOrder([] {});
     // A folder that is a link on this computer is not followed, so nothing is deleted there.
-    // The file may be one received a moment ago.
-    journal.InOrder([&] {
-      if (TargetFolderIsReal(setup, target)) {
-        DeleteReceivedFile(setup, target, FileFacts{r.size, r.time, 0}, &run.folder.folderAnswer);
-      }
-    });
-    journal.RecordDone(run.disk.recordIndex);
+    DeletionPlan plan;
+    char& answer = run.folder.folderAnswer;
+    if (!TargetFolderIsReal(setup, run, target) ||
+        !LookAtDeletedFile(setup, target, FileFacts{r.size, r.time, 0}, answer, &plan)) {
+      journal.RecordDone(run.disk.recordIndex);
+      return;
+    }
+    // As for an update, a question waits until every file before it is in place.
+    if (DeletionAsks(setup.settings, plan, answer)) journal.InOrder([] {});
+    if (!AskAboutDeletion(setup, plan, &answer)) {
+      journal.RecordDone(run.disk.recordIndex);
+      return;
+    }
+    journal.QueueDeletion(std::move(plan), run.disk.recordIndex);
     return;
   }
   if (!ReceiveFile(setup, run, journal, r, destination, target)) {

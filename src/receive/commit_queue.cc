@@ -25,6 +25,25 @@ bool MakeQueuedFolder(const ReceiveSetup& setup, QueuedFolder& folder) {
   return true;
 }
 
+// A deletion's steps on the second thread, in their order. False where it has to stop.
+bool RunDeletionSteps(CommitQueue& queue, QueuedCommit& job) {
+  const DeletionPlan& d = job.deletion;
+  if (!job.replacedGone) {
+    if (RemoveDeletedFile(queue.setup, d) != kIoOk) return false;
+    job.replacedGone = true;
+  }
+  if (job.stepsDone < 1) {
+    if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, d.target,
+                                 d.info.lastWriteLocal, d.info.size, ReceivedKind::Deleted)) {
+      return false;
+    }
+    job.stepsDone = 1;
+  }
+  if (!queue.journal.TryRecordDone(job.recordIndex)) return false;
+  job.stepsDone = 3;
+  return true;
+}
+
 // The steps the second thread may take alone, in their order. False where it has to stop.
 bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
   if (job.makesFolder) {
@@ -32,6 +51,7 @@ bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
     job.stepsDone = 3;
     return true;
   }
+  if (job.isDeletion) return RunDeletionSteps(queue, job);
   TargetWrite& w = job.write;
   if (job.folder) {
     if (job.folder->failed) return false;
@@ -41,6 +61,10 @@ bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
     if (w.file->Write(job.bytes.data(), job.bytes.size()) != kIoOk) return false;
     job.bytesWritten = true;
   }
+  if (job.stepsDone < 1 && !job.replacedGone) {
+    if (!TrashReplacedFile(queue.setup, w)) return false;
+    job.replacedGone = true;
+  }
   if (job.stepsDone < 1) {
     if (!TryAppendReceivedChange(queue.setup.receivedChanges, queue.line, w.target, w.time,
                                  w.size)) {
@@ -49,7 +73,10 @@ bool RunSteps(CommitQueue& queue, QueuedCommit& job) {
     job.stepsDone = 1;
   }
   if (job.stepsDone < 2) {
-    if (NameUnnamedTarget(&w) != kIoOk) return false;
+    // An update takes the place of whatever still holds its name.
+    if ((w.keepBits >= 0 ? CommitTargetWrite(queue.setup, &w) : NameUnnamedTarget(&w)) != kIoOk) {
+      return false;
+    }
     job.stepsDone = 2;
   }
   if (!queue.journal.TryRecordDone(job.recordIndex)) return false;
@@ -114,6 +141,15 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
     if (job.stepsDone < 3) FinishFolderHere(setup, *job.folder);
     return;
   }
+  if (job.isDeletion) {
+    const DeletionPlan& d = job.deletion;
+    if (job.stepsDone < 1 && (job.replacedGone || RemoveDeletedFile(setup, d) == kIoOk ||
+                              TellDeletionFailed(setup, d))) {
+      NoteDeletion(setup, d);
+    }
+    if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
+    return;
+  }
   TargetWrite& w = job.write;
   if (job.folder) {
     QueuedFolder& folder = *job.folder;
@@ -138,6 +174,11 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
       }) != kIoOk) {
     if (queue.leftOut) queue.leftOut->push_back(w.target);
     DropTargetWrite(setup, &w);
+    queue.journal.RecordDone(job.recordIndex);
+    return;
+  }
+  if (job.stepsDone < 1 && !job.replacedGone && !ReplacedFileMayGo(setup, w)) {
+    DropTargetWrite(setup, &w);  // the user's choice: not a file left out
     queue.journal.RecordDone(job.recordIndex);
     return;
   }
@@ -192,11 +233,11 @@ CommitQueue::~CommitQueue() {
   if (flusher.joinable()) flusher.join();
 }
 
-bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.keepBits < 0 && w.file; }
+bool CanQueueCommit(const TargetWrite& w) { return w.unnamed && w.file; }
 
 namespace {
 
-void Queue(CommitQueue& queue, QueuedCommit&& job) {
+void Enqueue(CommitQueue& queue, QueuedCommit&& job) {
   std::unique_lock lock(queue.mutex);
   if (!queue.worker.joinable()) queue.worker = std::thread(Work, std::ref(queue));
   if (queue.stalled || queue.jobs.size() >= kQueueDepth) {
@@ -217,9 +258,13 @@ void Queue(CommitQueue& queue, QueuedCommit&& job) {
 void QueueCommit(CommitQueue& queue, TargetWrite&& w, int recordIndex,
                  std::shared_ptr<QueuedFolder> folder, std::string&& bytes) {
   CountForWriteOut(queue, w);
-  const bool written = bytes.empty();
-  Queue(queue, QueuedCommit{std::move(w), recordIndex, 0, std::move(folder), false,
-                            std::move(bytes), written});
+  QueuedCommit job;
+  job.write = std::move(w);
+  job.recordIndex = recordIndex;
+  job.folder = std::move(folder);
+  job.bytesWritten = bytes.empty();
+  job.bytes = std::move(bytes);
+  Enqueue(queue, std::move(job));
 }
 
 std::string TakeBuffer(CommitQueue& queue) {
@@ -232,14 +277,26 @@ std::string TakeBuffer(CommitQueue& queue) {
 }
 
 void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder) {
-  Queue(queue, QueuedCommit{TargetWrite(), -1, 0, std::move(folder), true, {}, true});
+  QueuedCommit job;
+  job.recordIndex = -1;
+  job.folder = std::move(folder);
+  job.makesFolder = true;
+  Enqueue(queue, std::move(job));
 }
 
-bool FolderMakingQueued(CommitQueue& queue, std::string_view path) {
+void QueueDeletion(CommitQueue& queue, DeletionPlan&& plan, int recordIndex) {
+  QueuedCommit job;
+  job.isDeletion = true;
+  job.deletion = std::move(plan);
+  job.recordIndex = recordIndex;
+  Enqueue(queue, std::move(job));
+}
+
+bool IsQueued(CommitQueue& queue, std::string_view path) {
   std::lock_guard lock(queue.mutex);
   for (const QueuedCommit& job : queue.jobs) {
     if (!job.makesFolder) {
-      if (EqualUpperAZ(job.write.target, path)) return true;
+      if (EqualUpperAZ(job.isDeletion ? job.deletion.target : job.write.target, path)) return true;
       continue;
     }
     const std::string& made = job.folder->path;

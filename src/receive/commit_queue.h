@@ -1,6 +1,7 @@
-// New files are named on a second thread while the next one is copied: giving a received file
-// its time, its entry in the received-changes list, its name and its journal line costs about
-// as much as copying it, and the two need not wait for each other.
+// Received files are named on a second thread while the next one is copied: giving a received
+// file its time, its entry in the received-changes list, its name and its journal line (and, for
+// an update, putting the file it replaces in the Trash) costs about as much as copying it, and
+// the two need not wait for each other.
 //
 // What a crash or a kill leaves must still be what a Receive on one thread leaves, so every
 // step that writes something happens in the order of the records: the second thread works
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "receive/deletion.h"
 #include "receive/journal_file.h"
 #include "receive/receive_run.h"
 #include "receive/receive_setup.h"
@@ -36,14 +38,14 @@ namespace px {
 struct QueuedFolder {
   std::string path;  // drive-letter path
   // Where it resolved to when it was found missing: nothing queued since could change that
-  // (FolderMakingQueued), so it is made there without another look along the path.
+  // (IsQueued), so it is made there without another look along the path.
   std::string host;
   std::shared_ptr<Folder> held;  // open once made; null: its files are named by their paths
   bool failed = false;           // not made: each of its files asks on the main thread
 };
 
 struct QueuedCommit {
-  TargetWrite write;  // a new file written in full, still without a name
+  TargetWrite write;  // a file written in full, still without a name
   int recordIndex = 0;
   int stepsDone = 0;  // 1: noted as received; 2: named; 3: noted in the journal
   // The folder the file goes to where this run makes it; with `makesFolder` the job is the
@@ -55,6 +57,11 @@ struct QueuedCommit {
   // take turns on the two processors.
   std::string bytes;
   bool bytesWritten = true;
+  bool replacedGone = false;  // the file an update replaces (or a deletion names) is gone
+  // A deletion instead of a file, asked about already: the file goes, then its entry and its
+  // journal line.
+  bool isDeletion = false;
+  DeletionPlan deletion;
 };
 
 constexpr int64_t kWritebackBytes = 32 << 20;
@@ -93,7 +100,7 @@ struct CommitQueue {
   std::vector<std::string>* leftOut = nullptr;  // files given up on, noted by the main thread
 };
 
-// Whether a received file can be named on the second thread: a new file written in one go.
+// Whether a received file can be named on the second thread: a file written in one go.
 bool CanQueueCommit(const TargetWrite& w);
 
 // Hands the file over; waits while the queue is full. `folder`: the folder it goes to, where a
@@ -108,16 +115,21 @@ std::string TakeBuffer(CommitQueue& queue);
 // Queues the making of a folder that does not exist.
 void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder);
 
-// True when a file or folder still waiting for its name would decide what `path` (a
-// drive-letter path) resolves to: one whose name folds to `path`, or a folder whose name folds to
-// a folder above it under another spelling. Such a path is looked at only once the queue is done.
-bool FolderMakingQueued(CommitQueue& queue, std::string_view path);
+// True when a file, deletion or folder still waiting in the queue would decide what `path` (a
+// drive-letter path) resolves to: one whose name folds to `path` (a-z folding, as a lookup of the
+// path would find it), or a folder whose name folds to a folder above it under another spelling.
+// Such a path is looked at only once the queue is done.
+bool IsQueued(CommitQueue& queue, std::string_view path);
 
 // Makes the folder `folder` of `target` and every folder above it that is missing, each one
 // found to be a real folder (never a link) or made; a Retry box for what is in the way. False
 // when the user gives up on the file. `made`: the last one was made here.
 bool MakeTargetFolderNow(const ReceiveSetup& setup, const std::string& folder,
                          const std::string& target, bool* made = nullptr);
+
+// Hands over a deletion the user agreed to (or was not asked about); waits while the queue is
+// full.
+void QueueDeletion(CommitQueue& queue, DeletionPlan&& plan, int recordIndex);
 
 // Returns once every queued file is named and noted, or dropped by the user's Cancel.
 void DrainCommits(CommitQueue& queue);

@@ -28,7 +28,17 @@ int CompareTimes(const LocalTime& a, const LocalTime& b) {
   return 0;
 }
 
+constexpr uint16_t kProtected = kAttrHidden | kAttrSystem | kAttrReadOnly;
+
+bool NewerFileAsks(const Settings& settings, const FileFacts& existing, const FileFacts& incoming) {
+  return CompareTimes(existing.time, incoming.time) >= 0 && IsSet(settings.recvWarnNewer);
+}
+
 }  // namespace
+
+bool UpdateAsks(const Settings& settings, const FileFacts& existing, const FileFacts& incoming) {
+  return (existing.attributes & kProtected) || NewerFileAsks(settings, existing, incoming);
+}
 
 bool SameLocalTime(const LocalTime& a, const LocalTime& b) { return CompareTimes(a, b) == 0; }
 
@@ -61,8 +71,7 @@ bool ConfirmProtectedUpdate(UserInterface& ui, std::string_view targetPath,
 
 bool ConfirmNewerFile(UserInterface& ui, const Settings& settings, std::string_view targetPath,
                       const FileFacts& existing, const FileFacts& incoming) {
-  if (CompareTimes(existing.time, incoming.time) < 0) return true;
-  if (!IsSet(settings.recvWarnNewer)) return true;
+  if (!NewerFileAsks(settings, existing, incoming)) return true;
   std::string text =
       "The file below was last modified at the same time or later than the file which will "
       "replace it:";

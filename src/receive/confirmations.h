@@ -30,6 +30,10 @@ bool ConfirmProtectedUpdate(UserInterface& ui, std::string_view targetPath,
 bool ConfirmNewerFile(UserInterface& ui, const Settings& settings, std::string_view targetPath,
                       const FileFacts& existing, const FileFacts& incoming);
 
+// Whether replacing `existing` by `incoming` asks ConfirmProtectedUpdate's or ConfirmNewerFile's
+// question.
+bool UpdateAsks(const Settings& settings, const FileFacts& existing, const FileFacts& incoming);
+
 // "Delete this file?" with Yes, No, Yes to All and No to All, unless recvWarnFileDeletion is
 // off or `folderAnswer` is 'A' (Yes to All). Updates `folderAnswer`: Yes 'Y', Yes to All 'A',
 // No to All 'N', No or any other answer ' '. True to delete.

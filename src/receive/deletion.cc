@@ -17,36 +17,75 @@ IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRec
   if (IoStatus s = files.Resolve(path, &host)) return s;
   EntryInfo info;
   if (IoStatus s = files.Stat(host, &info)) return s;
+  return RemoveLookedAt(files, host, info, toRecycleBin);
+}
+
+IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
+                        bool toRecycleBin) {
   if (info.attributes & (kAttrSystem | kAttrFolder)) return kIoAccessDenied;
-  return toRecycleBin ? MoveToTrash(host) : files.Remove(host);
+  return toRecycleBin ? MoveToTrash(hostPath) : files.Remove(hostPath);
+}
+
+bool LookAtDeletedFile(const ReceiveSetup& setup, const std::string& targetPath,
+                       const FileFacts& deleted, char folderAnswer, DeletionPlan* plan) {
+  const Settings& s = setup.settings;
+  if (!IsSet(s.recvAllowFileDeletion) || folderAnswer == 'N') return false;
+  // One look at the file, by its host path: the Trash and the removal need no other.
+  if (setup.files.Resolve(targetPath, &plan->host) != kIoOk ||
+      setup.files.Stat(plan->host, &plan->info) != kIoOk) {
+    return false;
+  }
+  if (plan->info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) {
+    return false;
+  }
+  plan->target = targetPath;
+  plan->deleted = deleted;
+  plan->conflict =
+      plan->info.size != deleted.size || !SameLocalTime(plan->info.lastWriteLocal, deleted.time);
+  // Another version than the one deleted there is nowhere else: it is never deleted for good.
+  plan->toTrash = plan->conflict || IsSet(s.recvDeletedToRecycleBin);
+  return true;
+}
+
+bool DeletionAsks(const Settings& settings, const DeletionPlan& plan, char folderAnswer) {
+  return plan.conflict || (IsSet(settings.recvWarnFileDeletion) && folderAnswer != 'A');
+}
+
+bool AskAboutDeletion(const ReceiveSetup& setup, const DeletionPlan& plan, char* folderAnswer) {
+  const FileFacts mine{plan.info.size, plan.info.lastWriteLocal, plan.info.attributes};
+  if (plan.conflict ? !ConfirmConflict(setup.ui, plan.target, mine, plan.deleted, true)
+                    : !ConfirmFileDeletion(setup.ui, setup.settings, plan.target, folderAnswer)) {
+    return false;  // a kept version is sent back by the next Send when it differs from the database
+  }
+  SetStatus(setup.ui, 'm', "DELETING: " + plan.target);
+  return true;
+}
+
+IoStatus RemoveDeletedFile(const ReceiveSetup& setup, const DeletionPlan& plan) {
+  return RemoveLookedAt(setup.files, plan.host, plan.info, plan.toTrash);
+}
+
+bool TellDeletionFailed(const ReceiveSetup& setup, const DeletionPlan& plan) {
+  std::string text = plan.toTrash ? "The file below cannot be moved to the Trash. It may be too "
+                                    "large or may be in use by an application program."
+                                  : "The file below cannot be deleted. It may be in use by an "
+                                    "application program.";
+  ShowMessage(setup.ui, Owner::MainWindow, "", text + "\r\r" + plan.target, "X", "O", 1);
+  return !plan.conflict;  // kept: it stays this computer's own version
+}
+
+void NoteDeletion(const ReceiveSetup& setup, const DeletionPlan& plan) {
+  AppendReceivedChange(ReceivedChangesOf(setup), plan.target, plan.info.lastWriteLocal,
+                       plan.info.size, ReceivedKind::Deleted);
 }
 
 void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
                         const FileFacts& deleted, char* folderAnswer) {
-  const Settings& s = setup.settings;
-  if (!IsSet(s.recvAllowFileDeletion) || *folderAnswer == 'N') return;
-  EntryInfo info;
-  if (setup.files.Stat(targetPath, &info) != kIoOk) return;
-  if (info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) return;
-  const FileFacts mine{info.size, info.lastWriteLocal, info.attributes};
-  const bool conflict = mine.size != deleted.size || !SameLocalTime(mine.time, deleted.time);
-  if (conflict ? !ConfirmConflict(setup.ui, targetPath, mine, deleted, true)
-               : !ConfirmFileDeletion(setup.ui, setup.settings, targetPath, folderAnswer)) {
-    return;  // a kept version is sent back by the next Send when it differs from the database
-  }
-  SetStatus(setup.ui, 'm', "DELETING: " + targetPath);
-  // Another version than the one deleted there is nowhere else: it is never deleted for good.
-  const bool toBin = conflict || IsSet(s.recvDeletedToRecycleBin);
-  if (MoveToRecycleBin(setup.files, targetPath, toBin) != kIoOk) {
-    std::string text = toBin ? "The file below cannot be moved to the Trash. It may be too "
-                               "large or may be in use by an application program."
-                             : "The file below cannot be deleted. It may be in use by an "
-                               "application program.";
-    ShowMessage(setup.ui, Owner::MainWindow, "", text + "\r\r" + targetPath, "X", "O", 1);
-    if (conflict) return;  // kept: it stays this computer's own version
-  }
-  AppendReceivedChange(ReceivedChangesOf(setup), targetPath, info.lastWriteLocal, info.size,
-                       ReceivedKind::Deleted);
+  DeletionPlan plan;
+  if (!LookAtDeletedFile(setup, targetPath, deleted, *folderAnswer, &plan)) return;
+  if (!AskAboutDeletion(setup, plan, folderAnswer)) return;
+  if (RemoveDeletedFile(setup, plan) != kIoOk && !TellDeletionFailed(setup, plan)) return;
+  NoteDeletion(setup, plan);
 }
 
 bool QueueFolderRemoval(UserInterface& ui, const Settings& settings,

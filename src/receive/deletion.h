@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/io_status.h"
 #include "receive/confirmations.h"
 #include "receive/receive_setup.h"
@@ -13,12 +14,15 @@ namespace px {
 
 struct Settings;
 struct UserInterface;
-class FileSystem;
 
 // Moves the file at `path` (drive-letter or host path) to the Trash when `toRecycleBin` is
 // set, else deletes it for good. Never follows or removes a symbolic link: a link, or anything
 // that is not a regular file, fails with kIoAccessDenied. Shows nothing; the caller reports.
 IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin);
+// MoveToRecycleBin of the entry at the host path `hostPath` that `info` describes, looked at a
+// moment ago: no second look.
+IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
+                        bool toRecycleBin);
 
 // Carries out a file deletion record for `targetPath`. Nothing happens (and nothing is asked)
 // unless recvAllowFileDeletion is set, `*folderAnswer` is not 'N', the target is an existing
@@ -31,6 +35,30 @@ IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRec
 // All, and the file goes to the Trash only on its No, never deleted for good.
 void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
                         const FileFacts& deleted, char* folderAnswer);
+
+// DeleteReceivedFile in its steps, so that the last one can be taken on another thread.
+struct DeletionPlan {
+  std::string target;     // as noted in the received-changes list
+  std::string host;       // where the file is
+  EntryInfo info;         // the file as it was looked at
+  FileFacts deleted;      // the version the sender deleted
+  bool conflict = false;  // not the version deleted there: never deleted for good
+  bool toTrash = false;
+};
+// The file a deletion names, looked at: false when nothing is to be deleted or asked.
+bool LookAtDeletedFile(const ReceiveSetup& setup, const std::string& targetPath,
+                       const FileFacts& deleted, char folderAnswer, DeletionPlan* plan);
+// Whether AskAboutDeletion asks anything.
+bool DeletionAsks(const Settings& settings, const DeletionPlan& plan, char folderAnswer);
+// The questions due; true to delete, with "DELETING: " on the status line.
+bool AskAboutDeletion(const ReceiveSetup& setup, const DeletionPlan& plan, char* folderAnswer);
+// Takes the file away: kIoOk or why not; shows nothing.
+IoStatus RemoveDeletedFile(const ReceiveSetup& setup, const DeletionPlan& plan);
+// After RemoveDeletedFile failed: its box. True when the deletion is noted all the same (a
+// version the sender knew, which the user meant to lose).
+bool TellDeletionFailed(const ReceiveSetup& setup, const DeletionPlan& plan);
+// The received-changes entry of a deletion carried out.
+void NoteDeletion(const ReceiveSetup& setup, const DeletionPlan& plan);
 
 // A folder removal record: with recvAllowFolderDeletion and, when recvWarnFolderDeletion is
 // set, a Yes to "Delete this folder?", the folder (without its trailing "\") is added to

@@ -78,7 +78,7 @@ class ReceiveJournal {
   // Removes the journal: the Receive reached its end.
   void Finish();
 
-  // A new file written in full and still without a name (CanQueueCommit): it is named and its
+  // A file written in full and still without a name (CanQueueCommit): it is named and its
   // record noted as done on the second thread, in the order of the records. Waits while the
   // queue is full.
   // `folder`: where a folder queued before it (QueueFolderMaking) is the file's.
@@ -90,7 +90,12 @@ class ReceiveJournal {
   void QueueFolderMaking(std::shared_ptr<QueuedFolder> folder) {
     px::QueueFolderMaking(queue_, std::move(folder));
   }
-  bool FolderMakingQueued(std::string_view path) { return px::FolderMakingQueued(queue_, path); }
+  // A deletion carried out, noted and its record noted as done on the second thread, likewise.
+  void QueueDeletion(DeletionPlan&& plan, int recordIndex) {
+    px::QueueDeletion(queue_, std::move(plan), recordIndex);
+  }
+  // Whether something waiting in the queue decides what `path` resolves to (IsQueued).
+  bool Queued(std::string_view path) { return IsQueued(queue_, path); }
   // Runs `step` on this thread once every file queued before it is named and noted: a step that
   // writes to this computer, its received-changes list or the disk, or that must see every file
   // this run has received so far (a name looked up, a folder listed).

@@ -66,7 +66,7 @@ struct PendingSplit {
 struct DiskState {
   int recordIndex = 0;         // of the record being applied, from 0
   int replayUntil = 0;         // records before this index were applied before a crash
-  bool checkInFlight = false;  // the record at replayUntil may have been applied too
+  bool checkInFlight = false;  // the first file from replayUntil on may have arrived too
   int64_t lineOffset = 0;      // where the record being applied starts in the control file
   // Where this computer's character stands in each record of the disk that names it (offsets
   // in the control file), blanked in place once the whole disk is applied (receive_files.cc).
@@ -134,6 +134,7 @@ struct ReceiveRun {
   std::vector<std::string> leftOut;  // files not brought in, for the list at the end
   uint32_t touchedDrives = 0;        // bit per drive letter written to, synced before a commit
   DatabaseLookup database;           // what the last Send knew of the files being replaced
+  std::string baselineLists[26];     // per drive letter: the list `database` reads, once found
 };
 
 }  // namespace px

@@ -1,9 +1,12 @@
 #include "receive/target_write.h"
 
+#include "core/messages.h"
 #include "core/text.h"
 #include "platform/file_mode.h"
 #include "platform/local_time.h"
+#include "receive/deletion.h"
 #include "receive/receive_setup.h"
+#include "settings/settings_record.h"
 
 namespace px {
 
@@ -115,9 +118,11 @@ IoStatus StampOpenTarget(TargetWrite* w) {
 // in under the target's name, which nothing else holds.
 IoStatus NameUnnamedTarget(TargetWrite* w) {
   if (w->written != w->size) return kIoWriteError;
-  IoStatus s = w->checked ? w->file->SetExactTimeAndMode(w->check.seconds, w->check.nanoseconds,
-                                                         int32_t(w->check.mode))
-                          : w->file->SetLastWriteTime(w->time);
+  // An update keeps what a renamed temporary file would have had.
+  IoStatus s = w->keepBits >= 0 ? StampOpenTarget(w)
+               : w->checked ? w->file->SetExactTimeAndMode(w->check.seconds, w->check.nanoseconds,
+                                                           int32_t(w->check.mode))
+                            : w->file->SetLastWriteTime(w->time);
   if (s != kIoOk) return s;
   // In the folder held open its name alone will do.
   if (IoStatus s = w->folder ? w->file->LinkInto(
@@ -163,6 +168,24 @@ IoStatus CommitTargetWrite(const ReceiveSetup& setup, TargetWrite* w) {
   }
   if (IoStatus s = setup.files.SetLastWriteTime(w->temp, w->time)) return s;
   return setup.files.Rename(w->temp, w->hostTarget);
+}
+
+bool TrashReplacedFile(const ReceiveSetup& setup, const TargetWrite& w) {
+  if (w.keepBits < 0 || !(w.oldToTrash || IsSet(setup.settings.recvUpdatedToRecycleBin))) {
+    return true;
+  }
+  EntryInfo old;
+  return setup.files.Stat(w.hostTarget, &old) != kIoOk ||
+         RemoveLookedAt(setup.files, w.hostTarget, old, true) == kIoOk;
+}
+
+bool ReplacedFileMayGo(const ReceiveSetup& setup, const TargetWrite& w) {
+  if (TrashReplacedFile(setup, w)) return true;
+  std::string text =
+      "The file below cannot be moved to the Trash. It may be too large or may be in "
+      "use by an application program.\r\r" +
+      w.target + "\r\rWould you like to replace it with the new version it anyway?";
+  return ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "YN", 2) == 1;
 }
 
 void DropTargetWrite(const ReceiveSetup& setup, TargetWrite* w) {

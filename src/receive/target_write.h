@@ -38,6 +38,13 @@ IoStatus CommitTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 // the file itself: its time and its name. kIoExists when the name is taken meanwhile
 // (CommitTargetWrite then replaces what holds it).
 IoStatus NameUnnamedTarget(TargetWrite* w);
+// The file an update is about to replace, to the Trash where recvUpdatedToRecycleBin says so,
+// and always when it holds a version made here (`w.oldToTrash`). True when it went there, or
+// needs not (a new file, the setting off, nothing at the name any more); shows nothing.
+bool TrashReplacedFile(const ReceiveSetup& setup, const TargetWrite& w);
+// TrashReplacedFile, and where the Trash refuses the file, the user's choice to replace it all
+// the same. False when the new version is not to take its place.
+bool ReplacedFileMayGo(const ReceiveSetup& setup, const TargetWrite& w);
 // Closes and deletes the temporary file; the target keeps its old contents.
 void DropTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 

@@ -1,13 +1,16 @@
 // `paxtrel receive` killed at many points and run again: every computer ends with the sender's
 // tree, nothing is lost or left half-written, for this computer or the other one, and the disk
 // still ends clean.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "cli/cli_run.h"
@@ -26,20 +29,48 @@ void PutDeletedVersion(const std::string& path) {
 
 std::string Content(int i) { return std::string(size_t(i * 7 % 50 + 1), char('a' + i % 26)); }
 
-// One disk: 40 files for both computers in four folders, 5 for each alone, a file of 300000
-// bytes, a deletion and an emptied folder.
+// Files both computers have and the Send replaces, between the new files of F1 and F2: the old
+// versions, written before every run, must end in the Trash.
+constexpr int kUpdates = 4;
+std::string UpdatePath(int i) {
+  return "c/Work/F" + std::to_string(1 + i % 2) + "/upd" + std::to_string(i);
+}
+std::string OldVersion(int i) { return "old version " + std::to_string(i); }
+
+// GIO refuses a tmpfs: there the old versions are replaced without the Trash.
+bool TrashWorks(const CliUser& user) {
+  struct statfs fs;
+  return statfs(user.Path("c").c_str(), &fs) == 0 && fs.f_type != 0x01021994;
+}
+
+void PutOldVersions(const CliUser& user) {
+  for (int i = 0; i < kUpdates; ++i) {
+    WriteTestFile(user.Path(UpdatePath(i)), OldVersion(i));
+    SetTestFileTime(user.Path(UpdatePath(i)), 2001, 1, 1, 1, 1, 1);
+  }
+}
+
+// One disk: 40 files for both computers in four folders and 4 files replaced among them, 5 for
+// each alone, a file of 300000 bytes, a deletion and an emptied folder.
 void MakeSet(DiskSet& disks) {
   int32_t number = 0;
   int records = 0;
-  auto file = [&](const std::string& name, const std::string& bytes, const char* to) {
-    disks.AddRecord(1, FileRecord(name, int64_t(bytes.size()), kT, ++number, to));
+  auto file = [&](const std::string& name, const std::string& bytes, const char* to,
+                  char kind = kCreatedMark) {
+    disks.AddRecord(1, FileRecord(name, int64_t(bytes.size()), kT, ++number, to, kind));
     disks.AddData(1, number, bytes);
     ++records;
   };
   for (int folder = 0; folder < 4; ++folder) {
     disks.AddRecord(1, FolderRecord("C:\\Work\\F" + std::to_string(folder), "*23*"));
     ++records;
-    for (int i = 0; i < 10; ++i) file("file" + std::to_string(i), Content(folder * 10 + i), "*23*");
+    for (int i = 0; i < 10; ++i) {
+      file("file" + std::to_string(i), Content(folder * 10 + i), "*23*");
+      const int update = (folder - 1) + 2 * (i / 4);  // after file3 and file7 of F1 and F2
+      if (folder >= 1 && folder <= 2 && i % 4 == 3) {
+        file("upd" + std::to_string(update), Content(300 + update), "*23*", kUpdatedMark);
+      }
+    }
   }
   file("big.bin", std::string(300000, 'B'), "*23*");
   disks.AddRecord(1, DeletionRecord("old.txt", 3, kT, "*23*"));
@@ -72,8 +103,29 @@ void CheckTree(const CliUser& user, char only) {
               ReadTestFile(user.Path("c/Work/" + mine + std::to_string(i))));
   }
   EXPECT_FALSE(TestFileExists(user.Path(only == 'b' ? "c/Work/OnlyC" : "c/Work/OnlyB")));
-  EXPECT_FALSE(TestFileExists(user.Path("c/Work/F3/.~px0000041.part")));
+  const std::string noTemporary = "test -z \"$(find '" + user.Path("c/Work") + "' -name '.~px*')\"";
+  EXPECT_EQ(0, system(noTemporary.c_str())) << "a temporary file was left behind";
   EXPECT_FALSE(TestFileExists(user.Path("program/px_receive.jnl")));
+  for (int i = 0; i < kUpdates; ++i) {
+    EXPECT_EQ(Content(300 + i), ReadTestFile(user.Path(UpdatePath(i)))) << i;
+  }
+  if (!TrashWorks(user)) return;
+  // Each old version went to the Trash once, before the new one took its name, and so did the
+  // deleted file; nothing else did. A Receive killed inside the Trash's own steps can leave the
+  // name taken there, so the next one gives the file another: the bytes tell.
+  std::vector<std::string> inTrash;
+  const std::string trash = user.env.dataHome + "/Trash/files";
+  if (DIR* dir = opendir(trash.c_str())) {
+    while (dirent* e = readdir(dir)) {
+      if (e->d_name[0] != '.') inTrash.push_back(ReadTestFile(trash + "/" + e->d_name));
+    }
+    closedir(dir);
+  }
+  std::vector<std::string> expected = {"old"};
+  for (int i = 0; i < kUpdates; ++i) expected.push_back(OldVersion(i));
+  std::sort(inTrash.begin(), inTrash.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, inTrash);
 }
 
 // Runs `paxtrel receive` and sends it `signal` (SIGKILL unless told) once `killAfter` status
@@ -154,16 +206,18 @@ TEST(ReceiveCommand, KilledAnywhereAndRunAgainEndsWithEverything) {
                          user.Path("program/XinList.dat") + "' '" +
                          user.Path("program/XinList.num") + "'";
       ASSERT_EQ(0, system(wipe.c_str()));
+      ASSERT_EQ(0, system(("rm -rf '" + user.env.dataHome + "/Trash'").c_str()));
+      PutOldVersions(user);
       PutDeletedVersion(user.Path("c/Work/F3/old.txt"));
       mkdir(user.Path("c/Work/Gone").c_str(), 0755);
 
-      if (ReceiveKilledAfter(user, programs[u], int(random() % 60))) ++killedRuns;
+      if (ReceiveKilledAfter(user, programs[u], int(random() % 64))) ++killedRuns;
       CliResult again = user.Run(programs[u], {"receive"});
       EXPECT_EQ(0, again.exitCode) << again.err;
       CheckTree(user, u == 0 ? 'b' : 'c');
     }
     EXPECT_EQ("", disks.Control(1));
-    for (int32_t n = 1; n <= 51; ++n) EXPECT_FALSE(disks.HasData(1, n)) << n;
+    for (int32_t n = 1; n <= 55; ++n) EXPECT_FALSE(disks.HasData(1, n)) << n;
     EXPECT_EQ(0, disks.Count(2));
     EXPECT_EQ(0, disks.Count(3));
     if (HasFailure()) break;
@@ -188,6 +242,7 @@ TEST(ReceiveCommand, CtrlCStopsAndTheNextReceiveBringsTheRest) {
   }
   MakeSet(disks);
   disks.Insert(1);
+  PutOldVersions(b);
   PutDeletedVersion(b.Path("c/Work/F3/old.txt"));
   mkdir(b.Path("c/Work/Gone").c_str(), 0755);
   int exitCode = -1;

@@ -103,6 +103,126 @@ TEST(DiskSequence, DeletionThatFailsShowsItsBox) {
   }
 }
 
+// A replaced file goes to the Trash before the new version takes its name. Where it does not go
+// there (the setting off) the new version simply takes its place; where the Trash refuses it,
+// the user is asked for each file, and No keeps the old version.
+TEST(DiskSequence, ReplacedFilesTheTrashRefusesAreAskedAbout) {
+  struct Case {
+    const char* name;
+    bool toTrash;
+    Answer answer;  // Answer::Ok: nothing asked
+  };
+  const Case cases[] = {
+      {"not to the Trash", false, Answer::Ok},
+      {"refused, replaced all the same", true, Answer::Yes},
+      {"refused, kept", true, Answer::No},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskSet disks;
+    disks.AddRecord(1, FolderRecord("C:\\T", "*2*"));
+    for (int32_t n : {1, 2}) {
+      const std::string name = "f" + std::to_string(n) + ".txt";
+      disks.AddRecord(1, FileRecord(name, 3, kT, n, "*2*", kUpdatedMark));
+      disks.AddData(1, n, "new");
+    }
+    OneFile(disks, 1, "after.txt", 3);
+    disks.SetCounts({{2, 5}});
+    Receiver b(disks, 2);
+    b.ctx().settings.recvUpdatedToRecycleBin = c.toTrash ? kTrue : kFalse;
+    bool mounted = false;
+    if (c.toTrash) {
+      mkdir(b.C("T").c_str(), 0755);
+      mounted = geteuid() == 0 && mount("tmpfs", b.C("T").c_str(), "tmpfs", 0, "size=64k") == 0;
+      if (!mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    for (const char* name : {"f1.txt", "f2.txt"}) {
+      WriteTestFile(b.C("T/") + name, "old");
+      chmod((b.C("T/") + name).c_str(), 0640);
+      SetTestFileTime(b.C("T/") + name, 2001, 1, 1, 1, 1, 1);
+      if (c.toTrash) {
+        b.desktop().Expect(
+            "The file below cannot be moved to the Trash. It may be too large or may be in use "
+            "by an application program.\r\rC:\\T\\" +
+                std::string(name) +
+                "\r\rWould you like to replace it with the new version it anyway?",
+            c.answer);
+      }
+    }
+
+    EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
+
+    const std::string expected = c.answer == Answer::No ? "old" : "new";
+    for (const char* name : {"f1.txt", "f2.txt"}) {
+      EXPECT_EQ(expected, ReadTestFile(b.C("T/") + name)) << name;
+      EXPECT_EQ(0640, StatOf(b, b.C("T/") + name).permissions) << name;
+    }
+    const std::string onlyThem =
+        "test \"$(ls -A '" + b.C("T") + "' | tr '\\n' ' ')\" = 'f1.txt f2.txt '";
+    EXPECT_EQ(0, system(onlyThem.c_str())) << "a temporary file was left behind";
+    EXPECT_EQ("x", ReadTestFile(b.C("Seq/after.txt")));
+    EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+    if (mounted) umount2(b.C("T").c_str(), MNT_DETACH);
+  }
+}
+
+// A file deleted by a record right after the one that brought it in (two Sends on one disk) is
+// deleted, whether the deletion spells its name alike or in another case, though the file may
+// still be waiting for its name on the second thread.
+TEST(DiskSequence, AFileReceivedAMomentAgoIsDeletedToo) {
+  for (const char* deleted : {"x.txt", "X.TXT"}) {
+    SCOPED_TRACE(deleted);
+    DiskSet disks;
+    disks.AddRecord(1, FolderRecord("C:\\Q", "*2*"));
+    disks.AddRecord(1, FileRecord("x.txt", 1, kT, 1, "*2*"));
+    disks.AddData(1, 1, "x");
+    disks.AddRecord(1, DeletionRecord(deleted, 1, kT, "*2*"));
+    OneFile(disks, 1, "after.txt", 2);
+    disks.SetCounts({{2, 5}});
+    Receiver b(disks, 2);
+    b.ctx().settings.recvDeletedToRecycleBin = kFalse;
+
+    ReceiveFiles(ReceiveSetupOf(b.ctx()));
+
+    EXPECT_FALSE(TestFileExists(b.C("Q/x.txt")));
+    EXPECT_EQ("x", ReadTestFile(b.C("Seq/after.txt")));
+    EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+  }
+}
+
+// Deletions never reach through a folder that is a link here, wherever it falls among the real
+// folders around it: a sibling whose name begins like a real folder's, or a link inside one.
+TEST(DiskSequence, DeletionsNeverReachThroughALinkedFolder) {
+  DiskSet disks;
+  Receiver b(disks, 2);
+  const std::string outside = b.computer.Path("outside");
+  for (const std::string& f : {b.C("Docs/a.txt"), b.C("Docs/c.txt"), b.C("Docs/Sub/b.txt"),
+                               outside + "/a.txt", outside + "/Sub/b.txt"}) {
+    WriteTestFile(f, "x");
+    SetTestFileTime(f, 2007, 7, 7, 7, 7, 7);  // the version deleted there
+  }
+  ASSERT_EQ(0, symlink(outside.c_str(), b.C("Doc").c_str()));
+  ASSERT_EQ(0, symlink(outside.c_str(), b.C("Docs/Link").c_str()));
+  const std::pair<const char*, const char*> deletions[] = {
+      {"C:\\Docs\\Sub", "b.txt"},       {"C:\\Doc", "a.txt"},  {"C:\\Docs", "a.txt"},
+      {"C:\\Docs\\Link\\Sub", "b.txt"}, {"C:\\Docs", "c.txt"},
+  };
+  for (const auto& [folder, name] : deletions) {
+    disks.AddRecord(1, FolderRecord(folder, "*2*"));
+    disks.AddRecord(1, DeletionRecord(name, 1, kT, "*2*"));
+  }
+  disks.SetCounts({{2, 10}});
+
+  ReceiveFiles(ReceiveSetupOf(b.ctx()));
+
+  EXPECT_FALSE(TestFileExists(b.C("Docs/Sub/b.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Docs/a.txt")));
+  EXPECT_FALSE(TestFileExists(b.C("Docs/c.txt")));
+  EXPECT_EQ("x", ReadTestFile(outside + "/a.txt"));
+  EXPECT_EQ("x", ReadTestFile(outside + "/Sub/b.txt"));
+  EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+}
+
 }  // namespace
 }  // namespace failing
 
