@@ -104,13 +104,7 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
           missing = true;
           break;
         }
-        // Retry only helps when the user can see what is in the way.
-        const std::string reason =
-            s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
-                       : IoStatusReason(s);
-        std::string text = "Error creating folder: \r" + part + "\r" + reason +
-                           "\r\rRetry or click Cancel to skip this file:\r" + target;
-        if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+        if (!RetryFolderBox(setup, part, s, target)) return false;
       }
     }
     if (missing) {

@@ -310,6 +310,17 @@ bool IsQueued(CommitQueue& queue, std::string_view path) {
   return false;
 }
 
+bool RetryFolderBox(const ReceiveSetup& setup, const std::string& folder, IoStatus status,
+                    const std::string& target) {
+  // Retry only helps when the user can see what is in the way.
+  const std::string reason =
+      status == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
+                      : IoStatusReason(status);
+  std::string text = "Error creating folder: \r" + folder + "\r" + reason +
+                     "\r\rRetry or click Cancel to skip this file:\r" + target;
+  return ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) == 1;
+}
+
 bool MakeTargetFolderNow(const ReceiveSetup& setup, const std::string& folder,
                          const std::string& target, bool* made) {
   if (made) *made = false;
@@ -323,13 +334,7 @@ bool MakeTargetFolderNow(const ReceiveSetup& setup, const std::string& folder,
         if (made) *made = sep == std::string::npos;
         break;
       }
-      // Retry only helps when the user can see what is in the way.
-      const std::string reason =
-          s == kIoOk ? "A file, symbolic link or special file stands where this folder belongs."
-                     : IoStatusReason(s);
-      std::string text = "Error creating folder: \r" + part + "\r" + reason +
-                         "\r\rRetry or click Cancel to skip this file:\r" + target;
-      if (ShowMessage(setup.ui, Owner::MainWindow, "", text, "X", "RC", 1) != 1) return false;
+      if (!RetryFolderBox(setup, part, s, target)) return false;
     }
     if (sep == std::string::npos) return true;
   }

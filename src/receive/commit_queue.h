@@ -121,6 +121,12 @@ void QueueFolderMaking(CommitQueue& queue, std::shared_ptr<QueuedFolder> folder)
 // Such a path is looked at only once the queue is done.
 bool IsQueued(CommitQueue& queue, std::string_view path);
 
+// The "Error creating folder" box for `folder`, in the way of `target`: `status` kIoOk when
+// something that is not a real folder stands there, else why it could not be looked at or made.
+// True for Retry, false when the user skips the file.
+bool RetryFolderBox(const ReceiveSetup& setup, const std::string& folder, IoStatus status,
+                    const std::string& target);
+
 // Makes the folder `folder` of `target` and every folder above it that is missing, each one
 // found to be a real folder (never a link) or made; a Retry box for what is in the way. False
 // when the user gives up on the file. `made`: the last one was made here.
