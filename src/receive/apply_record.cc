@@ -159,11 +159,7 @@ CopyResult CopyPiece(const ReceiveSetup& setup, ReceiveRun& run, TargetWrite& w,
       }
       PumpMessages(setup.ui);
       if (keep) {
-        if (w.hasher && w.hashed == w.written) {
-          w.hasher->Add(into, chunk);
-          w.hashed += int64_t(chunk);
-        }
-        w.written += int64_t(chunk);
+        CountWritten(&w, into, chunk);
       } else if ((s = WriteTarget(&w, into, chunk)) != kIoOk) {
         failedKind = 'W';
         break;

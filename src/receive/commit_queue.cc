@@ -134,6 +134,13 @@ void FinishFolderHere(const ReceiveSetup& setup, QueuedFolder& folder) {
   folder.failed = true;
 }
 
+// A file the user gave up on: left out, its record done.
+void GiveUpFile(CommitQueue& queue, QueuedCommit& job) {
+  if (queue.leftOut) queue.leftOut->push_back(job.write.target);
+  DropTargetWrite(queue.setup, &job.write);
+  queue.journal.RecordDone(job.recordIndex);
+}
+
 // The rest of a job on the main thread, each step with its Retry box.
 void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   const ReceiveSetup& setup = queue.setup;
@@ -157,9 +164,7 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
     if (folder.failed) {
       bool made = false;
       if (!MakeTargetFolderNow(setup, folder.path, w.target, &made)) {
-        if (queue.leftOut) queue.leftOut->push_back(w.target);
-        DropTargetWrite(setup, &w);
-        queue.journal.RecordDone(job.recordIndex);
+        GiveUpFile(queue, job);
         return;
       }
       folder.failed = false;
@@ -172,9 +177,7 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
         IoStatus s = w.file->Seek(0);  // a failed write may have left some behind
         return s != kIoOk ? s : w.file->Write(job.bytes.data(), job.bytes.size());
       }) != kIoOk) {
-    if (queue.leftOut) queue.leftOut->push_back(w.target);
-    DropTargetWrite(setup, &w);
-    queue.journal.RecordDone(job.recordIndex);
+    GiveUpFile(queue, job);
     return;
   }
   if (job.stepsDone < 1 && !job.replacedGone && !ReplacedFileMayGo(setup, w)) {
@@ -185,8 +188,8 @@ void FinishOnMainThread(CommitQueue& queue, QueuedCommit& job) {
   if (job.stepsDone < 1) AppendReceivedChange(ReceivedChangesOf(setup), w.target, w.time, w.size);
   if (job.stepsDone < 2 && RetryIo(setup.ui, 'W', w.target, kCancelSkipFile,
                                    [&] { return CommitTargetWrite(setup, &w); }) != kIoOk) {
-    if (queue.leftOut) queue.leftOut->push_back(w.target);
-    DropTargetWrite(setup, &w);
+    GiveUpFile(queue, job);
+    return;
   }
   if (job.stepsDone < 3) queue.journal.RecordDone(job.recordIndex);
 }

@@ -12,14 +12,6 @@
 
 namespace px {
 
-IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin) {
-  std::string host;
-  if (IoStatus s = files.Resolve(path, &host)) return s;
-  EntryInfo info;
-  if (IoStatus s = files.Stat(host, &info)) return s;
-  return RemoveLookedAt(files, host, info, toRecycleBin);
-}
-
 IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
                         bool toRecycleBin) {
   if (info.attributes & (kAttrSystem | kAttrFolder)) return kIoAccessDenied;
@@ -77,15 +69,6 @@ bool TellDeletionFailed(const ReceiveSetup& setup, const DeletionPlan& plan) {
 void NoteDeletion(const ReceiveSetup& setup, const DeletionPlan& plan) {
   AppendReceivedChange(ReceivedChangesOf(setup), plan.target, plan.info.lastWriteLocal,
                        plan.info.size, ReceivedKind::Deleted);
-}
-
-void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
-                        const FileFacts& deleted, char* folderAnswer) {
-  DeletionPlan plan;
-  if (!LookAtDeletedFile(setup, targetPath, deleted, *folderAnswer, &plan)) return;
-  if (!AskAboutDeletion(setup, plan, folderAnswer)) return;
-  if (RemoveDeletedFile(setup, plan) != kIoOk && !TellDeletionFailed(setup, plan)) return;
-  NoteDeletion(setup, plan);
 }
 
 bool QueueFolderRemoval(UserInterface& ui, const Settings& settings,

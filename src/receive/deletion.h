@@ -15,28 +15,23 @@ namespace px {
 struct Settings;
 struct UserInterface;
 
-// Moves the file at `path` (drive-letter or host path) to the Trash when `toRecycleBin` is
-// set, else deletes it for good. Never follows or removes a symbolic link: a link, or anything
-// that is not a regular file, fails with kIoAccessDenied. Shows nothing; the caller reports.
-IoStatus MoveToRecycleBin(FileSystem& files, const std::string& path, bool toRecycleBin);
-// MoveToRecycleBin of the entry at the host path `hostPath` that `info` describes, looked at a
-// moment ago: no second look.
+// Moves the entry at the host path `hostPath`, which `info` describes (looked at a moment ago),
+// to the Trash when `toRecycleBin` is set, else deletes it for good. Never follows or removes a
+// symbolic link: a link, or anything that is not a regular file, fails with kIoAccessDenied.
+// Shows nothing; the caller reports.
 IoStatus RemoveLookedAt(FileSystem& files, const std::string& hostPath, const EntryInfo& info,
                         bool toRecycleBin);
 
-// Carries out a file deletion record for `targetPath`. Nothing happens (and nothing is asked)
-// unless recvAllowFileDeletion is set, `*folderAnswer` is not 'N', the target is an existing
-// regular file and none of read-only, hidden and system applies; then the deletion question
-// (unless recvWarnFileDeletion is off or the answer is 'A'), "DELETING: " on the status line,
-// the Trash (recvDeletedToRecycleBin) or deletion for good, a box when that fails, and in both
-// cases a received-changes entry with the time the file had.
-// A file whose size or time differs from `deleted` (the version the sender deleted) is another
-// version: the conflict question is asked instead, whatever the warning settings and any Yes to
-// All, and the file goes to the Trash only on its No, never deleted for good.
-void DeleteReceivedFile(const ReceiveSetup& setup, const std::string& targetPath,
-                        const FileFacts& deleted, char* folderAnswer);
-
-// DeleteReceivedFile in its steps, so that the last one can be taken on another thread.
+// A file deletion record for a target, in steps, so that the removal and its entry can be taken
+// on another thread. Nothing happens (and nothing is asked) unless recvAllowFileDeletion is set,
+// the folder's answer is not 'N', the target is an existing regular file and none of read-only,
+// hidden and system applies; then the deletion question (unless recvWarnFileDeletion is off or
+// the answer is 'A'), "DELETING: " on the status line, the Trash (recvDeletedToRecycleBin) or
+// deletion for good, a box when that fails, and in both cases a received-changes entry with the
+// time the file had.
+// A file whose size or time differs from the version the sender deleted is another version: the
+// conflict question is asked instead, whatever the warning settings and any Yes to All, and the
+// file goes to the Trash only on its No, never deleted for good.
 struct DeletionPlan {
   std::string target;     // as noted in the received-changes list
   std::string host;       // where the file is

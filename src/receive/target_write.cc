@@ -54,9 +54,7 @@ IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset) {
   return w->file->Seek(offset);
 }
 
-IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
-  IoStatus s = w->file->Write(data, size);
-  if (s != kIoOk) return s;
+void CountWritten(TargetWrite* w, const char* data, size_t size) {
   // After a rewind past the start the checksum no longer follows the file: the check then reads
   // the file itself.
   if (w->hasher && w->hashed == w->written) {
@@ -64,6 +62,12 @@ IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
     w->hashed += int64_t(size);
   }
   w->written += int64_t(size);
+}
+
+IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size) {
+  IoStatus s = w->file->Write(data, size);
+  if (s != kIoOk) return s;
+  CountWritten(w, data, size);
   return kIoOk;
 }
 

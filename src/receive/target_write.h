@@ -24,6 +24,9 @@ IoStatus ResumeTargetWrite(const ReceiveSetup& setup, TargetWrite* w);
 // Goes back to `offset` bytes (a piece copied again after Retry).
 IoStatus RewindTargetWrite(TargetWrite* w, int64_t offset);
 IoStatus WriteTarget(TargetWrite* w, const char* data, size_t size);
+// Counts `size` bytes as written at the end of the file (they are, or will be, in it), and
+// feeds the checksum while it follows the file.
+void CountWritten(TargetWrite* w, const char* data, size_t size);
 // Copies `size` bytes from the position of `source` inside the kernel (File::CopyFrom). False
 // when it cannot be done so (nothing was copied); else *status tells how it went, and on a
 // failure the positions are left where the copy stopped (`w.written` still counts only what was
