@@ -42,10 +42,17 @@ bool AllDigits(std::string_view text, size_t count) {
 bool ParseHex64(std::string_view text, uint64_t* value) {
   if (text.size() != 16) return false;
   *value = 0;
+  // Lower case only, as written; a Receive reads two of these for every file it brings in.
   for (char c : text) {
-    const char* at = std::find(kHexDigits, kHexDigits + 16, c);
-    if (at == kHexDigits + 16) return false;
-    *value = *value << 4 | uint64_t(at - kHexDigits);
+    uint64_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = uint64_t(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = uint64_t(c - 'a' + 10);
+    } else {
+      return false;
+    }
+    *value = *value << 4 | digit;
   }
   return true;
 }

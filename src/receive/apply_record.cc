@@ -207,6 +207,7 @@ bool FinishFile(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJournal& jour
     return false;
   }
   if (CanQueueCommit(w)) {
+    w.hasher.reset();  // checked: the next file takes it (TakeFileCheck)
     journal.QueueCommit(std::move(w), run.disk.recordIndex, std::move(folder), std::move(bytes));
     return true;
   }

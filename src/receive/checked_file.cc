@@ -43,7 +43,7 @@ LocalTime ReceivedLocalTime(const ReceiveRun& run, const ControlRecord& record) 
   return check ? ListedLocalTime(check->seconds) : record.time;
 }
 
-void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWrite* w) {
+void TakeFileCheck(ReceiveRun& run, const ControlRecord& record, TargetWrite* w) {
   if (!record.isPiece) {
     if (const FileCheck* check = FindFileCheck(run.disk.checks, record)) {
       w->checked = true;
@@ -53,7 +53,13 @@ void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWri
     }
   }
   if (!w->hasher && w->written == 0 && run.disk.checks.present) {
-    w->hasher = std::make_shared<DataHasher>();
+    // One hasher serves file after file; a split file waiting for its next disk keeps its own.
+    if (!run.spareHasher || run.spareHasher.use_count() > 1) {
+      run.spareHasher = std::make_shared<DataHasher>();
+    } else {
+      run.spareHasher->Reset();
+    }
+    w->hasher = run.spareHasher;
     w->hashed = 0;
   }
 }

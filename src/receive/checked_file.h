@@ -20,7 +20,7 @@ LocalTime ReceivedLocalTime(const ReceiveRun& run, const ControlRecord& record);
 
 // Takes the entry of the file record `record` (not a piece record) into `w`, and starts the
 // checksum of a file that begins on a disk with a check file.
-void TakeFileCheck(const ReceiveRun& run, const ControlRecord& record, TargetWrite* w);
+void TakeFileCheck(ReceiveRun& run, const ControlRecord& record, TargetWrite* w);
 
 // Before the last piece is copied: its data file (the one last opened, run.dataFileInfo) holds
 // exactly the bytes still missing. False after telling the user.

@@ -126,7 +126,9 @@ struct ReceiveRun {
   FolderCache folders;
 
   // The whole run.
-  std::vector<char> buffer;          // the one copy buffer of the run
+  std::vector<char> buffer;  // the one copy buffer of the run
+  // The checksum state of the file being received, kept for the next one (receive/checked_file.h).
+  std::shared_ptr<DataHasher> spareHasher;
   int failedChecks = 0;              // files of the run whose check failed
   bool diskGone = false;             // the disk was taken out and not put back: the rest waits
   bool stopped = false;              // the user asked the run to stop

@@ -100,6 +100,35 @@ TEST_F(CheckFileTest, EntriesAreUsedOnlyForTheRecordTheyDescribe) {
   EXPECT_TRUE(checks.fileLines.empty());
 }
 
+// Every checksum reads back as written, whatever its digits; a checksum that is not 32 lower-case
+// hexadecimal digits makes the entry damaged.
+TEST_F(CheckFileTest, ChecksumsReadBackExactlyAndOtherDigitsAreDamage) {
+  for (uint64_t half :
+       {0x0ull, 0xffffffffffffffffull, 0xa0b1c2d3e4f50607ull, 0x9f8e7d6c5b4a3928ull}) {
+    FileCheck c = Check(7, 1, t1, half);
+    c.checksum.high = ~half;
+    std::string line;
+    AppendFileCheckLine(line, c);
+    FileCheck back;
+    std::string_view folder;
+    const char* damage = nullptr;
+    ASSERT_EQ('F', ParseCheckLine(line, &back, &folder, &damage)) << line;
+    EXPECT_EQ(c.checksum, back.checksum) << line;
+  }
+  std::string good;
+  AppendFileCheckLine(good, Check(7, 1, t1, 0xabcdef));
+  const size_t at = good.find("0123456789abcdef");
+  ASSERT_NE(std::string::npos, at);
+  for (char wrong : {'A', 'F', 'g', ':', '/', '`', ' '}) {
+    std::string line = good;
+    line[at + 10] = wrong;  // the 'a'
+    FileCheck back;
+    std::string_view folder;
+    const char* damage = nullptr;
+    EXPECT_NE('F', ParseCheckLine(line, &back, &folder, &damage)) << line;
+  }
+}
+
 // Entries are read back from the disk when asked for: a file of many windows, asked in order,
 // backwards and twice, finds every entry; one changed on the disk afterwards finds none.
 TEST_F(CheckFileTest, EntriesAreReadBackFromAFileOfManyWindows) {
