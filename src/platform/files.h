@@ -44,6 +44,7 @@ struct EntryInfo {
 struct RawEntry {
   std::string_view name;
   EntryKind kind = EntryKind::Unknown;
+  uint64_t inode = 0;  // as the listing gives it (0 where it does not)
 };
 
 // An open directory. "." and ".." are never returned.

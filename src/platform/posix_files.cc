@@ -329,6 +329,7 @@ class PosixDirectoryReader : public DirectoryReader {
       const char* name = record + offsetof(KernelDirent, d_name);
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
       entry->name = std::string_view(name);
+      entry->inode = d->d_ino;
       switch (d->d_type) {
         case DT_REG:
           entry->kind = EntryKind::File;

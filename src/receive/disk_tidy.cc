@@ -201,21 +201,31 @@ void SweepDataFiles(FileSystem& files, char drive, int disk, const std::vector<i
   if (files.Resolve(data, &host) != kIoOk) return;
   std::unique_ptr<DirectoryReader> dir;
   if (files.OpenDirectory(host, &dir) != kIoOk) return;
-  std::vector<int32_t> unneeded;
+  // Each unneeded file as its inode number above its data number (seven digits fit in the low
+  // kNumberBits), so that sorting puts them in the order of their inodes: a filesystem with an
+  // inode table then updates it block after block instead of all over, as rm -r does for a
+  // large folder. An inode number too large for the rest only spoils that order.
+  constexpr int kNumberBits = 24;
+  std::vector<uint64_t> unneeded;
   RawEntry entry;
   while (dir->Next(&entry)) {
     if (!IsDataFileName(entry.name)) continue;
     int32_t number = 0;
     for (char c : entry.name) number = number * 10 + (c - '0');
-    if (!std::binary_search(named.begin(), named.end(), number)) unneeded.push_back(number);
+    if (!std::binary_search(named.begin(), named.end(), number)) {
+      unneeded.push_back(entry.inode << kNumberBits | uint64_t(number));
+    }
   }
   dir.reset();
+  std::vector<int32_t>().swap(named);
+  std::sort(unneeded.begin(), unneeded.end());
   // By their names in the folder held open where it can be, else by their paths.
   std::unique_ptr<Folder> folder;
   if (files.OpenFolder(host, &folder) != kIoOk) folder.reset();
   host += '/';
   const size_t folderLength = host.size();
-  for (int32_t number : unneeded) {
+  for (uint64_t key : unneeded) {
+    const int32_t number = int32_t(key & ((uint64_t(1) << kNumberBits) - 1));
     if (folder) {
       folder->Remove(DataFileName(number).c_str());
       continue;

@@ -26,6 +26,7 @@ class PosixFilesTest : public ::testing::Test {
   struct Listed {
     EntryKind kind;
     EntryInfo info;
+    uint64_t inode;
   };
   std::map<std::string, Listed> List(const std::string& path) {
     std::map<std::string, Listed> listed;
@@ -34,7 +35,7 @@ class PosixFilesTest : public ::testing::Test {
     if (!reader) return listed;
     RawEntry entry;
     while (reader->Next(&entry)) {
-      Listed item{entry.kind, {}};
+      Listed item{entry.kind, {}, entry.inode};
       EXPECT_EQ(reader->Stat(entry, &item.info), kIoOk) << entry.name;
       EXPECT_TRUE(listed.emplace(std::string(entry.name), item).second) << "twice: " << entry.name;
     }
@@ -94,6 +95,9 @@ TEST_F(PosixFilesTest, DirectoryReaderGivesKindsAndAttributes) {
     }
     EXPECT_EQ(item.info.attributes, e.attributes);
     EXPECT_EQ(item.info.device, uint64_t(folder.st_dev));
+    struct stat own;
+    ASSERT_EQ(lstat(tree.Path(std::string("x/") + e.name).c_str(), &own), 0);
+    EXPECT_EQ(item.inode, uint64_t(own.st_ino));
   }
   EXPECT_EQ(listed["big.bin"].info.size, big);
   EXPECT_EQ(listed["plain.txt"].info.size, 5);

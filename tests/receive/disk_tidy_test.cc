@@ -147,6 +147,37 @@ TEST(DiskSequence, SweepKeepsWhatIsNotADataFile) {
   EXPECT_EQ("kept", ReadTestFile(disks.Path(1, "DATA/notes.txt")));
 }
 
+// The sweep removes exactly the data files nobody needs any more, whatever their numbers and
+// whatever order their inodes came in (the data files are made here in an order of their own).
+TEST(DiskSequence, SweepRemovesOnlyWhatNobodyNeeds) {
+  struct File {
+    int32_t number;
+    const char* to;
+  } files[] = {{9999999, "*2*"}, {5, "*23*"},       {8388608, "*2*"}, {8388607, "*23*"},
+               {12, "*2*"},      {4194304, "*23*"}, {777, "*2*"},     {1, "*32*"}};
+  DiskSet disks;
+  disks.AddRecord(1, FolderRecord("C:\\Seq", "*23*"));
+  int forTwo = 0, forThree = 0;
+  for (const File& f : files) {
+    const std::string name = "f" + std::to_string(f.number);
+    disks.AddRecord(1, FileRecord(name, 1, kT, f.number, f.to));
+    ++forTwo;
+    forThree += std::string_view(f.to).find('3') != std::string_view::npos;
+  }
+  for (size_t i = std::size(files); i-- > 0;) disks.AddData(1, files[i].number, "x");
+  disks.SetCounts({{2, forTwo + 1}, {3, forThree + 1}});
+  Receiver b(disks, 2);
+
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
+
+  for (const File& f : files) {
+    SCOPED_TRACE(f.number);
+    EXPECT_EQ("x", ReadTestFile(b.C("Seq/f" + std::to_string(f.number))));
+    const bool needed = std::string_view(f.to).find('3') != std::string_view::npos;
+    EXPECT_EQ(needed, disks.HasData(1, f.number));
+  }
+}
+
 // Records that name this computer close together (more of them than one span of blanks holds),
 // one alone between long stretches that do not, and two side by side: afterwards none of them
 // names this computer, and no other byte of the control file has changed.
