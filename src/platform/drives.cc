@@ -377,10 +377,31 @@ IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_vi
     *hostPath = std::move(exact);
     return kIoOk;
   }
+  const bool missing = errno == ENOENT;
+  const std::vector<std::string_view> parts = PathParts(path);
+  // The usual miss is a new name in a folder that exists as spelt (a file or folder about to be
+  // made): then only that name is looked for under another spelling, which is what the walk
+  // below comes to, without a look at every folder above it.
+  const size_t parentEnd = parts.empty() ? 0 : exact.size() - parts.back().size() - 1;
+  if (missing && parentEnd > 0 && parentEnd < exact.size() && exact[parentEnd] == '/' &&
+      parts.back().find('/') == std::string_view::npos) {
+    exact[parentEnd] = '\0';
+    const bool parentThere = lstat(exact.c_str(), &st) == 0;
+    exact[parentEnd] = '/';
+    if (parentThere) {
+      std::string found = FindFolded(exact.substr(0, parentEnd), parts.back());
+      if (!found.empty()) {
+        exact.resize(parentEnd + 1);
+        exact += found;
+      }
+      *hostPath = std::move(exact);
+      return kIoOk;
+    }
+  }
 
   std::string host = DriveRoot(map, path[0], env);
   bool existing = true;  // every component so far exists
-  for (std::string_view part : PathParts(path)) {
+  for (std::string_view part : parts) {
     if (existing) {
       const size_t before = host.size();
       AppendComponent(&host, part);

@@ -241,12 +241,22 @@ TEST_F(ResolveTest, FoldsCaseOfExistingComponents) {
   EXPECT_EQ(Resolve("X:\\both\\Data"), x + "/Both/Data");
   EXPECT_EQ(Resolve("X:\\both\\DATA"), x + "/Both/DATA");
   EXPECT_EQ(Resolve("X:\\both\\data"), x + "/Both/DATA");
+  // The same with every folder above spelt as it is.
+  EXPECT_EQ(Resolve("X:\\Docs\\LETTER.txt"), x + "/Docs/Letter.TXT");
+  EXPECT_EQ(Resolve("X:\\Docs\\OLD"), x + "/Docs/Old");
+  EXPECT_EQ(Resolve("X:\\Both\\data"), x + "/Both/DATA");
+  EXPECT_EQ(Resolve("X:\\Both\\..\\docs\\Old\\..\\letter.txt"), x + "/Docs/Letter.TXT");
+  EXPECT_EQ(Resolve("X:\\DOCS"), x + "/Docs");
 }
 
 TEST_F(ResolveTest, MissingComponentsAreKeptAsWritten) {
   const std::string x = tree.Path("x");
   EXPECT_EQ(Resolve("X:\\DOCS\\New Folder\\old\\File.txt"), x + "/Docs/New Folder/old/File.txt");
   EXPECT_EQ(Resolve("X:\\docs\\letter.txt\\below"), x + "/Docs/Letter.TXT/below");
+  EXPECT_EQ(Resolve("X:\\Docs\\new.txt"), x + "/Docs/new.txt");
+  EXPECT_EQ(Resolve("X:\\Docs\\Letter.TXT\\below"), x + "/Docs/Letter.TXT/below");
+  EXPECT_EQ(Resolve("X:\\Docs\\New\\old"), x + "/Docs/New/old");
+  EXPECT_EQ(Resolve("X:\\Docs/Old\\x"), x + "/Docs/Old/x");
   // Only a-z/A-Z fold: "É" and "é" are different names.
   tree.MakeFolder("x/\xc3\xa9t\xc3\xa9");
   EXPECT_EQ(Resolve("X:\\\xc3\x89T\xc3\x89"), x + "/\xc3\x89T\xc3\x89");
