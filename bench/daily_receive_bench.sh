@@ -3,12 +3,14 @@
 # changed, some deleted, some new), timed against `cp -r STICK/DATA OUT && sync -f OUT` of the same
 # data files.
 #
-# usage: bench/daily_receive_bench.sh [-n PAIRS] [-t TREE] [-s] [-o] PAXTREL [OTHER_PAXTREL]
+# usage: bench/daily_receive_bench.sh [-n PAIRS] [-t TREE] [-s] [-o] [-r] PAXTREL [OTHER_PAXTREL]
 #   PAXTREL        the binary prepared with and measured
 #   OTHER_PAXTREL  a second binary (say main's, kept as a copy) measured in the same pairs
 #   -n PAIRS       rounds of (Receive, peer), alternating which goes first (default 3)
 #   -t TREE        a cached mktree tree, never modified (default /var/tmp/paxtrel-scale/tree-100000)
 #   -s             also one Receive of each binary under `strace -c -f`: system calls per file
+#   -r             reuse what an earlier run with the same WORK_DIR, tree and -o prepared (a 1M tree
+#                  takes minutes to prepare): its saved image, HOMEs and stick
 #   -o             B's files on a filesystem of their own, away from its HOME (as bench/scale.sh
 #                  has them): replaced and deleted files then go to that filesystem's own Trash,
 #                  which costs GIO a reading of the mount table for each file
@@ -28,17 +30,19 @@ pairs=3
 tree=/var/tmp/paxtrel-scale/tree-100000
 strace_too=no
 own_fs=no
-while getopts "n:t:so" opt; do
+reuse=no
+while getopts "n:t:sor" opt; do
   case $opt in
     n) pairs=$OPTARG ;;
     t) tree=$OPTARG ;;
     s) strace_too=yes ;;
     o) own_fs=yes ;;
+    r) reuse=yes ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '6,15p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '6,18p' "$0" >&2; exit 2; }
 bins=("$(realpath "$1")")
 [ $# -ge 2 ] && bins+=("$(realpath "$2")")
 [ -d "$tree" ] || { echo "no tree at $tree" >&2; exit 1; }
@@ -179,7 +183,13 @@ peer() {
   rm -f "$work/peer.img"
 }
 
-prepare
+if [ "$reuse" = yes ] && [ -f "$work/saved-b.img" ] && [ -d "$work/saved-stick" ]; then
+  mount -t tmpfs -o "size=$((files * 8 / 1000 + 512))M,nr_inodes=$((files * 3))" none "$work/stickfs"
+  mkdir -p "$work/bfs"
+  data_files=$(data_on "$work/saved-stick" | wc -l)
+else
+  prepare
+fi
 echo "tree $tree: $files files; daily Send: $data_files data files" >&2
 load() { cut -d' ' -f1 /proc/loadavg; }
 results="$work/results"

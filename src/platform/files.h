@@ -195,6 +195,9 @@ class FileSystem {
   virtual IoStatus SetReadOnly(const std::string& path, bool readOnly) = 0;
   // Host path of a drive-letter path (see ResolvePath); host paths pass unchanged.
   virtual IoStatus Resolve(const std::string& path, std::string* hostPath) = 0;
+  // Resolve, and Stat of what the host path names (a link not followed). Where the path exists
+  // as spelt, the one look that finds it tells what is there.
+  virtual IoStatus ResolveStat(const std::string& path, std::string* hostPath, EntryInfo* info);
   virtual const DriveMap& Drives() const = 0;
   virtual const Environment& Env() const = 0;
 };

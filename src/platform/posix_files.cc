@@ -587,6 +587,21 @@ class PosixFileSystem : public FileSystem {
     return ResolvePath(drives_, env_, path, hostPath);
   }
 
+  IoStatus ResolveStat(const std::string& path, std::string* hostPath, EntryInfo* info) override {
+    if (IoStatus s = SpellHostPath(drives_, env_, path, hostPath)) return s;
+    struct stat st;
+    if (lstat(hostPath->c_str(), &st) != 0) {
+      const int error = errno;
+      const std::string exact = *hostPath;
+      if (IoStatus s = Resolve(path, hostPath)) return s;
+      // Nothing under another spelling either: the first look said it all.
+      if (*hostPath == exact) return IoStatusFromErrno(error, false);
+      if (lstat(hostPath->c_str(), &st) != 0) return LastError(false);
+    }
+    FillInfo(st, LastComponent(*hostPath), info);
+    return kIoOk;
+  }
+
   const DriveMap& Drives() const override { return drives_; }
   const Environment& Env() const override { return env_; }
 
@@ -619,6 +634,11 @@ IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
 }
 
 IoStatus FileSystem::SyncFileSystem(const std::string&) { return kIoOk; }
+
+IoStatus FileSystem::ResolveStat(const std::string& path, std::string* hostPath, EntryInfo* info) {
+  if (IoStatus s = Resolve(path, hostPath)) return s;
+  return Stat(*hostPath, info);
+}
 
 IoStatus ReadWholeFile(FileSystem& fs, const std::string& path, std::string* data) {
   data->clear();

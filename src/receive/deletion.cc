@@ -23,10 +23,7 @@ bool LookAtDeletedFile(const ReceiveSetup& setup, const std::string& targetPath,
   const Settings& s = setup.settings;
   if (!IsSet(s.recvAllowFileDeletion) || folderAnswer == 'N') return false;
   // One look at the file, by its host path: the Trash and the removal need no other.
-  if (setup.files.Resolve(targetPath, &plan->host) != kIoOk ||
-      setup.files.Stat(plan->host, &plan->info) != kIoOk) {
-    return false;
-  }
+  if (setup.files.ResolveStat(targetPath, &plan->host, &plan->info) != kIoOk) return false;
   if (plan->info.attributes & (kAttrFolder | kAttrReadOnly | kAttrHidden | kAttrSystem)) {
     return false;
   }

@@ -51,8 +51,7 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
       if (journal.Queued(part)) journal.InOrder([] {});
       for (;;) {
         EntryInfo info;
-        IoStatus s = setup.files.Resolve(part, &host);
-        if (s == kIoOk) s = setup.files.Stat(host, &info);
+        IoStatus s = setup.files.ResolveStat(part, &host, &info);
         if (s == kIoOk && (info.attributes & kAttrFolder) && !(info.attributes & kAttrSystem)) {
           existing = sep;
           break;
@@ -76,7 +75,17 @@ bool PrepareTargetFolder(const ReceiveSetup& setup, ReceiveRun& run, ReceiveJour
   }
   folders.lastCheckedFolder.assign(target, 0, last);
   folders.existingLength = existing;
-  if (queued) {
+  if (!queued) {
+    // The folder was just found where `host` says: the files that follow need no other look
+    // along its path (ResolveTarget).
+    folders.resolvedFolder.assign(target, 0, last + 1);
+    folders.resolvedHostFolder = std::move(host);
+    folders.resolvedHostFolder += '/';
+    folders.foldedLoaded = false;
+    folders.foldedNames.clear();
+    folders.hostFolder.reset();
+    folders.hostFolderTried = false;
+  } else {
     // The folder resolves as it was found missing, and holds only what this run puts there:
     // its files need no look along the path (ResolveTarget).
     folders.resolvedFolder.assign(target, 0, last + 1);
@@ -217,10 +226,11 @@ bool TargetFolderIsReal(const ReceiveSetup& setup, ReceiveRun& run, const std::s
       (checked.size() == folder.size() || checked[folder.size()] == '\\')) {
     return true;
   }
+  std::string host;
   for (size_t sep = target.find('\\', 3); sep != std::string::npos && sep <= last;
        sep = target.find('\\', sep + 1)) {
     EntryInfo info;
-    if (setup.files.Stat(target.substr(0, sep), &info) != kIoOk ||
+    if (setup.files.ResolveStat(target.substr(0, sep), &host, &info) != kIoOk ||
         !(info.attributes & kAttrFolder) || (info.attributes & kAttrSystem)) {
       return false;
     }

@@ -29,9 +29,10 @@ void PutDeletedVersion(const std::string& path) {
 
 std::string Content(int i) { return std::string(size_t(i * 7 % 50 + 1), char('a' + i % 26)); }
 
-// Files both computers have and the Send replaces, between the new files of F1 and F2: the old
-// versions, written before every run, must end in the Trash.
-constexpr int kUpdates = 4;
+// Files both computers have and the Send replaces, three in a row between the new files of F1
+// and F2, so that a kill can fall between two replacements queued together: the old versions,
+// written before every run, must end in the Trash.
+constexpr int kUpdates = 12;
 std::string UpdatePath(int i) {
   return "c/Work/F" + std::to_string(1 + i % 2) + "/upd" + std::to_string(i);
 }
@@ -50,7 +51,7 @@ void PutOldVersions(const CliUser& user) {
   }
 }
 
-// One disk: 40 files for both computers in four folders and 4 files replaced among them, 5 for
+// One disk: 40 files for both computers in four folders and 12 files replaced among them, 5 for
 // each alone, a file of 300000 bytes, a deletion and an emptied folder.
 void MakeSet(DiskSet& disks) {
   int32_t number = 0;
@@ -66,9 +67,11 @@ void MakeSet(DiskSet& disks) {
     ++records;
     for (int i = 0; i < 10; ++i) {
       file("file" + std::to_string(i), Content(folder * 10 + i), "*23*");
-      const int update = (folder - 1) + 2 * (i / 4);  // after file3 and file7 of F1 and F2
-      if (folder >= 1 && folder <= 2 && i % 4 == 3) {
-        file("upd" + std::to_string(update), Content(300 + update), "*23*", kUpdatedMark);
+      if (folder >= 1 && folder <= 2 && i % 4 == 3) {  // after file3 and file7 of F1 and F2
+        for (int k = 0; k < 3; ++k) {
+          const int update = (folder - 1) + 2 * (i / 4) + 4 * k;
+          file("upd" + std::to_string(update), Content(300 + update), "*23*", kUpdatedMark);
+        }
       }
     }
   }

@@ -141,6 +141,34 @@ TEST_F(PosixFilesTest, StatOfAPathDoesNotFollowLinks) {
   EXPECT_FALSE(FileExists(*fs, "X:\\nothing"));
 }
 
+// One look where the path is spelt as on the disk, the folded lookup where it is not: the same
+// answer as Resolve and then Stat, whatever stands there.
+TEST_F(PosixFilesTest, ResolveStatAnswersAsResolveThenStat) {
+  tree.MakeFolder("x/Sub/Deep");
+  tree.Write("x/Sub/file.txt", "12345");
+  ASSERT_EQ(symlink("Sub", tree.Path("x/link").c_str()), 0);
+  for (const char* path :
+       {"X:\\Sub", "X:\\SUB\\deep", "X:\\Sub\\file.txt", "X:\\sub\\FILE.TXT", "X:\\link",
+        "X:\\LINK", "X:\\nothing", "X:\\SUB\\nothing\\more", "X:\\link\\file.txt"}) {
+    SCOPED_TRACE(path);
+    std::string expectedHost, host;
+    EntryInfo expected, info;
+    IoStatus s = fs->Resolve(path, &expectedHost);
+    if (s == kIoOk) s = fs->Stat(expectedHost, &expected);
+    EXPECT_EQ(s, fs->ResolveStat(path, &host, &info));
+    if (s != kIoOk) continue;
+    EXPECT_EQ(expectedHost, host);
+    EXPECT_EQ(expected.attributes, info.attributes);
+    EXPECT_EQ(expected.size, info.size);
+    EXPECT_EQ(expected.inode, info.inode);
+  }
+  std::string host;
+  EntryInfo info;
+  ASSERT_EQ(kIoOk, fs->ResolveStat("X:\\sub\\FILE.TXT", &host, &info));
+  EXPECT_EQ(tree.Path("x/Sub/file.txt"), host);
+  EXPECT_EQ(5, info.size);
+}
+
 TEST_F(PosixFilesTest, OpenModes) {
   std::unique_ptr<File> file;
   ASSERT_EQ(fs->Open("X:\\Docs.txt", OpenMode::Read, &file), kIoNotFound);

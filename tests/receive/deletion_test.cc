@@ -48,6 +48,64 @@ TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
   EXPECT_EQ("deleted bytes", ReadTestFile(trash + "deleted-1.txt"));
 }
 
+// Many replaced files in a row: each old version goes to the Trash once, before its new one
+// takes its name, however far ahead of the naming the copying gets. One the Trash refuses (a
+// tmpfs) is asked about in its turn, and the files after it go on as before.
+TEST(ReceiveFiles, ReplacedFilesInARowEachGoToTheTrashOnce) {
+  DiskSet disks;
+  Receiver b(disks, 2);
+  struct statfs fs;
+  ASSERT_EQ(0, statfs(b.c.c_str(), &fs));
+  if (fs.f_type == 0x01021994) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
+  mkdir(b.C("Row").c_str(), 0755);
+  mkdir(b.C("Row/M").c_str(), 0755);
+  if (geteuid() != 0 || mount("tmpfs", b.C("Row/M").c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  const std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
+  b.ctx().settings.recvUpdatedToRecycleBin = kTrue;
+  int32_t number = 0;
+  int records = 0;
+  auto replace = [&](const std::string& folder, const std::string& name) {
+    WriteTestFile(b.C(folder + "/" + name), "old " + name);
+    SetTestFileTime(b.C(folder + "/" + name), 2001, 1, 1, 1, 1, 1);
+    const std::string bytes = "new " + name;
+    disks.AddRecord(1,
+                    FileRecord(name, int64_t(bytes.size()), kMarch, ++number, "*2*", kUpdatedMark));
+    disks.AddData(1, number, bytes);
+    ++records;
+  };
+  auto row = [](int i) { return "row-" + std::to_string(i) + ".txt"; };
+  disks.AddRecord(1, FolderRecord("C:\\Row\\A", "*2*"));
+  for (int i = 0; i < 40; ++i) replace("Row/A", row(i));
+  disks.AddRecord(1, FolderRecord("C:\\Row\\M", "*2*"));
+  for (const char* name : {"kept.txt", "replaced.txt"}) {
+    replace("Row/M", name);
+    b.desktop().Expect(
+        "The file below cannot be moved to the Trash. It may be too large or may be in use by "
+        "an application program.\r\rC:\\Row\\M\\" +
+            std::string(name) + "\r\rWould you like to replace it with the new version it anyway?",
+        name == std::string("kept.txt") ? Answer::No : Answer::Yes);
+  }
+  disks.AddRecord(1, FolderRecord("C:\\Row\\Z", "*2*"));
+  for (int i = 40; i < 80; ++i) replace("Row/Z", row(i));
+  disks.SetCounts({{2, records + 3}});
+
+  EXPECT_EQ(RunOutcome::Done, ReceiveFiles(ReceiveSetupOf(b.ctx())));
+  EXPECT_EQ("old kept.txt", ReadTestFile(b.C("Row/M/kept.txt")));
+  EXPECT_EQ("new replaced.txt", ReadTestFile(b.C("Row/M/replaced.txt")));
+  umount2(b.C("Row/M").c_str(), MNT_DETACH);
+
+  for (int i = 0; i < 80; ++i) {
+    const std::string folder = i < 40 ? "Row/A/" : "Row/Z/";
+    EXPECT_EQ("new " + row(i), ReadTestFile(b.C(folder + row(i)))) << row(i);
+    EXPECT_EQ("old " + row(i), ReadTestFile(trash + row(i))) << row(i);
+  }
+  const std::string once = "test $(ls -A '" + trash + "' | grep -c '^row-') -eq 80";
+  EXPECT_EQ(0, system(once.c_str())) << "an old version went to the Trash twice";
+  EXPECT_FALSE(TestFileExists(b.ctx().programFolder + "/px_receive.jnl"));
+}
+
 }  // namespace
 }  // namespace trash
 
