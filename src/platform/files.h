@@ -132,6 +132,12 @@ class Folder {
   virtual ~Folder() = default;
   // FileSystem::OpenRegular for reading the file `name` of this folder.
   virtual IoStatus OpenRegular(const char* name, std::unique_ptr<File>* file, EntryInfo* info) = 0;
+  // FileSystem::OpenRegular with CreateTruncate of the file `name` of this folder: a Send makes
+  // its data files so, one after another in the one folder. kIoSystemError where a folder cannot.
+  virtual IoStatus CreateRegular(const char* name, std::unique_ptr<File>* file) {
+    (void)name, (void)file;
+    return kIoSystemError;
+  }
   // FileSystem::CreateUnnamed in this folder.
   virtual IoStatus CreateUnnamed(std::unique_ptr<File>* file) = 0;
   // FileSystem::Remove of the file `name` of this folder.
