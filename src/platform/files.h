@@ -138,6 +138,12 @@ class Folder {
     (void)name, (void)file;
     return kIoSystemError;
   }
+  // ReadAheadHostFile (platform/host_files.h) of the file `name` of this folder: true when the
+  // start of the file is in the cache already, or the hint cannot be given.
+  virtual bool ReadAhead(const char* name) {
+    (void)name;
+    return true;
+  }
   // FileSystem::CreateUnnamed in this folder.
   virtual IoStatus CreateUnnamed(std::unique_ptr<File>* file) = 0;
   // FileSystem::Remove of the file `name` of this folder.

@@ -307,6 +307,8 @@ class PosixFolder : public Folder {
     return CreateRegularAt(fd_, name, file, nullptr);
   }
 
+  bool ReadAhead(const char* name) override { return ReadAheadFileAt(fd_, name); }
+
   IoStatus CreateUnnamed(std::unique_ptr<File>* file) override {
     std::unique_ptr<PosixFile> made;
     int bits = madeBits_.load(std::memory_order_relaxed);
