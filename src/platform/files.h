@@ -133,6 +133,18 @@ class Folder {
   virtual ~Folder() = default;
   // FileSystem::OpenRegular for reading the file `name` of this folder.
   virtual IoStatus OpenRegular(const char* name, std::unique_ptr<File>* file, EntryInfo* info) = 0;
+  // FileSystem::OpenRegular with CreateTruncate of the file `name` of this folder: a Send makes
+  // its data files so, one after another in the one folder. kIoSystemError where a folder cannot.
+  virtual IoStatus CreateRegular(const char* name, std::unique_ptr<File>* file) {
+    (void)name, (void)file;
+    return kIoSystemError;
+  }
+  // ReadAheadHostFile (platform/host_files.h) of the file `name` of this folder: true when the
+  // start of the file is in the cache already, or the hint cannot be given.
+  virtual bool ReadAhead(const char* name) {
+    (void)name;
+    return true;
+  }
   // FileSystem::CreateUnnamed in this folder.
   virtual IoStatus CreateUnnamed(std::unique_ptr<File>* file) = 0;
   // FileSystem::Remove of the file `name` of this folder.

@@ -54,9 +54,11 @@ int OpenRetrying(const char* path, int flags, unsigned mode) {
   return OpenAtRetrying(AT_FDCWD, path, flags, mode);
 }
 
-bool ReadAheadHostFile(const std::string& path) {
+bool ReadAheadHostFile(const std::string& path) { return ReadAheadFileAt(AT_FDCWD, path.c_str()); }
+
+bool ReadAheadFileAt(int dirFd, const char* path) {
   // O_NONBLOCK: a fifo put in the file's place must not hang the open.
-  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = OpenAtRetrying(dirFd, path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return true;
   // A read that must not wait tells whether the cache holds the start of the file.
   char byte;

@@ -20,6 +20,8 @@ IoStatus WriteAll(int fd, std::string_view data);
 // it later waits for nothing, unless its first bytes are in the cache already: true then (and
 // when it cannot be opened), false when the kernel was asked. Only a hint either way.
 bool ReadAheadHostFile(const std::string& path);
+// The same, for `path` relative to the open folder `dirFd`.
+bool ReadAheadFileAt(int dirFd, const char* path);
 
 // Reads a whole small file into `text`.
 IoStatus ReadHostFile(const std::string& path, std::string* text);

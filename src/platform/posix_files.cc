@@ -257,6 +257,42 @@ IoStatus OpenRegularAt(int dirFd, const char* name, std::unique_ptr<File>* file,
   return kIoOk;
 }
 
+// A file of the folder `dirFd` (or a path, with AT_FDCWD) made or emptied for writing, as
+// OpenRegular with CreateTruncate: a link, a folder or any other kind of entry in its place is
+// refused and never written through.
+IoStatus CreateRegularAt(int dirFd, const char* name, std::unique_ptr<File>* file,
+                         EntryInfo* info) {
+  // Nearly always a new file (a data file of a Send): made here, it is known to be a plain
+  // empty file. Truncating a file on ext4 makes its close wait for its data to be written.
+  int fd = OpenAtRetrying(dirFd, name, O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    if (info) FillInfo(S_IFREG | 0600, 0, 0, 0, LastComponent(name), info);
+    *file = std::make_unique<PosixFile>(fd);
+    return kIoOk;
+  }
+  if (errno != EEXIST) return LastError(true);
+  // O_NONBLOCK: a fifo put in the file's place must not hang the open. The file is emptied only
+  // once it is known to be a regular file.
+  fd = OpenAtRetrying(dirFd, name, O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(true);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kIoAccessDenied;
+  }
+  if (fcntl(fd, F_SETFL, O_WRONLY) != 0 || ftruncate(fd, 0) != 0) {
+    IoStatus s = LastError(true);
+    close(fd);
+    return s;
+  }
+  if (info) {
+    FillInfo(st, LastComponent(name), info);
+    info->size = 0;
+  }
+  *file = std::make_unique<PosixFile>(fd);
+  return kIoOk;
+}
+
 class PosixFolder : public Folder {
  public:
   explicit PosixFolder(int fd) : fd_(fd) {}
@@ -266,6 +302,12 @@ class PosixFolder : public Folder {
   IoStatus OpenRegular(const char* name, std::unique_ptr<File>* file, EntryInfo* info) override {
     return OpenRegularAt(fd_, name, file, info);
   }
+
+  IoStatus CreateRegular(const char* name, std::unique_ptr<File>* file) override {
+    return CreateRegularAt(fd_, name, file, nullptr);
+  }
+
+  bool ReadAhead(const char* name) override { return ReadAheadFileAt(fd_, name); }
 
   IoStatus CreateUnnamed(std::unique_ptr<File>* file) override {
     std::unique_ptr<PosixFile> made;
@@ -420,20 +462,10 @@ class PosixFileSystem : public FileSystem {
                        EntryInfo* info) override {
     std::string host;
     if (IoStatus s = Resolve(path, &host)) return s;
+    if (mode == OpenMode::CreateTruncate)
+      return CreateRegularAt(AT_FDCWD, host.c_str(), file, info);
     const bool writing = mode != OpenMode::Read;
-    if (mode == OpenMode::CreateTruncate) {
-      // Nearly always a new file (a data file of a Send): made here, it is known to be a plain
-      // empty file. Truncating a file on ext4 makes its close wait for its data to be written.
-      int fd = OpenRetrying(host.c_str(), O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (fd >= 0) {
-        if (info) FillInfo(S_IFREG | 0600, 0, 0, 0, LastComponent(host), info);
-        *file = std::make_unique<PosixFile>(fd);
-        return kIoOk;
-      }
-      if (errno != EEXIST) return LastError(true);
-    }
     // O_NONBLOCK: a fifo put in the file's place must not hang the open.
-    // CreateTruncate truncates only once the file is known to be a regular file.
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | OpenFlags(mode);
     int fd = OpenRetrying(host.c_str(), flags, 0666);
     if (fd < 0) return errno == ELOOP ? kIoAccessDenied : LastError(writing);
@@ -444,16 +476,12 @@ class PosixFileSystem : public FileSystem {
     }
     // Reads of a regular file never wait on O_NONBLOCK, so a file opened to be read keeps it:
     // the Receive opens one data file for every file it brings in.
-    if ((mode != OpenMode::Read && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) ||
-        (mode == OpenMode::CreateTruncate && ftruncate(fd, 0) != 0)) {
+    if (mode != OpenMode::Read && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       IoStatus s = LastError(writing);
       close(fd);
       return s;
     }
-    if (info) {
-      FillInfo(st, LastComponent(host), info);
-      if (mode == OpenMode::CreateTruncate) info->size = 0;
-    }
+    if (info) FillInfo(st, LastComponent(host), info);
     *file = std::make_unique<PosixFile>(fd);
     return kIoOk;
   }

@@ -67,7 +67,13 @@ struct CopyRun {
   std::string itemLine;
   std::string sourcePath;
   std::string sourceFolderHost;  // the folder of the last folder line as a host path, or empty
-  std::string sourceHost;        // the file by its host path, or empty to resolve sourcePath
+  // That folder held open, so that its files are opened by their names alone: a path walked
+  // again from the root for every file costs a lookup per component, and each costs more the
+  // more entries the kernel caches. Null where it cannot be held; paths are used then.
+  std::unique_ptr<Folder> sourceFolderHeld;
+  bool sourceFolderTried = false;  // held, or found not to be holdable, since the folder line
+  std::string sourceName;          // the file's name in the held folder, or empty
+  std::string sourceHost;          // else the file by its host path, or empty to resolve sourcePath
   std::string dataPath;
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
@@ -98,12 +104,23 @@ struct CopyRun {
   int newFolderDisk = 0;  // the disk its record went to
 
   std::string dataFolderHost;  // the DATA folder of the disk in the drive, as a host path
+  // That folder held open while the disk is in the drive: the data files are made in it by their
+  // names alone. Null where it cannot be held; paths are used then.
+  std::unique_ptr<Folder> dataFolderHeld;
+  std::string dataName;  // the name of the data file being written (short: never allocated)
 
   std::string ControlPath() const { return DiskPath(drive, ControlFileName(currentDisk)); }
   // The data file by its host path: a name of digits has no case to fold, so opening it needs no
   // look through the DATA folder for a name that differs in case, which would cost a listing of
   // the ever larger folder for every file.
   std::string DataHostPath() const { return dataFolderHost + "/" + DataFileName(dataNumber); }
+  // Makes (or empties) the data file of `dataNumber` in the DATA folder of the disk in the drive.
+  IoStatus CreateDataFile() {
+    if (!dataFolderHeld)
+      return setup.files.OpenRegular(DataHostPath(), OpenMode::CreateTruncate, &data);
+    dataName = DataFileName(dataNumber);
+    return dataFolderHeld->CreateRegular(dataName.c_str(), &data);
+  }
   std::string ReservePath() const { return DiskPath(drive, kReserveFileName); }
 };
 
@@ -197,6 +214,7 @@ IoStatus JournalDisk(CopyRun& r) {
 
 // The reserve, the DATA folder and the control file of the disk in the drive.
 IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
+  r.dataFolderHeld.reset();
   *failedPath = r.ControlPath();
   if (IoStatus s = JournalDisk(r)) return s;
   *failedPath = r.ReservePath();
@@ -204,6 +222,9 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
   *failedPath = DiskPath(r.drive, kDataFolderName);
   if (IoStatus s = PrepareDataFolder(r.setup.files, r.drive)) return s;
   if (IoStatus s = r.setup.files.Resolve(*failedPath, &r.dataFolderHost)) return s;
+  if (r.setup.files.OpenFolder(r.dataFolderHost, &r.dataFolderHeld) != kIoOk) {
+    r.dataFolderHeld.reset();
+  }
   r.checks.reset();
   r.checksFailed = !r.checking;
   *failedPath = r.ControlPath();
@@ -215,6 +236,7 @@ IoStatus PrepareDisk(CopyRun& r, std::string* failedPath) {
 bool StartDisk(CopyRun& r, bool ask) {
   for (;;) {
     if (ask) {
+      r.dataFolderHeld.reset();  // the disk in the drive can be taken out while asked for another
       if (r.currentDisk > kMaxDiskNumber) {
         ShowSetFull(r);
         return false;
@@ -294,7 +316,7 @@ Next WriteFailure(CopyRun& r, IoStatus status) {
     }
     // The disk is full, or the user wants another disk: the file goes on on the next disk.
     if (Next next = MoveToNextDisk(r); next != Next::Go) return next;
-    status = r.setup.files.OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
+    status = r.CreateDataFile();
     if (status != kIoOk) continue;
     SetStatus(r.setup.ui, 'm', "Copying " + r.sourcePath);
     if (r.pending > 0) {
@@ -334,11 +356,15 @@ bool SourceChanged(CopyRun& r, const EntryInfo& now) {
   return true;
 }
 
-// Opens the source and measures it through the open file. By the host path of its folder,
-// resolved once per folder line, so that a file costs one lookup of its path; a name not found
-// so is looked for again as the drive-letter path (whose components may differ in case).
+// Opens the source and measures it through the open file. By its name in its folder, held open
+// from its first file on (or else by the host path of the folder, resolved once per folder line),
+// so that a file costs one lookup; a name not found so is looked for again as the drive-letter
+// path (whose components may differ in case).
 IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
-  if (!r.sourceHost.empty()) {
+  if (!r.sourceName.empty()) {
+    IoStatus s = r.sourceFolderHeld->OpenRegular(r.sourceName.c_str(), &r.source, info);
+    if (s != kIoNotFound) return s;
+  } else if (!r.sourceHost.empty()) {
     IoStatus s = r.setup.files.OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
     if (s != kIoNotFound) return s;
   }
@@ -460,7 +486,7 @@ Next CopyAttempt(CopyRun& r) {
   SetStatus(setup.ui, 'm', "Copying " + r.sourcePath);
   r.pending = 0;
   r.pieceBytes = 0;
-  s = setup.files.OpenRegular(r.DataHostPath(), OpenMode::CreateTruncate, &r.data);
+  s = r.CreateDataFile();
   if (s != kIoOk) {
     if (Next next = WriteFailure(r, s); next != Next::Go) return next;
   }
@@ -552,11 +578,22 @@ bool CopyOneFile(CopyRun& r, std::string_view name) {
   if (r.sourcePath.empty() || r.sourcePath.back() != '\\') r.sourcePath += '\\';
   r.sourcePath += name;
   ProgressFile(r.setup.ui, r.sourcePath);
+  r.sourceName.clear();
   r.sourceHost.clear();
   if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
-    r.sourceHost.assign(r.sourceFolderHost);
-    r.sourceHost += '/';
-    r.sourceHost += name;
+    if (!r.sourceFolderTried) {
+      r.sourceFolderTried = true;
+      if (r.setup.files.OpenFolder(r.sourceFolderHost, &r.sourceFolderHeld) != kIoOk) {
+        r.sourceFolderHeld.reset();
+      }
+    }
+    if (r.sourceFolderHeld) {
+      r.sourceName.assign(name);
+    } else {
+      r.sourceHost.assign(r.sourceFolderHost);
+      r.sourceHost += '/';
+      r.sourceHost += name;
+    }
   }
   r.dataPath = DataFilePath(r.drive, r.dataNumber);
   r.pieceStart = 0;
@@ -700,6 +737,8 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
       if (setup.files.Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
         r.sourceFolderHost.clear();
       }
+      r.sourceFolderHeld.reset();
+      r.sourceFolderTried = false;
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
       if (send && !r.sourceFolderHost.empty()) {

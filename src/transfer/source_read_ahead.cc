@@ -43,6 +43,10 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
   if (files->Open(listPath, OpenMode::Read, &list) != kIoOk) return;
   LineReader reader(*list);
   std::string folderHost;  // of the last folder line, empty when it does not resolve
+  // That folder held open from its first hinted file on, so that a hint costs a lookup of the
+  // name alone; null where it cannot be held (the path is used then).
+  std::unique_ptr<Folder> folder;
+  bool folderTried = false;
   std::string path;
   int64_t fileLines = 0;  // the file lines to be sent, counted as the copying counts them
   int cachedInRow = 0;    // the last files looked at were in the cache
@@ -54,6 +58,8 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
       if (files->Resolve(std::string(TrimRight(item.text)), &folderHost) != kIoOk) {
         folderHost.clear();
       }
+      folder.reset();
+      folderTried = false;
       continue;
     }
     if (item.sendMark != kSendMark || (item.kind != kCreatedMark && item.kind != kUpdatedMark)) {
@@ -71,10 +77,19 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
       if (stop_.load(std::memory_order_relaxed)) return;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    path.assign(folderHost);
-    path += '/';
-    path += name;
-    cachedInRow = ReadAheadHostFile(path) ? cachedInRow + 1 : 0;
+    if (!folderTried) {
+      folderTried = true;
+      if (files->OpenFolder(folderHost, &folder) != kIoOk) folder.reset();
+    }
+    if (folder) {
+      path.assign(name);
+    } else {
+      path.assign(folderHost);
+      path += '/';
+      path += name;
+    }
+    const bool cached = folder ? folder->ReadAhead(path.c_str()) : ReadAheadHostFile(path);
+    cachedInRow = cached ? cachedInRow + 1 : 0;
   }
 }
 

@@ -261,8 +261,8 @@ TEST_F(PosixFilesTest, UnnamedFileAppearsWholeWithItsTimeOnlyWhenLinked) {
   EXPECT_EQ(List("X:\\").size(), 2u);
 }
 
-// A folder held open: its files are read, made, named and removed by their names alone, where
-// links and other kinds of entry are refused as by the calls that take paths, and the folder
+// A folder held open: its files are read, made, emptied, named and removed by their names alone,
+// where links and other kinds of entry are refused as by the calls that take paths, and the folder
 // itself must be no link.
 TEST_F(PosixFilesTest, HeldFolderWorksByNamesAndRefusesLinks) {
   tree.Write("x/data/0000001", "one");
@@ -295,6 +295,22 @@ TEST_F(PosixFilesTest, HeldFolderWorksByNamesAndRefusesLinks) {
   ASSERT_EQ(file->LinkInto(*folder, "made.txt"), kIoOk);
   ASSERT_EQ(file->Close(), kIoOk);
   EXPECT_EQ(tree.Read("x/data/made.txt"), "new");
+  EXPECT_EQ(tree.Read("x/data/0000001"), "one");
+
+  // Made for writing: a new name, or an old file emptied; a link, a folder or a fifo in the place
+  // is refused, and what the link points at stays as it was.
+  ASSERT_EQ(folder->CreateRegular("0000002", &file), kIoOk);
+  ASSERT_EQ(file->Write("two", 3), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/data/0000002"), "two");
+  ASSERT_EQ(folder->CreateRegular("made.txt", &file), kIoOk);
+  ASSERT_EQ(file->Write("x", 1), kIoOk);
+  ASSERT_EQ(file->Close(), kIoOk);
+  EXPECT_EQ(tree.Read("x/data/made.txt"), "x");
+  for (const char* refused : {"link", "sub"}) {
+    EXPECT_EQ(folder->CreateRegular(refused, &file), kIoAccessDenied) << refused;
+  }
+  EXPECT_NE(folder->CreateRegular("fifo", &file), kIoOk);  // without waiting for a reader
   EXPECT_EQ(tree.Read("x/data/0000001"), "one");
 
   ASSERT_EQ(folder->Remove("0000001"), kIoOk);

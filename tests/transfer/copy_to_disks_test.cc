@@ -2,6 +2,7 @@
 // last disk a set can have.
 #include "transfer/copy_to_disks.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -63,6 +64,39 @@ TEST_F(MultiDiskTest, FileLargerThanADiskSplitsIntoPiecesThatJoin) {
             ReadTestFile(a.Disk(3) + "/CONTROL.0003").find("NEXT.TXT <0000003>"));
   EXPECT_EQ(3 + 2,
             DecodeDiskSetCounts(ReadTestFile(a.Disk(1) + "/px_nfiles.dat")).pendingRecords[2]);
+}
+
+// What the process has open under `folder`, by the targets of its descriptors.
+std::vector<std::string> OpenBelow(const std::string& folder) {
+  std::vector<std::string> open;
+  std::unique_ptr<DIR, int (*)(DIR*)> fds(opendir("/proc/self/fd"), closedir);
+  if (!fds) return open;
+  while (dirent* entry = readdir(fds.get())) {
+    char target[4096];
+    const ssize_t n =
+        readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, size_t(n)).rfind(folder + "/", 0) == 0) {
+      open.emplace_back(target, size_t(n));
+    }
+  }
+  return open;
+}
+
+// A stick can be taken out whenever another is asked for: nothing of the Send, neither a data
+// file nor a folder, is held open on any disk then.
+TEST_F(MultiDiskTest, NothingIsHeldOpenOnTheDisksWhileAnotherIsAskedFor) {
+  SendingComputer a("pc1", 1, set.path(), "size=300k");
+  WriteTestFile(a.source + "/A.TXT", "before the big one");
+  WriteTestFile(a.source + "/BIG.BIN", Pattern(700000, 3));
+  WriteTestFile(a.source + "/C.TXT", "after the big one");
+  std::vector<std::string> held;
+  a.desktop.beforeAnswer = [&](const MessageBox&) {
+    for (const std::string& path : OpenBelow(set.path())) held.push_back(path);
+  };
+  ASSERT_EQ(SendStage::Finished, a.Send());
+  EXPECT_EQ((std::vector<int>{1, 2, 3}), a.desktop.asked);
+  EXPECT_EQ(std::vector<std::string>(), held);
+  EXPECT_EQ(3u, ReadDiskSet(a.Disks(3)).files.size());
 }
 
 TEST_F(MultiDiskTest, DiskWithTooLittleRoomIsPassedOver) {
