@@ -19,13 +19,16 @@ namespace px {
 namespace trash {
 namespace {
 
+bool OnTmpfs(const std::string& folder) {
+  struct statfs fs;
+  return statfs(folder.c_str(), &fs) == 0 && fs.f_type == 0x01021994;
+}
+
 // The Recycle Bin is the real Trash of the test's own HOME (GIO refuses tmpfs).
 TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
   DiskSet disks;
   Receiver b(disks, 2);
-  struct statfs fs;
-  ASSERT_EQ(0, statfs(b.c.c_str(), &fs));
-  if (fs.f_type == 0x01021994) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
+  if (OnTmpfs(b.c)) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
   const std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash/files/";
   WriteTestFile(std::string(getenv("XDG_DATA_HOME")) + "/.keep", "");
   b.ctx().settings.recvUpdatedToRecycleBin = kTrue;
@@ -54,9 +57,7 @@ TEST(ReceiveFiles, ReplacedAndDeletedFilesGoToTheTrashWhenSoSet) {
 TEST(ReceiveFiles, ReplacedFilesInARowEachGoToTheTrashOnce) {
   DiskSet disks;
   Receiver b(disks, 2);
-  struct statfs fs;
-  ASSERT_EQ(0, statfs(b.c.c_str(), &fs));
-  if (fs.f_type == 0x01021994) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
+  if (OnTmpfs(b.c)) GTEST_SKIP() << "the test tree is on tmpfs, which GIO refuses";
   mkdir(b.C("Row").c_str(), 0755);
   mkdir(b.C("Row/M").c_str(), 0755);
   if (geteuid() != 0 || mount("tmpfs", b.C("Row/M").c_str(), "tmpfs", 0, "size=64k") != 0) {
