@@ -151,6 +151,15 @@ class Folder {
   virtual IoStatus Remove(const char* name) = 0;
 };
 
+// A folder whose files are opened one after another by their names (the files a Send reads):
+// held open from the first of them on, so that each costs a lookup of its name alone, or, where
+// it cannot be held, reached by host paths.
+struct HeldFolder {
+  std::string host;  // the folder's host path; empty when it did not resolve
+  std::unique_ptr<Folder> open;
+  bool tried = false;  // opened, or found not to be holdable, since `host` was set
+};
+
 enum class OpenMode : uint8_t {
   Read,            // must exist
   ReadWrite,       // created when missing, kept as it is
@@ -213,6 +222,11 @@ class FileSystem {
   virtual const DriveMap& Drives() const = 0;
   virtual const Environment& Env() const = 0;
 };
+
+// The file `name` (a plain name) of `folder`: returns the folder held open, with `*path` set to
+// `name`, or null where it cannot be held, with `*path` the file's host path.
+Folder* FileOfHeldFolder(FileSystem& files, HeldFolder& folder, std::string_view name,
+                         std::string* path);
 
 // The real file system over POSIX calls, with the given drive map.
 std::unique_ptr<FileSystem> MakePosixFileSystem(const DriveMap& drives, const Environment& env);

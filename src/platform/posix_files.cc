@@ -663,6 +663,22 @@ IoStatus FileSystem::OpenRegular(const std::string& path, OpenMode mode,
 
 IoStatus FileSystem::SyncFileSystem(const std::string&) { return kIoOk; }
 
+Folder* FileOfHeldFolder(FileSystem& files, HeldFolder& folder, std::string_view name,
+                         std::string* path) {
+  if (!folder.tried) {
+    folder.tried = true;
+    if (files.OpenFolder(folder.host, &folder.open) != kIoOk) folder.open.reset();
+  }
+  if (folder.open) {
+    path->assign(name);
+  } else {
+    path->assign(folder.host);
+    *path += '/';
+    *path += name;
+  }
+  return folder.open.get();
+}
+
 IoStatus FileSystem::ResolveStat(const std::string& path, std::string* hostPath, EntryInfo* info) {
   if (IoStatus s = Resolve(path, hostPath)) return s;
   return Stat(*hostPath, info);

@@ -66,14 +66,12 @@ struct CopyRun {
   std::string sourceFolder;
   std::string itemLine;
   std::string sourcePath;
-  std::string sourceFolderHost;  // the folder of the last folder line as a host path, or empty
-  // That folder held open, so that its files are opened by their names alone: a path walked
+  // The folder of the last folder line, its files opened by their names alone: a path walked
   // again from the root for every file costs a lookup per component, and each costs more the
-  // more entries the kernel caches. Null where it cannot be held; paths are used then.
-  std::unique_ptr<Folder> sourceFolderHeld;
-  bool sourceFolderTried = false;  // held, or found not to be holdable, since the folder line
-  std::string sourceName;          // the file's name in the held folder, or empty
-  std::string sourceHost;          // else the file by its host path, or empty to resolve sourcePath
+  // more entries the kernel caches.
+  HeldFolder sourceFolderHeld;
+  Folder* sourceIn = nullptr;  // the held folder `sourceName` is opened in, or null
+  std::string sourceName;      // the file's name there, or its host path; empty: use sourcePath
   std::string dataPath;
   std::unique_ptr<File> source;
   std::unique_ptr<File> data;
@@ -362,10 +360,9 @@ bool SourceChanged(CopyRun& r, const EntryInfo& now) {
 // path (whose components may differ in case).
 IoStatus OpenSource(CopyRun& r, EntryInfo* info) {
   if (!r.sourceName.empty()) {
-    IoStatus s = r.sourceFolderHeld->OpenRegular(r.sourceName.c_str(), &r.source, info);
-    if (s != kIoNotFound) return s;
-  } else if (!r.sourceHost.empty()) {
-    IoStatus s = r.setup.files.OpenRegular(r.sourceHost, OpenMode::Read, &r.source, info);
+    IoStatus s = r.sourceIn
+                     ? r.sourceIn->OpenRegular(r.sourceName.c_str(), &r.source, info)
+                     : r.setup.files.OpenRegular(r.sourceName, OpenMode::Read, &r.source, info);
     if (s != kIoNotFound) return s;
   }
   return r.setup.files.OpenRegular(r.sourcePath, OpenMode::Read, &r.source, info);
@@ -579,21 +576,9 @@ bool CopyOneFile(CopyRun& r, std::string_view name) {
   r.sourcePath += name;
   ProgressFile(r.setup.ui, r.sourcePath);
   r.sourceName.clear();
-  r.sourceHost.clear();
-  if (!r.sourceFolderHost.empty() && IsPlainName(name)) {
-    if (!r.sourceFolderTried) {
-      r.sourceFolderTried = true;
-      if (r.setup.files.OpenFolder(r.sourceFolderHost, &r.sourceFolderHeld) != kIoOk) {
-        r.sourceFolderHeld.reset();
-      }
-    }
-    if (r.sourceFolderHeld) {
-      r.sourceName.assign(name);
-    } else {
-      r.sourceHost.assign(r.sourceFolderHost);
-      r.sourceHost += '/';
-      r.sourceHost += name;
-    }
+  r.sourceIn = nullptr;
+  if (!r.sourceFolderHeld.host.empty() && IsPlainName(name)) {
+    r.sourceIn = FileOfHeldFolder(r.setup.files, r.sourceFolderHeld, name, &r.sourceName);
   }
   r.dataPath = DataFilePath(r.drive, r.dataNumber);
   r.pieceStart = 0;
@@ -734,14 +719,13 @@ CopyResult CopyToDisks(const SendSetup& setup, const WorkGroupTable& workGroup, 
     r.record.clear();
     if (folderLine) {
       r.sourceFolder.assign(TrimRight(item.text));
-      if (setup.files.Resolve(r.sourceFolder, &r.sourceFolderHost) != kIoOk) {
-        r.sourceFolderHost.clear();
+      r.sourceFolderHeld = HeldFolder();
+      if (setup.files.Resolve(r.sourceFolder, &r.sourceFolderHeld.host) != kIoOk) {
+        r.sourceFolderHeld.host.clear();
       }
-      r.sourceFolderHeld.reset();
-      r.sourceFolderTried = false;
       AppendPlainRecord(r.record, r.itemLine, r.recipients);
       WriteRecord(r);
-      if (send && !r.sourceFolderHost.empty()) {
+      if (send && !r.sourceFolderHeld.host.empty()) {
         r.newFolder = r.sourceFolder;
         r.newFolderDisk = r.currentDisk;
       }

@@ -42,11 +42,9 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
   std::unique_ptr<File> list;
   if (files->Open(listPath, OpenMode::Read, &list) != kIoOk) return;
   LineReader reader(*list);
-  std::string folderHost;  // of the last folder line, empty when it does not resolve
-  // That folder held open from its first hinted file on, so that a hint costs a lookup of the
-  // name alone; null where it cannot be held (the path is used then).
-  std::unique_ptr<Folder> folder;
-  bool folderTried = false;
+  // The folder of the last folder line, held open from its first hinted file on, so that a hint
+  // costs a lookup of the name alone.
+  HeldFolder folder;
   std::string path;
   int64_t fileLines = 0;  // the file lines to be sent, counted as the copying counts them
   int cachedInRow = 0;    // the last files looked at were in the cache
@@ -55,11 +53,10 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     if (TrimRight(line).empty()) continue;
     const ItemLine item = ParseItemLine(line);
     if (UpperAZ(item.kind) == UpperAZ(kFolderKind)) {
-      if (files->Resolve(std::string(TrimRight(item.text)), &folderHost) != kIoOk) {
-        folderHost.clear();
+      folder = HeldFolder();
+      if (files->Resolve(std::string(TrimRight(item.text)), &folder.host) != kIoOk) {
+        folder.host.clear();
       }
-      folder.reset();
-      folderTried = false;
       continue;
     }
     if (item.sendMark != kSendMark || (item.kind != kCreatedMark && item.kind != kUpdatedMark)) {
@@ -68,7 +65,7 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
     const int64_t index = fileLines++;
     int64_t size = 0;
     const std::string_view name = TrimRight(item.Name());
-    if (folderHost.empty() || !ParseItemSize(line, &size) || size > kLargestHinted ||
+    if (folder.host.empty() || !ParseItemSize(line, &size) || size > kLargestHinted ||
         name.empty() || name.find('/') != std::string_view::npos ||
         (cachedInRow >= kCachedInRow && index % kCachedSample != 0)) {
       continue;
@@ -77,18 +74,8 @@ void SourceReadAhead::Run(const std::string& listPath, const DriveMap& drives,
       if (stop_.load(std::memory_order_relaxed)) return;
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    if (!folderTried) {
-      folderTried = true;
-      if (files->OpenFolder(folderHost, &folder) != kIoOk) folder.reset();
-    }
-    if (folder) {
-      path.assign(name);
-    } else {
-      path.assign(folderHost);
-      path += '/';
-      path += name;
-    }
-    const bool cached = folder ? folder->ReadAhead(path.c_str()) : ReadAheadHostFile(path);
+    Folder* held = FileOfHeldFolder(*files, folder, name, &path);
+    const bool cached = held ? held->ReadAhead(path.c_str()) : ReadAheadHostFile(path);
     cachedInRow = cached ? cachedInRow + 1 : 0;
   }
 }
