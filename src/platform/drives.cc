@@ -377,7 +377,13 @@ IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_vi
     *hostPath = std::move(exact);
     return kIoOk;
   }
-  const bool missing = errno == ENOENT;
+  return ResolveAfterMiss(map, env, path, std::move(exact), errno, hostPath);
+}
+
+IoStatus ResolveAfterMiss(const DriveMap& map, const Environment& env, std::string_view path,
+                          std::string exact, int error, std::string* hostPath) {
+  struct stat st;
+  const bool missing = error == ENOENT;
   const std::vector<std::string_view> parts = PathParts(path);
   // The usual miss is a new name in a folder that exists as spelt (a file or folder about to be
   // made): then only that name is looked for under another spelling, which is what the walk

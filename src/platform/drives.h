@@ -79,6 +79,11 @@ bool IsDrivePath(std::string_view path);
 // kIoNotFound when the letter has no drive.
 IoStatus ResolvePath(const DriveMap& map, const Environment& env, std::string_view path,
                      std::string* hostPath);
+// ResolvePath of a drive-letter path whose exact spelling `exact` (SpellHostPath) was just looked
+// at and not found, `error` the errno of that look: the rest of the resolving, without that look
+// again.
+IoStatus ResolveAfterMiss(const DriveMap& map, const Environment& env, std::string_view path,
+                          std::string exact, int error, std::string* hostPath);
 
 // The host path a drive-letter path names when every component exists in exactly that case,
 // without looking at the disk (ResolvePath minus the case-folded lookup).

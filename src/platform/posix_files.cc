@@ -620,8 +620,9 @@ class PosixFileSystem : public FileSystem {
     struct stat st;
     if (lstat(hostPath->c_str(), &st) != 0) {
       const int error = errno;
+      if (!IsDrivePath(path)) return IoStatusFromErrno(error, false);
       const std::string exact = *hostPath;
-      if (IoStatus s = Resolve(path, hostPath)) return s;
+      if (IoStatus s = ResolveAfterMiss(drives_, env_, path, exact, error, hostPath)) return s;
       // Nothing under another spelling either: the first look said it all.
       if (*hostPath == exact) return IoStatusFromErrno(error, false);
       if (lstat(hostPath->c_str(), &st) != 0) return LastError(false);
