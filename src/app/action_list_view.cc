@@ -84,16 +84,18 @@ long long ParseCount(std::string_view text) {
   return n;
 }
 
-RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas) {
+// `buffer` holds the row's text, which the name points into.
+RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas, std::string& buffer) {
   if (r == 0) return {"Folders and Files", "Size", "Date", "Time"};
-  const size_t i = size_t(r);
+  const ActionItemRow& row = table.rows[size_t(r)];
+  const std::string_view text = table.RowText(size_t(r), buffer);
   RowTexts t;
-  t.name = TrimRight(table.Name(i));
-  if (table.rows[i].kind == kFolderKind) return t;
-  const std::string_view size = TrimRight(TrimLeft(table.SizeText(i)));
+  t.name = TrimRight(RowName(row, text));
+  if (row.kind == kFolderKind) return t;
+  const std::string_view size = TrimRight(TrimLeft(RowSizeText(row, text)));
   if (!size.empty()) t.size = canvas.LocalSize(ParseCount(size));
-  t.date = canvas.LocalDate(TrimRight(table.DateText(i)));
-  t.time = canvas.LocalTime(TrimRight(table.TimeText(i)));
+  t.date = canvas.LocalDate(TrimRight(RowDateText(row, text)));
+  t.time = canvas.LocalTime(TrimRight(RowTimeText(row, text)));
   return t;
 }
 
@@ -120,7 +122,8 @@ void PaintRow(ActionItemTable& table, int r, const ActionListView& view, Canvas&
     }
   }
   const Color nameBackground = !header && row.rowSelected == 's' ? kLightCyan : background;
-  const RowTexts texts = TextsOf(table, r, canvas);
+  std::string text;
+  const RowTexts texts = TextsOf(table, r, canvas, text);
   const auto fill = [&](int from, int to) {
     if (to > from) canvas.FillRect({from, y, to - from, lineHeight}, background);
   };
@@ -377,11 +380,16 @@ int CompareNaturally(std::string_view a, std::string_view b) {
 }
 
 void SortItemsNaturally(ActionItemTable& table) {
-  const auto byName = [&table](const ActionItemRow& x, const ActionItemRow& y) {
-    const auto name = [&table](const ActionItemRow& row) {
-      std::string_view t = std::string_view(table.text).substr(row.textOffset, row.textLength);
-      return TrimRight(t.size() > 30 ? t.substr(30) : std::string_view());
-    };
+  // The items of a folder stand together in the list file: their texts are read at once.
+  std::string texts;
+  uint64_t textsStart = 0;
+  const auto name = [&](const ActionItemRow& row) {
+    const std::string_view t =
+        std::string_view(texts).substr(size_t(row.textOffset - textsStart), row.textLength);
+    return TrimRight(t.size() > kFileLineNameColumn ? t.substr(kFileLineNameColumn)
+                                                    : std::string_view());
+  };
+  const auto byName = [&](const ActionItemRow& x, const ActionItemRow& y) {
     return CompareNaturally(name(x), name(y)) < 0;
   };
   auto first = table.rows.begin() + (table.rows.empty() ? 0 : 1);
@@ -391,18 +399,31 @@ void SortItemsNaturally(ActionItemTable& table) {
       continue;
     }
     auto last = first;
-    while (last != table.rows.end() && last->kind != kFolderKind) ++last;
-    std::stable_sort(first, last, byName);
+    uint64_t start = first->textOffset, end = 0;
+    for (; last != table.rows.end() && last->kind != kFolderKind; ++last) {
+      start = std::min(start, last->textOffset);
+      end = std::max(end, last->textOffset + last->textLength);
+    }
+    // Unread, the items keep the order of the file.
+    if (last - first > 1 && table.ReadFileSpan(start, size_t(end - start), &texts) == kIoOk &&
+        texts.size() == end - start) {
+      textsStart = start;
+      std::stable_sort(first, last, byName);
+    }
     first = last;
   }
 }
 
 std::string RowPath(const ActionItemTable& table, int row) {
   if (row < 1 || size_t(row) >= table.rows.size()) return "";
-  const std::string_view name = TrimRight(table.Name(size_t(row)));
+  std::string text, folderText;
+  const std::string_view name =
+      TrimRight(RowName(table.rows[size_t(row)], table.RowText(size_t(row), text)));
   if (IsFolderRow(table.rows[size_t(row)])) return std::string(name);
   for (int r = row - 1; r >= 1; --r) {
-    if (IsFolderRow(table.rows[size_t(r)])) return JoinListPath(TrimRight(table.Name(r)), name);
+    if (IsFolderRow(table.rows[size_t(r)])) {
+      return JoinListPath(TrimRight(table.RowText(size_t(r), folderText)), name);
+    }
   }
   return std::string(name);
 }
@@ -434,14 +455,26 @@ void ApplyItemCommand(Context& ctx, ActionItemTable& table, int command) {
   const int n = int(table.RowCount());
   if (n <= 0) return;
   const bool include = command == kCommandIncludeNow || command == kCommandIncludeAlways;
-  std::string_view folder;  // the path on the nearest folder row above
+  std::string folder;  // the path on the nearest folder row above
+  std::string text;
+  // A row whose text cannot be read gets its mark but no rule: a rule made of a blank name
+  // would say something else.
+  const auto textOf = [&](int r, std::string_view* out) {
+    const bool read = table.ReadRowText(size_t(r), &text) == kIoOk;
+    *out = TrimRight(RowName(table.rows[size_t(r)], text));
+    return read;
+  };
+  std::string_view t;
   for (int r = 1; r <= n; ++r) {
     ActionItemRow& row = table.rows[size_t(r)];
-    if (IsFolderRow(row)) folder = TrimRight(table.Name(r));
+    const bool folderRow = IsFolderRow(row);
+    if (!folderRow && row.rowSelected != 's') continue;
+    const bool read = textOf(r, &t);
+    if (folderRow) folder.assign(t);
     if (row.rowSelected != 's') continue;
-    if (!IsFolderRow(row)) {
+    if (!folderRow) {
       SetMark(row, include);
-      std::string rule = RuleFor(command, false, folder, TrimRight(table.Name(r)));
+      std::string rule = read ? RuleFor(command, false, folder, t) : std::string();
       if (!rule.empty()) AppendRule(ctx, rule);
       continue;
     }
@@ -449,11 +482,11 @@ void ApplyItemCommand(Context& ctx, ActionItemTable& table, int command) {
     int end = r + 1;
     while (end <= n) {
       const ActionItemRow& next = table.rows[size_t(end)];
-      if (IsFolderRow(next) && !InFolderGroup(TrimRight(table.Name(end)), folder)) break;
+      if (IsFolderRow(next) && !(textOf(end, &t) && InFolderGroup(t, folder))) break;
       ++end;
     }
     for (int g = r; g < end; ++g) SetMark(table.rows[size_t(g)], include);
-    std::string rule = RuleFor(command, true, folder, {});
+    std::string rule = read ? RuleFor(command, true, folder, {}) : std::string();
     if (!rule.empty()) AppendRule(ctx, rule);
     r = end - 1;  // the group ends before a folder row or at the end: `folder` is set anew
   }

@@ -20,19 +20,21 @@ constexpr char kUsage[] = "usage: paxtrel send [--dry-run] [--database-set 1|2|3
 // The reviewed list as the list window shows it: folders, then their items with a kind mark;
 // items that will not be sent are marked "(not sent)".
 void PrintActionItems(const ActionItemTable& table) {
+  std::string buffer;
   for (size_t r = 1; r <= table.RowCount(); ++r) {
     const ActionItemRow& row = table.rows[r];
+    const std::string_view text = table.RowText(r, buffer);
     const char* notSent = row.sendMark == '+' ? "" : "  (not sent)";
     if (row.kind == 'd') {
-      std::printf("%s%s\n", DisplayText(TrimRight(table.Name(r))).c_str(), notSent);
+      std::printf("%s%s\n", DisplayText(TrimRight(RowName(row, text))).c_str(), notSent);
       continue;
     }
     const std::string kind = DisplayText(std::string_view(&row.kind, 1));
     std::printf("  %s %s  %s %s %s%s\n", kind.c_str(),
-                DisplayText(TrimRight(table.Name(r))).c_str(),
-                std::string(TrimLeft(table.SizeText(r))).c_str(),
-                std::string(TrimLeft(table.DateText(r))).c_str(),
-                std::string(TrimLeft(table.TimeText(r))).c_str(), notSent);
+                DisplayText(TrimRight(RowName(row, text))).c_str(),
+                std::string(TrimLeft(RowSizeText(row, text))).c_str(),
+                std::string(TrimLeft(RowDateText(row, text))).c_str(),
+                std::string(TrimLeft(RowTimeText(row, text))).c_str(), notSent);
   }
   std::fflush(stdout);
 }

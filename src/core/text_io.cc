@@ -11,12 +11,14 @@ LineReader::LineReader(File& file, size_t bufferSize)
 
 IoStatus LineReader::Next(std::string_view* line) {
   long_.clear();
+  lineStart_ = consumed_;
   for (;;) {
     const char* start = buffer_.get() + begin_;
     const char* nl = static_cast<const char*>(memchr(start, '\n', end_ - begin_));
     if (nl != nullptr) {
       size_t len = size_t(nl - start);
       begin_ += len + 1;
+      consumed_ += int64_t(long_.size() + len + 1);
       if (long_.empty()) {
         if (len > 0 && start[len - 1] == '\r') --len;
         *line = std::string_view(start, len);
@@ -31,6 +33,7 @@ IoStatus LineReader::Next(std::string_view* line) {
       if (begin_ == end_ && long_.empty()) return kIoEndOfFile;
       long_.append(start, end_ - begin_);
       begin_ = end_;
+      consumed_ += int64_t(long_.size());
       if (!long_.empty() && long_.back() == '\r') long_.pop_back();
       *line = long_;
       return kIoOk;

@@ -15,9 +15,13 @@ class LineReader {
   // The next line without its line end, valid until the next call. kIoEndOfFile at the end;
   // a last line without a line end is still returned. Other statuses are read errors.
   IoStatus Next(std::string_view* line);
+  // Where the line Next returned last starts in the file (for a reader started at its start).
+  int64_t LineStart() const { return lineStart_; }
 
  private:
   File& file_;
+  int64_t consumed_ = 0;  // bytes of the file taken by the lines returned so far
+  int64_t lineStart_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
   size_t begin_ = 0;

@@ -97,6 +97,9 @@ SendStage SendFiles(const SendRun& run) {
   const int set = run.scan.databaseSet;
   SendJournal journal;
   BeginSendJournal(setup, &journal, set);
+  // A table left from an earlier review is not this Send's list, and its texts are read from the
+  // list file the compare writes anew.
+  ReleaseActionItems(run.actionItems);
   const int32_t listed = ListChanges(run, setup.programFolder, set);  // the scan, then the compare
   ReleaseReceivedChanges(run.receivedChanges);
   if (StopRequested(setup.ui)) return EndUnsent(setup, SendStage::Stopped);
@@ -111,8 +114,6 @@ SendStage SendFiles(const SendRun& run) {
     SetStatus(setup.ui, 'x', "");
     return SendStage::AwaitingReview;
   }
-  ReleaseActionItems(
-      run.actionItems);  // a table left from an earlier review is not this Send's list
   SetStatus(setup.ui, 'x', "");
   return ContinueSend(run);
 }

@@ -1,6 +1,5 @@
 #include "transfer/send_estimate.h"
 
-#include <charconv>
 #include <memory>
 
 #include "core/messages.h"
@@ -76,11 +75,8 @@ SendEstimate CountSendEstimate(FileSystem& files, char transferDrive,
       ++e.deletions;
       continue;
     }
-    const std::string_view size = TrimLeft(table.SizeText(r));
-    int64_t bytes = 0;
-    std::from_chars(size.data(), size.data() + size.size(), bytes);
     ++e.files;
-    e.bytes += bytes;
+    e.bytes += row.size;
   }
   int64_t free = 0;
   if (files.FreeBytes(DiskPath(transferDrive, ""), &free) == kIoOk) {

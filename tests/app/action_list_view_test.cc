@@ -7,14 +7,15 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "support/test_computer.h"
+#include "transfer/action_items.h"
 
 namespace px {
 namespace {
 
-// A table as the Send's loader fills it: row 0 the header, then the lines of the list.
+// A table as the Send's loader fills it from its list file: row 0 the header, then the lines.
 class ListFixture {
  public:
-  ListFixture() { table.rows.assign(1, ActionItemRow()); }
+  ListFixture() { Load(); }
   void Folder(std::string_view path, char mark = '+') { Add(mark, 'd', path); }
   void Item(std::string_view name, char kind = kCreatedMark, char mark = '+') {
     Add(mark, kind, "       1234 12/01/26 10:00:00 " + std::string(name));
@@ -23,15 +24,17 @@ class ListFixture {
 
  private:
   void Add(char mark, char kind, std::string_view text) {
-    ActionItemRow row;
-    row.sendMark = mark;
-    row.kind = kind;
-    row.textOffset = table.text.size();
-    row.textLength = uint16_t(text.size());
-    table.text.append(text);
-    table.rows.push_back(row);
-    table.loaded = true;
+    AppendItemLine(lines_, ItemLine{' ', mark, kind, text});
+    lines_ += "\r\n";
+    Load();
   }
+  void Load() {
+    const std::string path = pc_.ctx.programFolder + "/list.dat";
+    WriteTestFile(path, lines_);
+    LoadActionItems(*pc_.ctx.files, pc_.ctx.ui, table, path);
+  }
+  TestComputer pc_;
+  std::string lines_;
 };
 
 std::string Marks(const ActionItemTable& t, char ActionItemRow::*field) {
@@ -396,8 +399,9 @@ TEST(NaturalOrder, ItemsOfEachFolderSortByTheirNumbers) {
   for (const char* name : {"b10", "b9"}) list.Item(name, kDeletedMark);
   SortItemsNaturally(list.table);
   std::vector<std::string> names;
+  std::string text;
   for (size_t r = 1; r < list.table.rows.size(); ++r)
-    names.emplace_back(TrimRight(list.table.Name(r)));
+    names.emplace_back(TrimRight(RowName(list.table.rows[r], list.table.RowText(r, text))));
   EXPECT_EQ(names, (std::vector<std::string>{"C:\\MUSIC", "track_1.ogg", "track_2.ogg",
                                              "track_10.ogg", "C:\\MUSIC\\B", "b9", "b10"}));
   EXPECT_EQ(list.table.rows[7].kind, kDeletedMark);  // the marks move with their rows

@@ -235,8 +235,10 @@ TEST(Drift, ItemsExcludedNowAreOfferedAgainByTheNextSend) {
   ASSERT_EQ(SendStage::AwaitingReview, a.computer.Send());
   ActionItemTable& table = a.ctx().actionItems;
   int excluded = 0;
+  std::string text;
   for (size_t r = 1; r <= table.RowCount(); ++r) {
-    if (table.rows[r].kind != 'd' && TrimRight(table.Name(r)) != "sent.txt") {
+    if (table.rows[r].kind != 'd' &&
+        TrimRight(RowName(table.rows[r], table.RowText(r, text))) != "sent.txt") {
       table.rows[r].sendMark = ' ';
       ++excluded;
     }

@@ -20,6 +20,7 @@
 #include "disks/disk_prompt.h"
 #include "gui_support.h"
 #include "settings/settings.h"
+#include "transfer/action_items.h"
 
 namespace px {
 namespace {
@@ -27,23 +28,18 @@ namespace {
 // A list as the Send loads it, shown for review.
 void ShowList(GuiComputer& gui, int items) {
   Context& ctx = gui.computer.ctx;
-  ActionItemTable& t = ctx.actionItems;
-  t.rows.assign(1, ActionItemRow());
-  t.text.clear();
+  std::string lines;
   const auto add = [&](char kind, const std::string& text) {
-    ActionItemRow row;
-    row.sendMark = '+';
-    row.kind = kind;
-    row.textOffset = t.text.size();
-    row.textLength = uint16_t(text.size());
-    t.text += text;
-    t.rows.push_back(row);
+    AppendItemLine(lines, ItemLine{' ', '+', kind, text});
+    lines += "\r\n";
   };
   add('d', "C:\\DATA");
   for (int i = 1; i < items; ++i) {
     add(kCreatedMark, "         12 12/01/26 10:00:00 FILE" + std::to_string(i) + ".TXT");
   }
-  t.loaded = true;
+  const std::string path = ctx.programFolder + "/list.dat";
+  WriteTestFile(path, lines);
+  LoadActionItems(*ctx.files, ctx.ui, ctx.actionItems, path);
   gui.window->state().view = {'s', 'd'};
   SetStatus(ctx.ui, 'x', "");
 }

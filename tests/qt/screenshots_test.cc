@@ -107,8 +107,9 @@ void MakeSourceTree(const std::string& source) {
 std::string HostPathOfRow(const ActionItemTable& t, size_t r, const std::string& source) {
   size_t f = r;
   while (f > 0 && t.rows[f].kind != 'd') --f;
-  std::string path = source + std::string(TrimRight(t.Name(f))).substr(2) + "\\" +
-                     std::string(TrimRight(t.Name(r)));
+  std::string folder, item;
+  std::string path = source + std::string(TrimRight(t.RowText(f, folder))).substr(2) + "\\" +
+                     std::string(TrimRight(RowName(t.rows[r], t.RowText(r, item))));
   std::replace(path.begin() + long(source.size()), path.end(), '\\', '/');
   return path;
 }

@@ -15,6 +15,11 @@
 namespace px {
 namespace {
 
+std::string NameOf(const ActionItemTable& table, size_t r) {
+  std::string text;
+  return std::string(RowName(table.rows[r], table.RowText(r, text)));
+}
+
 // A Send that is not reviewed passes its list on from the file; what it writes, and the totals
 // its counter starts from, must be what the held table gives when the review changes nothing.
 TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
@@ -53,6 +58,7 @@ TEST(UnreviewedList, WritesWhatAnUnchangedReviewWrites) {
   EXPECT_EQ(pc.ctx.ui.status.progress.bytesTotal, bytes);
   EXPECT_EQ(700 + 1234 + 5000000, bytes);
   EXPECT_FALSE(FileExists(*pc.ctx.files, unreviewed + ".new"));
+  EXPECT_FALSE(FileExists(*pc.ctx.files, reviewed + ".new"));
 }
 
 TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
@@ -64,9 +70,10 @@ TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
   ASSERT_EQ(SendStage::AwaitingReview, a.Send());
   ActionItemTable& table = a.pc.ctx.actionItems;
   ASSERT_EQ(3u, table.RowCount());
-  EXPECT_EQ("C:\\D", table.Name(1));
-  EXPECT_EQ("SKIP.TXT", table.Name(3));
-  EXPECT_EQ("          1", table.SizeText(3));
+  EXPECT_EQ("C:\\D", NameOf(table, 1));
+  EXPECT_EQ("SKIP.TXT", NameOf(table, 3));
+  std::string text;
+  EXPECT_EQ("          1", RowSizeText(table.rows[3], table.RowText(3, text)));
   table.rows[3].sendMark = ' ';
   table.rows[2].rowSelected = 's';
   EXPECT_TRUE(a.desktop.shown().empty());  // no disk touched before the user goes on
@@ -82,25 +89,74 @@ TEST(ReviewedList, KeepsMarkedItemsAndSelectionsOnly) {
 TEST(SendProgress, TotalsCountTheMarkedFilesOfTheList) {
   TestComputer pc;
   Context& ctx = pc.ctx;
-  ActionItemTable table;
-  table.rows.resize(1);
+  std::string list;
   const auto add = [&](char mark, char kind, std::string_view text) {
-    ActionItemRow row;
-    row.sendMark = mark;
-    row.kind = kind;
-    row.textOffset = table.text.size();
-    row.textLength = uint16_t(text.size());
-    table.text += text;
-    table.rows.push_back(row);
+    AppendItemLine(list, ItemLine{' ', mark, kind, text});
+    list += "\r\n";
   };
   add('+', 'd', "C:\\Photos");
   add('+', kCreatedMark, "       1000 12/16/26 10:00:00 a.jpg");
   add('+', kUpdatedMark, "   20000000 12/16/26 10:00:00 b.mkv");
   add(' ', kCreatedMark, "        500 12/16/26 10:00:00 excluded.jpg");
   add('+', kDeletedMark, "        700 12/16/26 10:00:00 gone.jpg");
+  const std::string path = ctx.programFolder + "/list.dat";
+  WriteTestFile(path, list);
+  ActionItemTable table;
+  LoadActionItems(*ctx.files, ctx.ui, table, path);
   BeginSendProgress(ctx.ui, table);
   EXPECT_EQ(2, ctx.ui.status.progress.filesTotal);
   EXPECT_EQ(20'001'000, ctx.ui.status.progress.bytesTotal);
+}
+
+// The texts stay in the file and are read a block at a time: every row must read back its own
+// text however the rows are visited, across blocks, after a line longer than the reader's
+// buffer, and for a last line without its line end; and the rows keep reading the list they
+// were loaded from when the list is replaced meanwhile.
+TEST(ActionItemTable, RowsReadTheirOwnTextsFromTheFile) {
+  TestComputer pc;
+  std::string list;
+  std::vector<std::string> texts{""};  // row 0 has none
+  std::vector<int64_t> sizes{0};
+  const auto add = [&](char kind, const std::string& text, int64_t size,
+                       std::string_view end = "\r\n") {
+    AppendItemLine(list, ItemLine{' ', '+', kind, text});
+    list += end;
+    const size_t kept = kind == kFolderKind ? 255 : kFileLineNameColumn + 255;
+    texts.push_back(text.substr(0, kept));
+    sizes.push_back(size);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 50 == 0) add(kFolderKind, "C:\\Folder " + std::to_string(i), 0);
+    add(kCreatedMark,
+        "       " + std::to_string(1000 + i) + " 12/16/26 10:00:00 file " +
+            std::string(size_t(i % 200), 'x') + std::to_string(i) + ".txt",
+        1000 + i);
+    if (i == 1700) {
+      add(kUpdatedMark, "         12 12/16/26 10:00:00 " + std::string(70000, 'L'), 12);
+    }
+  }
+  add(kFolderKind, "C:\\Last", 0, "\n");
+  add(kCreatedMark, "          5 12/16/26 10:00:00 no line end", 5, "");
+  const std::string path = pc.ctx.programFolder + "/list.dat";
+  WriteTestFile(path, list);
+  ActionItemTable table;
+  LoadActionItems(*pc.ctx.files, pc.ctx.ui, table, path);
+  ASSERT_EQ(texts.size() - 1, table.RowCount());
+  EXPECT_GT(list.size(), size_t(4) * (64 << 10));  // several blocks
+
+  WriteTestFile(path + ".other", "another list\r\n");
+  ASSERT_EQ(kIoOk, pc.ctx.files->Rename(path + ".other", path));
+
+  std::vector<size_t> order;
+  for (size_t r = 1; r < texts.size(); ++r) order.push_back(r);
+  for (size_t r = texts.size() - 1; r >= 1; --r) order.push_back(r);
+  for (size_t i = 1; i < texts.size(); ++i) order.push_back((i * 7919) % (texts.size() - 1) + 1);
+  std::string text;
+  for (size_t r : order) {
+    ASSERT_EQ(kIoOk, table.ReadRowText(r, &text)) << r;
+    ASSERT_EQ(texts[r], text) << r;
+    ASSERT_EQ(sizes[r], table.rows[r].size) << r;
+  }
 }
 
 }  // namespace
