@@ -80,7 +80,9 @@ IoStatus ReadRows(FileSystem& files, const std::string& path, ActionItemTable* t
   while ((s = reader.Next(&line)) == kIoOk) {
     std::string_view text;
     ActionItemRow row = RowOf(line, &text);
-    row.textOffset = uint64_t(reader.LineStart()) + uint64_t(text.data() - line.data());
+    // A line too short for a text has none (and its view points nowhere).
+    row.textOffset =
+        uint64_t(reader.LineStart()) + (text.empty() ? 0 : uint64_t(text.data() - line.data()));
     row.textLength = uint16_t(text.size());
     table->rows.push_back(row);
   }
@@ -91,7 +93,7 @@ IoStatus ReadRows(FileSystem& files, const std::string& path, ActionItemTable* t
 
 IoStatus ActionItemTable::ReadRowText(size_t r, std::string* text) const {
   text->clear();
-  if (r == 0 || r >= rows.size()) return kIoOk;
+  if (r == 0 || r >= rows.size() || rows[r].textLength == 0) return kIoOk;
   if (!file) return kIoNotFound;
   const ActionItemRow& row = rows[r];
   if (row.textOffset < blockStart || row.textOffset + row.textLength > blockStart + block.size()) {

@@ -135,6 +135,9 @@ TEST(ActionItemTable, RowsReadTheirOwnTextsFromTheFile) {
       add(kUpdatedMark, "         12 12/16/26 10:00:00 " + std::string(70000, 'L'), 12);
     }
   }
+  list += " +\r\n";  // too short for a text
+  texts.push_back("");
+  sizes.push_back(0);
   add(kFolderKind, "C:\\Last", 0, "\n");
   add(kCreatedMark, "          5 12/16/26 10:00:00 no line end", 5, "");
   const std::string path = pc.ctx.programFolder + "/list.dat";
