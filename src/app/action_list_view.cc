@@ -76,14 +76,6 @@ struct RowTexts {
   std::string size, date, time;
 };
 
-long long ParseCount(std::string_view text) {
-  long long n = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 // `buffer` holds the row's text, which the name points into.
 RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas, std::string& buffer) {
   if (r == 0) return {"Folders and Files", "Size", "Date", "Time"};
@@ -92,8 +84,8 @@ RowTexts TextsOf(const ActionItemTable& table, int r, Canvas& canvas, std::strin
   RowTexts t;
   t.name = TrimRight(RowName(row, text));
   if (row.kind == kFolderKind) return t;
-  const std::string_view size = TrimRight(TrimLeft(RowSizeText(row, text)));
-  if (!size.empty()) t.size = canvas.LocalSize(ParseCount(size));
+  // A blank size column shows blank; the row holds the number the column says.
+  if (!TrimLeft(RowSizeText(row, text)).empty()) t.size = canvas.LocalSize(row.size);
   t.date = canvas.LocalDate(TrimRight(RowDateText(row, text)));
   t.time = canvas.LocalTime(TrimRight(RowTimeText(row, text)));
   return t;
@@ -384,10 +376,8 @@ void SortItemsNaturally(ActionItemTable& table) {
   std::string texts;
   uint64_t textsStart = 0;
   const auto name = [&](const ActionItemRow& row) {
-    const std::string_view t =
-        std::string_view(texts).substr(size_t(row.textOffset - textsStart), row.textLength);
-    return TrimRight(t.size() > kFileLineNameColumn ? t.substr(kFileLineNameColumn)
-                                                    : std::string_view());
+    return TrimRight(FileLineName(
+        std::string_view(texts).substr(size_t(row.textOffset - textsStart), row.textLength)));
   };
   const auto byName = [&](const ActionItemRow& x, const ActionItemRow& y) {
     return CompareNaturally(name(x), name(y)) < 0;
